@@ -1,0 +1,18 @@
+#pragma once
+// The executable's options.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct CommandLine {
+    bool headless = false;
+    int64_t frames = -1;  // run until quit when negative
+    uint64_t seed = 1;
+    std::string prefsPath;
+    std::string logPath;
+    std::string scene;  // a scene file to start with instead of scene 0
+};
+
+/// Parses argv; returns the exit code to stop with when parsing ends the run (help, errors).
+std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out);

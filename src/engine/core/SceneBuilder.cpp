@@ -1,0 +1,442 @@
+#include "engine/core/SceneBuilder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+using json = nlohmann::json;
+using A = EngineAccess;
+
+struct SceneBuilder::Scope {
+    std::unordered_map<std::string, SceneObject*> ids;
+};
+
+// ---- Reading fields with error paths ----------------------------------------
+
+class SceneBuilder::Reader : public FieldReader {
+public:
+    Reader(const SceneBuilder& b, Scope* scope, std::string file, std::string objectPath, std::string component)
+        : builder_(b), scope_(scope), file_(std::move(file)), objectPath_(std::move(objectPath)),
+          component_(std::move(component)) {}
+
+    [[noreturn]] void fail(std::string_view message) override {
+        std::string where = file_ + ": object '" + objectPath_ + "'";
+        if (!component_.empty()) where += ", component " + component_;
+        if (!path_.empty()) {
+            where += ", field '";
+            for (auto& p : path_) where += p;
+            where += "'";
+        }
+        throw LoadError(where + ": " + std::string(message));
+    }
+
+    SceneObject* resolveObject(const json& v) override {
+        if (v.is_null()) return nullptr;
+        if (!v.is_object()) fail("expected a reference {\"ref\": \"id\"} or null, got " + v.dump());
+        if (auto h = v.find("handle"); h != v.end()) {
+            // A live object outside a copied tree.
+            auto index = (*h)[0].get<uint32_t>();
+            auto gen = (*h)[1].get<uint32_t>();
+            return static_cast<SceneObject*>(detail::resolveHandle(index, gen));
+        }
+        auto r = v.find("ref");
+        if (r == v.end() || !r->is_string()) fail("expected a reference {\"ref\": \"id\"} or null, got " + v.dump());
+        SceneObject* o = scope_ ? builder_.resolve(*scope_, r->get<std::string>()) : nullptr;
+        if (!o) fail("reference to unknown object '" + r->get<std::string>() + "'");
+        return o;
+    }
+
+    void checkTemplate(const std::string& path) override {
+        std::string error;
+        if (!loadDocument(path, error)) fail(error);
+    }
+
+    void pushPath(std::string_view e) override { path_.emplace_back(e); }
+    void popPath() override { path_.pop_back(); }
+
+private:
+    const SceneBuilder& builder_;
+    Scope* scope_;
+    std::string file_, objectPath_, component_;
+    std::vector<std::string> path_;
+};
+
+namespace {
+
+struct FieldIndex : Fields {
+    struct Entry {
+        const char* name;
+        FieldSlot slot;
+    };
+    std::vector<Entry> entries;
+    void visit(const char* name, const FieldSlot& slot) override { entries.push_back({name, slot}); }
+    const Entry* find(const std::string& name) const {
+        for (auto& e : entries)
+            if (name == e.name) return &e;
+        return nullptr;
+    }
+    std::string names() const {
+        std::string s;
+        for (auto& e : entries) s += (s.empty() ? "" : ", ") + std::string(e.name);
+        return s.empty() ? "none" : s;
+    }
+};
+
+[[noreturn]] void failAt(const std::string& file, const std::string& path, const std::string& message) {
+    throw LoadError(file + ": object '" + path + "': " + message);
+}
+
+std::string joinPath(const std::string& parent, const std::string& name) {
+    return parent.empty() ? name : parent + "/" + name;
+}
+
+Vec3 readVec3(const json& v, const std::string& file, const std::string& path, const char* key) {
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+        failAt(file, path, std::string("'") + key + "': expected a list of 3 numbers, got " + v.dump());
+    return {v[0].get<double>(), v[1].get<double>(), v[2].get<double>()};
+}
+
+}  // namespace
+
+// ---- Documents --------------------------------------------------------------
+
+std::shared_ptr<CachedDocument> loadDocument(const std::string& contentPath, std::string& error) {
+    EngineState& s = state();
+    auto it = s.documents.find(contentPath);
+    if (it != s.documents.end()) return it->second;
+    std::string file = s.config.contentDir + "/" + contentPath;
+    if (file.size() < 5 || file.compare(file.size() - 5, 5, ".json") != 0) file += ".json";
+    std::ifstream in(file);
+    if (!in) {
+        error = file + ": cannot be read (no such content file)";
+        return nullptr;
+    }
+    auto doc = std::make_shared<CachedDocument>();
+    doc->file = file;
+    try {
+        doc->doc = json::parse(in, nullptr, true, /*ignore_comments=*/true);
+    } catch (const json::parse_error& e) {
+        error = file + ": not valid JSON: " + e.what();
+        return nullptr;
+    }
+    if (!doc->doc.is_object()) {
+        error = file + ": expected an object at the top level";
+        return nullptr;
+    }
+    s.documents.emplace(contentPath, doc);
+    return doc;
+}
+
+std::shared_ptr<CachedDocument> SceneBuilder::document(const std::string& contentPath) {
+    std::string error;
+    auto doc = loadDocument(contentPath, error);
+    if (!doc) throw LoadError(error);
+    keepAlive_.push_back(doc);
+    return doc;
+}
+
+// ---- Building ---------------------------------------------------------------
+
+SceneBuilder::SceneBuilder() = default;
+
+SceneBuilder::~SceneBuilder() {
+    for (SceneObject* r : roots_) deleteStaged(r);
+}
+
+std::vector<SceneObject*> SceneBuilder::release() {
+    std::vector<SceneObject*> out;
+    out.swap(roots_);
+    return out;
+}
+
+void SceneBuilder::buildScene(const std::string& contentPath) {
+    scopes_.push_back(std::make_unique<Scope>());
+    buildDocument(document(contentPath), *scopes_.back(), 0);
+    readAllFields();
+}
+
+void SceneBuilder::buildDocument(const std::shared_ptr<CachedDocument>& doc, Scope& scope, int depth) {
+    const json& d = doc->doc;
+    const std::string& file = doc->file;
+    if (depth > 8) throw LoadError(file + ": 'extends' goes more than 8 scenes deep (a cycle?)");
+    for (auto& [key, value] : d.items())
+        if (key != "extends" && key != "objects" && key != "patches")
+            throw LoadError(file + ": unknown key '" + key + "' (known: extends, objects, patches)");
+    if (auto e = d.find("extends"); e != d.end()) {
+        if (!e->is_string()) throw LoadError(file + ": 'extends' must name a scene file");
+        buildDocument(document(e->get<std::string>()), scope, depth + 1);
+    }
+    if (auto objs = d.find("objects"); objs != d.end()) {
+        if (!objs->is_array()) throw LoadError(file + ": 'objects' must be a list");
+        for (const json& o : *objs) roots_.push_back(buildObject(o, nullptr, scope, file, ""));
+    }
+    if (auto patches = d.find("patches"); patches != d.end()) {
+        if (!patches->is_array()) throw LoadError(file + ": 'patches' must be a list");
+        for (const json& p : *patches) applyPatch(p, scope, file);
+    }
+}
+
+SceneObject* SceneBuilder::buildTemplate(const std::string& contentPath) {
+    auto doc = document(contentPath);
+    const json& d = doc->doc;
+    auto root = d.find("object");
+    if (root == d.end() || d.size() != 1)
+        throw LoadError(doc->file + ": a template file holds exactly one key, \"object\"");
+    scopes_.push_back(std::make_unique<Scope>());
+    SceneObject* o = buildObject(*root, nullptr, *scopes_.back(), doc->file, "");
+    roots_.push_back(o);
+    readAllFields();
+    return o;
+}
+
+SceneObject* SceneBuilder::buildFromData(const json& object, const std::string& origin) {
+    scopes_.push_back(std::make_unique<Scope>());
+    SceneObject* o = buildObject(object, nullptr, *scopes_.back(), origin, "");
+    roots_.push_back(o);
+    readAllFields();
+    return o;
+}
+
+SceneObject* SceneBuilder::buildObject(const json& data, SceneObject* parent, Scope& scope, const std::string& file,
+                                       const std::string& parentPath) {
+    if (!data.is_object()) failAt(file, parentPath, "expected an object description, got " + data.dump());
+    std::string name = data.contains("name") && data["name"].is_string() ? data["name"].get<std::string>() : "";
+    std::string path = joinPath(parentPath, name.empty() ? "?" : name);
+
+    SceneObject* o = nullptr;
+    Scope* ownScope = &scope;
+    if (auto t = data.find("template"); t != data.end()) {
+        // An instance of a template: its objects answer references of its own file;
+        // the scene reaches into it through the instance's id and a child path.
+        if (!t->is_string()) failAt(file, path, "'template' must name a template file");
+        auto doc = document(t->get<std::string>());
+        auto root = doc->doc.find("object");
+        if (root == doc->doc.end()) throw LoadError(doc->file + ": a template file holds exactly one key, \"object\"");
+        scopes_.push_back(std::make_unique<Scope>());
+        ownScope = scopes_.back().get();
+        o = buildObject(*root, parent, *ownScope, doc->file, parentPath);
+        if (name.empty()) path = joinPath(parentPath, o->name());
+        applyObjectKeys(*o, data, file, path, true);
+        if (auto set = data.find("set"); set != data.end()) setComponentFields(*o, *set, scope, file, path);
+    } else {
+        if (name.empty()) failAt(file, path, "every object needs a \"name\"");
+        o = A::newObject();
+        if (parent) {
+            A::parent(*o) = parent;
+            A::children(*parent).push_back(o);
+        }
+        applyObjectKeys(*o, data, file, path, false);
+    }
+
+    std::string id = data.contains("id") && data["id"].is_string() ? data["id"].get<std::string>() : o->name();
+    if (data.contains("id") || !scope.ids.contains(id)) {
+        if (data.contains("id") && scope.ids.contains(id)) failAt(file, path, "duplicate id '" + id + "'");
+        scope.ids[id] = o;
+    } else {
+        scope.ids[id] = nullptr;  // the same name twice: only an explicit id can tell them apart
+    }
+
+    if (auto comps = data.find("components"); comps != data.end()) addComponents(*o, *comps, scope, file, path);
+    if (auto kids = data.find("children"); kids != data.end()) {
+        if (!kids->is_array()) failAt(file, path, "'children' must be a list");
+        for (const json& c : *kids) buildObject(c, o, scope, file, path);
+    }
+    return o;
+}
+
+void SceneBuilder::applyObjectKeys(SceneObject& o, const json& data, const std::string& file, const std::string& path,
+                                   bool isInstance) {
+    static const char* const kKeys[] = {"id", "name", "tag", "layer", "active", "position", "rotation",
+                                        "scale", "components", "children", "template", "set"};
+    for (auto& [key, value] : data.items()) {
+        if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) ==
+            std::end(kKeys))
+            failAt(file, path, "unknown key '" + key +
+                                   "' (known: id, name, tag, layer, active, position, rotation, scale, components, "
+                                   "children, template, set)");
+        if (!isInstance && key == "set") failAt(file, path, "'set' is for template instances");
+    }
+    EngineState& s = state();
+    if (auto v = data.find("name"); v != data.end()) {
+        if (!v->is_string()) failAt(file, path, "'name' must be a string");
+        o.setName(v->get<std::string>());
+    }
+    if (auto v = data.find("tag"); v != data.end()) {
+        if (!v->is_string()) failAt(file, path, "'tag' must be a string");
+        std::string tag = v->get<std::string>();
+        if (!s.tags.empty() && tag != "Untagged" && std::find(s.tags.begin(), s.tags.end(), tag) == s.tags.end())
+            failAt(file, path, "'tag': unknown tag '" + tag + "' (add it to project.json)");
+        o.setTag(tag);
+    }
+    if (auto v = data.find("layer"); v != data.end()) {
+        int layer = -1;
+        if (v->is_number_integer()) layer = v->get<int>();
+        else if (v->is_string()) layer = layerFromName(v->get<std::string>());
+        if (layer < 0 || layer > 31) failAt(file, path, "'layer': unknown layer " + v->dump());
+        o.setLayer(layer);
+    }
+    if (auto v = data.find("active"); v != data.end()) {
+        if (!v->is_boolean()) failAt(file, path, "'active' must be true or false");
+        A::activeSelf(o) = v->get<bool>();
+    }
+    Transform& t = o.transform();
+    if (auto v = data.find("position"); v != data.end()) t.setLocalPosition(readVec3(*v, file, path, "position"));
+    if (auto v = data.find("rotation"); v != data.end())
+        t.setLocalRotation(Quat::euler(readVec3(*v, file, path, "rotation")));
+    if (auto v = data.find("scale"); v != data.end()) t.setLocalScale(readVec3(*v, file, path, "scale"));
+}
+
+void SceneBuilder::addComponents(SceneObject& o, const json& list, Scope& scope, const std::string& file,
+                                 const std::string& path) {
+    if (!list.is_array()) failAt(file, path, "'components' must be a list");
+    for (const json& c : list) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+            failAt(file, path, "every component needs a \"type\", got " + c.dump());
+        std::string typeName = c["type"].get<std::string>();
+        const ComponentType* type = findComponentType(typeName);
+        if (!type || !type->create) failAt(file, path, "unknown component type '" + typeName + "'");
+        Component* comp = detail::attachComponent(o, type->create(), *type);
+        if (auto e = c.find("enabled"); e != c.end()) {
+            if (!e->is_boolean()) failAt(file, path, "component " + typeName + ": 'enabled' must be true or false");
+            A::enabled(*comp) = e->get<bool>();
+        }
+        pending_.push_back({comp, &c, file, path, &scope});
+    }
+}
+
+void SceneBuilder::setComponentFields(SceneObject& o, const json& set, Scope& scope, const std::string& file,
+                                      const std::string& path) {
+    // {"TypeName": {"field": value}}: values for components the object already has.
+    if (!set.is_object()) failAt(file, path, "'set' must map component types to field values");
+    for (auto& [typeName, fields] : set.items()) {
+        Component* target = nullptr;
+        for (Component* c : o.components())
+            if (c->type().name == typeName) target = c;
+        if (!target) failAt(file, path, "'set': the object has no component " + typeName);
+        if (!fields.is_object()) failAt(file, path, "'set': " + typeName + " needs an object of field values");
+        pending_.push_back({target, &fields, file, path, &scope});
+    }
+}
+
+void SceneBuilder::applyPatch(const json& patch, Scope& scope, const std::string& file) {
+    if (!patch.is_object() || !patch.contains("target") || !patch["target"].is_string())
+        throw LoadError(file + ": every patch needs a \"target\" id, got " + patch.dump());
+    std::string target = patch["target"].get<std::string>();
+    SceneObject* o = resolve(scope, target);
+    if (!o) throw LoadError(file + ": patch: unknown target '" + target + "'");
+    std::string path = target;
+    for (auto& [key, value] : patch.items()) {
+        if (key == "target") continue;
+        if (key == "set") {
+            setComponentFields(*o, value, scope, file, path);
+        } else if (key == "components") {
+            addComponents(*o, value, scope, file, path);
+        } else if (key == "children") {
+            if (!value.is_array()) failAt(file, path, "'children' must be a list");
+            for (const json& c : value) buildObject(c, o, scope, file, path);
+        } else if (key == "active" || key == "position" || key == "rotation" || key == "scale" || key == "name" ||
+                   key == "tag" || key == "layer") {
+            applyObjectKeys(*o, json{{key, value}}, file, path, false);
+        } else {
+            failAt(file, path, "patch: unknown key '" + key + "'");
+        }
+    }
+}
+
+SceneObject* SceneBuilder::resolve(Scope& scope, const std::string& idPath) const {
+    size_t slash = idPath.find('/');
+    std::string id = idPath.substr(0, slash);
+    auto it = scope.ids.find(id);
+    if (it == scope.ids.end() || !it->second) return nullptr;
+    if (slash == std::string::npos) return it->second;
+    return it->second->findChild(std::string_view(idPath).substr(slash + 1));
+}
+
+void SceneBuilder::readAllFields() {
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        PendingFields& p = pending_[i];
+        Reader reader(*this, p.scope, p.file, p.objectPath, p.component->type().name);
+        FieldIndex index;
+        p.component->describe(index);
+        for (auto& [key, value] : p.data->items()) {
+            if (key == "type" || key == "enabled") continue;
+            const FieldIndex::Entry* e = index.find(key);
+            if (!e) reader.fail("unknown field '" + key + "' (fields: " + index.names() + ")");
+            reader.pushPath(key);
+            e->slot.read(value, e->slot.member, reader);
+            reader.popPath();
+        }
+    }
+    pending_.clear();
+}
+
+// ---- Writing trees for copies -----------------------------------------------
+
+namespace {
+
+class TreeWriter : public FieldWriter {
+public:
+    explicit TreeWriter(const SceneObject& root) { number(root); }
+    void writeObject(json& v, const SceneObject* target) override {
+        if (!target) {
+            v = nullptr;
+            return;
+        }
+        auto it = ids_.find(target);
+        if (it != ids_.end())
+            v = json{{"ref", it->second}};
+        else
+            v = json{{"handle", {target->handleIndex(), target->handleGeneration()}}};
+    }
+    const std::string& idOf(const SceneObject& o) const { return ids_.at(&o); }
+
+private:
+    void number(const SceneObject& o) {
+        ids_[&o] = "#" + std::to_string(ids_.size());
+        for (const SceneObject* c : o.children()) number(*c);
+    }
+    std::unordered_map<const SceneObject*, std::string> ids_;
+};
+
+struct WriteFields : Fields {
+    json& out;
+    FieldWriter& writer;
+    WriteFields(json& o, FieldWriter& w) : out(o), writer(w) {}
+    void visit(const char* name, const FieldSlot& slot) override { slot.write(out[name], slot.member, writer); }
+};
+
+json writeNode(const SceneObject& o, TreeWriter& w) {
+    const Transform& t = o.transform();
+    Vec3 p = t.localPosition(), e = t.localRotation().eulerAngles(), s = t.localScale();
+    json node = {{"id", w.idOf(o)},
+                 {"name", o.name()},
+                 {"tag", o.tag()},
+                 {"layer", o.layer()},
+                 {"active", o.activeSelf()},
+                 {"position", {p.x, p.y, p.z}},
+                 {"rotation", {e.x, e.y, e.z}},
+                 {"scale", {s.x, s.y, s.z}}};
+    json comps = json::array();
+    for (Component* c : o.components()) {
+        json cj = {{"type", c->type().name}, {"enabled", c->enabled()}};
+        WriteFields f(cj, w);
+        c->describe(f);
+        comps.push_back(std::move(cj));
+    }
+    node["components"] = std::move(comps);
+    json kids = json::array();
+    for (const SceneObject* c : o.children()) kids.push_back(writeNode(*c, w));
+    node["children"] = std::move(kids);
+    return node;
+}
+
+}  // namespace
+
+json writeObjectTree(const SceneObject& root) {
+    TreeWriter w(root);
+    return writeNode(root, w);
+}
+
+}  // namespace engine

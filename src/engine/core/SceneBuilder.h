@@ -1,0 +1,70 @@
+#pragma once
+// Builds object trees from scene and template data, staged (not yet live).
+// Any fault stops the build with a message naming the file, the object path and
+// the field, and the builder deletes everything it made: nothing half-built stays.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/EngineState.h"
+
+namespace engine {
+
+struct LoadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class SceneBuilder {
+public:
+    SceneBuilder();
+    ~SceneBuilder();  // deletes staged objects unless release() took them
+
+    /// Builds every root of a scene file (content path, "scenes/level1"), with its base scenes.
+    void buildScene(const std::string& contentPath);
+    /// Builds one copy of a template file; the root keeps the template's name.
+    SceneObject* buildTemplate(const std::string& contentPath);
+    /// Builds a copy from an object tree written by writeObjectTree (live references kept).
+    SceneObject* buildFromData(const nlohmann::json& object, const std::string& origin);
+
+    /// Hands the staged roots over; the builder forgets them.
+    std::vector<SceneObject*> release();
+
+private:
+    struct Scope;
+    struct PendingFields {
+        Component* component;
+        const nlohmann::json* data;
+        std::string file;
+        std::string objectPath;
+        Scope* scope;
+    };
+    class Reader;
+
+    void buildDocument(const std::shared_ptr<CachedDocument>& doc, Scope& scope, int depth);
+    SceneObject* buildObject(const nlohmann::json& data, SceneObject* parent, Scope& scope, const std::string& file,
+                             const std::string& parentPath);
+    void applyObjectKeys(SceneObject& o, const nlohmann::json& data, const std::string& file, const std::string& path,
+                         bool isInstance);
+    void addComponents(SceneObject& o, const nlohmann::json& list, Scope& scope, const std::string& file,
+                       const std::string& path);
+    void setComponentFields(SceneObject& o, const nlohmann::json& set, Scope& scope, const std::string& file,
+                            const std::string& path);
+    void applyPatch(const nlohmann::json& patch, Scope& scope, const std::string& file);
+    SceneObject* resolve(Scope& scope, const std::string& idPath) const;
+    void readAllFields();
+    std::shared_ptr<CachedDocument> document(const std::string& contentPath);
+
+    std::vector<SceneObject*> roots_;
+    std::vector<PendingFields> pending_;
+    std::vector<std::unique_ptr<Scope>> scopes_;
+    std::vector<std::shared_ptr<CachedDocument>> keepAlive_;
+};
+
+/// Writes an object tree as data that buildFromData copies: references inside the tree
+/// point at the copy, references outside it keep pointing at the original targets.
+nlohmann::json writeObjectTree(const SceneObject& root);
+
+}  // namespace engine

@@ -1,0 +1,284 @@
+// Project settings, scene switching, background loads, copies of templates and records.
+
+#include <fstream>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/core/SceneBuilder.h"
+
+namespace engine {
+
+using json = nlohmann::json;
+using A = EngineAccess;
+
+void loadProjectSettings() {
+    EngineState& s = state();
+    std::string file = s.config.contentDir + "/project.json";
+    std::ifstream in(file);
+    if (!in) {
+        logLine(file, ": no project settings; running without a scene list");
+        return;
+    }
+    try {
+        s.project = json::parse(in, nullptr, true, true);
+    } catch (const json::parse_error& e) {
+        logLine(file, ": not valid JSON: ", e.what());
+        return;
+    }
+    auto strings = [&](const char* key, std::vector<std::string>& out) {
+        out.clear();
+        auto it = s.project.find(key);
+        if (it == s.project.end()) return;
+        if (!it->is_array()) {
+            logLine(file, ": '", key, "' must be a list of strings");
+            return;
+        }
+        for (auto& v : *it) out.push_back(v.is_string() ? v.get<std::string>() : std::string());
+    };
+    strings("scenes", s.scenePaths);
+    strings("layers", s.layerNames);
+    strings("tags", s.tags);
+}
+
+const json& projectSettings() { return state().project; }
+
+int layerFromName(std::string_view name) {
+    const auto& names = state().layerNames;
+    for (size_t i = 0; i < names.size() && i < 32; ++i)
+        if (names[i] == name) return static_cast<int>(i);
+    return name == "Default" ? 0 : -1;
+}
+
+std::string layerName(int layer) {
+    const auto& names = state().layerNames;
+    if (layer >= 0 && static_cast<size_t>(layer) < names.size()) return names[static_cast<size_t>(layer)];
+    return layer == 0 ? "Default" : std::to_string(layer);
+}
+
+namespace {
+
+void makeLive(const std::vector<SceneObject*>& roots) {
+    for (SceneObject* r : roots) registerLive(*r);
+    for (SceneObject* r : roots)
+        if (Ref<SceneObject> ref = r) activateTree(*r, true);
+}
+
+/// Builds the scene file at `path`; on success replaces the running scene.
+bool switchTo(int buildIndex, const std::string& path) {
+    EngineState& s = state();
+    SceneBuilder builder;
+    try {
+        builder.buildScene(path);
+    } catch (const LoadError& e) {
+        logLine("Scene ", buildIndex, " (", path, ") failed to load; the current scene goes on: ", e.what());
+        return false;
+    }
+    for (EngineSystem* sys : s.systemPtrs) sys->sceneUnloading();
+    // Tear down the old scene, keeping roots marked to survive loads.
+    std::vector<Ref<SceneObject>> old;
+    for (SceneObject* o : s.objects)
+        if (o && !o->parent() && !A::keepAcrossLoads(*o)) old.emplace_back(o);
+    for (auto& ref : old)
+        if (SceneObject* o = ref.get()) destroyNow(*o);
+    processDestroyQueue();
+    s.activeScene = buildIndex;
+    s.activeSceneName = path;
+    s.time.sceneStartTime = s.time.time;
+    makeLive(builder.release());
+    for (EngineSystem* sys : s.systemPtrs) sys->sceneLoaded(buildIndex);
+    s.sceneLoadedEvent(buildIndex);
+    return true;
+}
+
+std::string scenePath(int buildIndex) {
+    const auto& paths = state().scenePaths;
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= paths.size()) return {};
+    return paths[static_cast<size_t>(buildIndex)];
+}
+
+}  // namespace
+
+bool loadSceneIndexNow(int buildIndex) {
+    std::string path = scenePath(buildIndex);
+    if (path.empty()) {
+        logLine("Scene ", buildIndex, " is not in the build's scene list (", Scenes::count(), " scenes)");
+        return false;
+    }
+    return switchTo(buildIndex, path);
+}
+
+bool loadSceneFileNow(const std::string& path) { return switchTo(-1, path); }
+
+void switchScenes() {
+    EngineState& s = state();
+    if (s.backgroundActive) {
+        SceneLoad& load = s.backgroundLoad;
+        if (load.progress < 0.9) {
+            // Read and parse now; the switch follows at the end of the next frame.
+            std::string error;
+            std::string path = scenePath(load.buildIndex);
+            if (path.empty() || !loadDocument(path, error)) {
+                logLine("Scene ", load.buildIndex, " failed to load; the current scene goes on: ",
+                        path.empty() ? "not in the build's scene list" : error);
+                load.failed = load.done = true;
+                s.backgroundActive = false;
+            } else {
+                load.progress = 0.9;
+            }
+        } else {
+            s.backgroundActive = false;
+            bool ok = loadSceneIndexNow(load.buildIndex);
+            load.progress = 1.0;
+            load.done = true;
+            load.failed = !ok;
+        }
+    }
+    if (s.pendingScene >= 0) {
+        int index = s.pendingScene;
+        s.pendingScene = -1;
+        loadSceneIndexNow(index);
+    }
+}
+
+int Scenes::activeIndex() { return state().activeScene; }
+std::string Scenes::activeName() { return state().activeSceneName; }
+int Scenes::count() { return static_cast<int>(state().scenePaths.size()); }
+void Scenes::load(int buildIndex) { state().pendingScene = buildIndex; }
+Event<int>& Scenes::loaded() { return state().sceneLoadedEvent; }
+
+const SceneLoad& Scenes::loadInBackground(int buildIndex) {
+    EngineState& s = state();
+    s.backgroundLoad = SceneLoad{};
+    s.backgroundLoad.buildIndex = buildIndex;
+    s.backgroundActive = true;
+    return s.backgroundLoad;
+}
+
+// ---- Copies -----------------------------------------------------------------
+
+namespace {
+SceneObject* finishCopy(SceneBuilder& builder, SceneObject* root, SceneObject* parent, const Vec3* position,
+                        const Quat* rotation) {
+    builder.release();
+    root->setName(root->name() + "(Clone)");
+    if (parent) {
+        A::parent(*root) = parent;
+        A::children(*parent).push_back(root);
+    }
+    if (position) root->transform().setPosition(*position);
+    if (rotation) root->transform().setRotation(*rotation);
+    registerLive(*root);
+    activateTree(*root, parent ? parent->activeInHierarchy() : true);
+    return root;
+}
+
+SceneObject* copyTemplate(const TemplateRef& templ, const Vec3* position, const Quat* rotation, SceneObject* parent) {
+    if (templ.empty()) {
+        log("instantiate: the template reference is empty");
+        return nullptr;
+    }
+    SceneBuilder builder;
+    try {
+        SceneObject* root = builder.buildTemplate(templ.path);
+        return finishCopy(builder, root, parent, position, rotation);
+    } catch (const LoadError& e) {
+        logLine("instantiate: template ", templ.path, " failed to load: ", e.what());
+        return nullptr;
+    }
+}
+
+SceneObject* copyObject(const SceneObject& original, const Vec3* position, const Quat* rotation, SceneObject* parent) {
+    SceneBuilder builder;
+    try {
+        json data = writeObjectTree(original);
+        SceneObject* root = builder.buildFromData(data, "copy of " + original.name());
+        if (!position) {
+            Vec3 p = original.transform().position();
+            Quat q = original.transform().rotation();
+            return finishCopy(builder, root, parent, &p, &q);
+        }
+        return finishCopy(builder, root, parent, position, rotation);
+    } catch (const LoadError& e) {
+        logLine("instantiate: copying ", original.name(), " failed: ", e.what());
+        return nullptr;
+    }
+}
+}  // namespace
+
+SceneObject* instantiate(const TemplateRef& templ, Vec3 position, Quat rotation, SceneObject* parent) {
+    return copyTemplate(templ, &position, &rotation, parent);
+}
+SceneObject* instantiate(const TemplateRef& templ, SceneObject* parent) {
+    return copyTemplate(templ, nullptr, nullptr, parent);
+}
+SceneObject* instantiate(const SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent) {
+    return copyObject(original, &position, &rotation, parent);
+}
+SceneObject* instantiate(const SceneObject& original, SceneObject* parent) {
+    return copyObject(original, nullptr, nullptr, parent);
+}
+
+// ---- Records ----------------------------------------------------------------
+
+namespace {
+class RecordReader : public FieldReader {
+public:
+    explicit RecordReader(std::string file) : file_(std::move(file)) {}
+    [[noreturn]] void fail(std::string_view message) override {
+        std::string where = file_;
+        if (!path_.empty()) {
+            where += ": field '";
+            for (auto& p : path_) where += p;
+            where += "'";
+        }
+        throw LoadError(where + ": " + std::string(message));
+    }
+    SceneObject* resolveObject(const json& v) override {
+        if (!v.is_null()) fail("records cannot refer to scene objects");
+        return nullptr;
+    }
+    void checkTemplate(const std::string& path) override {
+        std::string error;
+        if (!loadDocument(path, error)) fail(error);
+    }
+    void pushPath(std::string_view e) override { path_.emplace_back(e); }
+    void popPath() override { path_.pop_back(); }
+
+private:
+    std::string file_;
+    std::vector<std::string> path_;
+};
+
+struct RecordCache {
+    std::unordered_map<std::string, std::unique_ptr<Record>> records;
+};
+RecordCache& recordCache() {
+    static RecordCache cache;  // records are content: kept for the whole process
+    return cache;
+}
+}  // namespace
+
+namespace detail {
+Record* loadRecord(std::string_view path, Record* (*create)(), const std::type_info& type) {
+    auto& cache = recordCache().records;
+    std::string key = std::string(path) + "|" + type.name();
+    if (auto it = cache.find(key); it != cache.end()) return it->second.get();
+    std::string contentPath = "resources/" + std::string(path);
+    std::unique_ptr<Record> record(create());
+    try {
+        std::string error;
+        auto doc = loadDocument(contentPath, error);
+        if (!doc) throw LoadError(error);
+        RecordReader reader(doc->file);
+        readRecord(doc->doc, reader, [](void* r, Fields& f) { static_cast<Record*>(r)->describe(f); }, record.get());
+    } catch (const LoadError& e) {
+        logLine("Record ", path, " failed to load: ", e.what());
+        record.reset();
+    }
+    Record* raw = record.get();
+    cache.emplace(key, std::move(record));
+    return raw;
+}
+}  // namespace detail
+
+}  // namespace engine

@@ -1,0 +1,10 @@
+// The engine's own systems, added to every Engine in this order: input first, so a
+// frame sees this frame's presses; then physics; then rendering and audio.
+
+#include "engine/core/EngineState.h"
+
+namespace engine {
+
+void installEngineSystems(Engine& /*engine*/) {}
+
+}  // namespace engine

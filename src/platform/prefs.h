@@ -1,0 +1,25 @@
+#pragma once
+// The saved game: a persistent key/value store of integers and strings.
+// Every set is committed before it returns, so a killed process loses nothing
+// it was told was written. Reads go to the store every time (no cache here).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+struct Prefs {
+    /// True if a value is stored under the key.
+    static bool hasKey(std::string_view key);
+    /// The stored 32-bit integer, or `defaultValue` when the key is missing or not an integer.
+    static int32_t getInt(std::string_view key, int32_t defaultValue = 0);
+    /// Stores the value; a failed write is logged and the previous value stays.
+    static void setInt(std::string_view key, int32_t value);
+    /// The stored text, or `defaultValue` when the key is missing or not a string.
+    static std::string getString(std::string_view key, std::string_view defaultValue = {});
+    /// Stores the text; a failed write is logged and the previous value stays.
+    static void setString(std::string_view key, std::string_view value);
+};
+
+}  // namespace engine

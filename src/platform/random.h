@@ -1,0 +1,23 @@
+#pragma once
+// The seeded random source. Same seed, same sequence, on every host.
+
+#include <cstdint>
+
+#include "platform/math.h"
+
+namespace engine {
+
+struct Random {
+    static void seed(uint64_t seed);
+    /// An integer from lo up to but not including hi; lo itself when lo >= hi.
+    static int range(int lo, int hi);
+    /// A number from lo to hi, both included.
+    static double range(double lo, double hi);
+    static float range(float lo, float hi) { return static_cast<float>(range(double(lo), double(hi))); }
+    /// A number from 0 to 1, both included.
+    static double value();
+    static Vec3 insideUnitSphere();
+    static Vec2 insideUnitCircle();
+};
+
+}  // namespace engine

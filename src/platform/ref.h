@@ -1,0 +1,77 @@
+#pragma once
+// Weak references to scene objects and components.
+//
+// Anything that can be destroyed is addressed by a slot index plus a generation
+// count. A reference to a destroyed target reads as empty instead of dangling,
+// which is what "if the reference is empty" in game code tests.
+
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+class SceneObject;
+class Component;
+
+namespace detail {
+
+struct HandleSlot {
+    void* target = nullptr;  // SceneObject* or Component*, never anything derived
+    uint32_t generation = 1;
+};
+
+/// The one handle table of the process; slot 0 is never used.
+std::vector<HandleSlot>& handleTable();
+uint32_t allocateHandle(void* target);
+void releaseHandle(uint32_t index);
+
+inline void* resolveHandle(uint32_t index, uint32_t generation) {
+    if (index == 0) return nullptr;
+    auto& table = handleTable();
+    if (index >= table.size()) return nullptr;
+    const HandleSlot& slot = table[index];
+    return slot.generation == generation ? slot.target : nullptr;
+}
+
+}  // namespace detail
+
+/// A weak reference to a SceneObject or a Component (or a class derived from it).
+template <class T>
+class Ref {
+    static_assert(std::is_base_of_v<SceneObject, T> || std::is_base_of_v<Component, T>,
+                  "Ref<T> refers to scene objects and components only");
+    using Base = std::conditional_t<std::is_base_of_v<Component, T>, Component, SceneObject>;
+
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) {  // NOLINT: implicit like a pointer
+        if (target) {
+            const Base* base = target;
+            index_ = base->handleIndex();
+            generation_ = base->handleGeneration();
+        }
+    }
+    Ref(T& target) : Ref(&target) {}
+    template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
+    Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+    /// The target, or nullptr once it has been destroyed. One table look-up.
+    T* get() const {
+        void* raw = detail::resolveHandle(index_, generation_);
+        return raw ? static_cast<T*>(static_cast<Base*>(raw)) : nullptr;
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* p) const { return get() == p; }
+    void reset() { index_ = generation_ = 0; }
+
+private:
+    uint32_t index_ = 0;
+    uint32_t generation_ = 0;
+};
+
+}  // namespace engine

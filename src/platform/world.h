@@ -1,0 +1,103 @@
+#pragma once
+// Creating, copying, finding and destroying scene objects; scenes and records.
+// Look-ups see active objects only.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/event.h"
+#include "platform/fields.h"
+
+namespace engine {
+
+/// A new empty object at the origin (local to `parent` when given), active.
+SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+
+/// A copy of a template file, named after the template with "(Clone)"; nullptr (and a
+/// log line) if the template cannot be loaded. References inside the copy are remapped.
+SceneObject* instantiate(const TemplateRef& templ, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+SceneObject* instantiate(const TemplateRef& templ, SceneObject* parent = nullptr);
+/// A copy of a live object and its subtree, with current field values, named "<name>(Clone)".
+SceneObject* instantiate(const SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+SceneObject* instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+
+/// Destroys the object with its subtree at the end of this frame (or after `delay` game seconds).
+void destroy(SceneObject* object, double delay = 0.0);
+/// Destroys one component at the end of this frame.
+void destroy(Component* component);
+/// Keeps a root object alive when another scene is loaded.
+void keepAcrossLoads(SceneObject& object);
+
+SceneObject* find(std::string_view name);
+SceneObject* findWithTag(std::string_view tag);
+void findObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out);
+/// Every live component in creation order (active or not); use the typed look-ups below.
+const std::vector<Component*>& allComponents();
+
+/// The first component of type T on an active object (enabled or not), in creation order.
+template <class T>
+T* findObjectOfType() {
+    for (Component* c : allComponents())
+        if (c && c->object().activeInHierarchy())
+            if (T* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+}
+template <class T>
+void findObjectsOfType(std::vector<T*>& out) {
+    for (Component* c : allComponents())
+        if (c && c->object().activeInHierarchy())
+            if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+}
+
+/// Layer and tag names from the project settings.
+int layerFromName(std::string_view name);  // -1 if unknown
+std::string layerName(int layer);
+
+// ---- Scenes -----------------------------------------------------------------
+
+/// A background scene load. `progress` runs 0..1; the scene switches at the end of the
+/// frame in which it reaches 1.
+struct SceneLoad {
+    int buildIndex = -1;
+    double progress = 0;
+    bool done = false;
+    bool failed = false;
+};
+
+struct Scenes {
+    /// The build index of the running scene (0 = main menu, 1-12 = levels).
+    static int activeIndex();
+    static std::string activeName();
+    static int count();
+    /// Loads the scene at the end of this frame, replacing the running one.
+    static void load(int buildIndex);
+    /// Starts a background load; the object stays valid until the next load starts.
+    static const SceneLoad& loadInBackground(int buildIndex);
+    /// Raised after a scene was loaded and its objects created, with the build index.
+    static Event<int>& loaded();
+};
+
+// ---- Records ----------------------------------------------------------------
+
+/// A data asset loaded by resource path ("KX_Assets/KX_TarvossProperties") from
+/// content/resources/<path>.json, once per process.
+class Record {
+public:
+    virtual ~Record() = default;
+    virtual void describe(Fields& f) = 0;
+};
+
+namespace detail {
+Record* loadRecord(std::string_view path, Record* (*create)(), const std::type_info& type);
+}
+
+/// The record at `path`, loaded on first use and kept; nullptr (and a log line naming the
+/// file and field) when it is missing or faulty.
+template <class T>
+const T* loadRecord(std::string_view path) {
+    return static_cast<const T*>(detail::loadRecord(path, []() -> Record* { return new T(); }, typeid(T)));
+}
+
+}  // namespace engine
