@@ -1,0 +1,24 @@
+#include "platform/prefs.h"
+
+#include "engine/prefs/PrefsStore.h"
+
+namespace engine {
+
+bool Prefs::hasKey(std::string_view key) { return prefs::current().has(key); }
+
+int32_t Prefs::getInt(std::string_view key, int32_t defaultValue) {
+    return prefs::current().getInt(key).value_or(defaultValue);
+}
+
+void Prefs::setInt(std::string_view key, int32_t value) { prefs::current().setInt(key, value); }
+
+std::string Prefs::getString(std::string_view key, std::string_view defaultValue) {
+    std::optional<std::string> stored = prefs::current().getString(key);
+    return stored ? std::move(*stored) : std::string(defaultValue);
+}
+
+void Prefs::setString(std::string_view key, std::string_view value) {
+    prefs::current().setString(key, value);
+}
+
+}  // namespace engine

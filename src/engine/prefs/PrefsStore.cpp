@@ -1,0 +1,374 @@
+#include "engine/prefs/PrefsStore.h"
+
+#include <sqlite3.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace fs = std::filesystem;
+
+namespace engine::prefs {
+
+namespace {
+
+// Every set is a transaction of its own in autocommit mode. WAL keeps a commit to one
+// append, and synchronous=FULL makes that append reach the disk before the set returns:
+// a killed process or a dead battery loses nothing the game was told was saved.
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kHas = "SELECT 1 FROM prefs WHERE key = ?1";
+constexpr const char* kGet = "SELECT value FROM prefs WHERE key = ?1";
+constexpr const char* kSet =
+    "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+    "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+
+// Another copy of the game may hold the write lock for a moment.
+constexpr int kBusyTimeoutMs = 2000;
+
+std::unique_ptr<PrefsStore>& openStore() {
+    static std::unique_ptr<PrefsStore> store;
+    return store;
+}
+
+bool isDamage(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+fs::path withSuffix(const fs::path& path, const std::string& suffix) {
+    fs::path out = path;
+    out += suffix;
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& path) {
+    std::unique_ptr<PrefsStore> store(new PrefsStore());
+    auto inMemory = [&store](const std::string& why) {
+        logLine("Saved game: ", why, "; progress made in this run will not be kept");
+        store->path_.clear();
+        Connect memory = store->connect(":memory:", false);
+        if (memory.outcome != Outcome::Ok) {
+            // Nothing left to fall back to; every call now returns its default.
+            logLine("Saved game: cannot even keep values in memory (", memory.reason, ")");
+        }
+        return std::move(store);
+    };
+
+    if (path.empty()) return inMemory("no data folder found");
+
+    std::error_code ec;
+    if (path.has_parent_path()) {
+        fs::create_directories(path.parent_path(), ec);
+        if (ec) {
+            return inMemory("cannot create the folder " + path.parent_path().string() + " (" +
+                            ec.message() + ")");
+        }
+    }
+
+    store->path_ = path;
+    Connect first = store->connect(path.string(), true);
+    if (first.outcome == Outcome::Ok) return store;
+    if (first.outcome == Outcome::Unusable) {
+        // The file may be perfectly good (locked, no permission); leave it exactly as it is.
+        return inMemory("cannot open " + path.string() + " (" + first.reason + ")");
+    }
+
+    std::optional<fs::path> aside = store->moveAside(path);
+    if (!aside) {
+        return inMemory(path.string() + " is damaged (" + first.reason +
+                        ") and could not be moved aside, so it is left untouched");
+    }
+    logLine("Saved game: ", path.string(), " is damaged (", first.reason, "); it was moved to ",
+            aside->string(), " and a fresh saved game was started");
+    Connect fresh = store->connect(path.string(), true);
+    if (fresh.outcome == Outcome::Ok) return store;
+    return inMemory("cannot create a fresh saved game at " + path.string() + " (" + fresh.reason +
+                    ")");
+}
+
+PrefsStore::~PrefsStore() { disconnect(); }
+
+PrefsStore::Connect PrefsStore::connect(const std::string& target, bool onDisk) {
+    disconnect();
+    auto fail = [this](int rc) {
+        std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        Outcome outcome = isDamage(rc) ? Outcome::Damaged : Outcome::Unusable;
+        disconnect(true);
+        return Connect{outcome, reason};
+    };
+
+    std::error_code ec;
+    foundLog_ = onDisk && fs::exists(target + "-wal", ec);
+    int rc = sqlite3_open_v2(target.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+
+    if (onDisk) {
+        sqlite3_stmt* check = nullptr;
+        rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        rc = sqlite3_step(check);
+        std::string verdict;
+        if (rc == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(check, 0);
+            verdict = text ? reinterpret_cast<const char*>(text) : "";
+        }
+        sqlite3_finalize(check);
+        if (rc != SQLITE_ROW) return fail(rc);
+        if (verdict != "ok") {
+            disconnect(true);
+            return {Outcome::Damaged, "integrity check: " + verdict};
+        }
+
+        sqlite3_stmt* mode = nullptr;
+        rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode = WAL", -1, &mode, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        rc = sqlite3_step(mode);
+        std::string journal;
+        if (rc == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(mode, 0);
+            journal = text ? reinterpret_cast<const char*>(text) : "";
+        }
+        sqlite3_finalize(mode);
+        if (rc != SQLITE_ROW) return fail(rc);
+        if (journal != "wal") {
+            // Still safe (a rollback journal), only slower; worth knowing when it happens.
+            logLine("Saved game: ", target, " cannot use a write-ahead log, using ", journal);
+        }
+        std::string error;
+        if (!exec("PRAGMA synchronous = FULL", &error)) {
+            disconnect(true);
+            return {Outcome::Unusable, error};
+        }
+    }
+
+    rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+
+    // A table of the same name laid out differently is some other program's file.
+    const std::pair<const char*, sqlite3_stmt**> statements[] = {
+        {kHas, &has_}, {kGet, &get_}, {kSet, &set_}};
+    for (auto [sql, slot] : statements) {
+        rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string reason = sqlite3_errmsg(db_);
+            bool foreign = (rc & 0xff) == SQLITE_ERROR || isDamage(rc);
+            disconnect(true);
+            return {foreign ? Outcome::Damaged : Outcome::Unusable, reason};
+        }
+    }
+    return {Outcome::Ok, {}};
+}
+
+void PrefsStore::disconnect(bool leaveFilesAlone) {
+    if (db_ && leaveFilesAlone && foundLog_) {
+        // A normal close folds the log into the file and deletes it; a file we reject must
+        // keep the log it came with exactly as found, or whatever that still held is gone.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
+        int keep = 1;
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+    }
+    for (sqlite3_stmt** stmt : {&has_, &get_, &set_}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+std::optional<fs::path> PrefsStore::moveAside(const fs::path& path) {
+    disconnect();
+    std::string base = ".corrupt-" + timestamp();
+    fs::path target = withSuffix(path, base);
+    std::error_code ec;
+    // Two failures within one second must not overwrite the first copy.
+    for (int n = 2; fs::exists(target, ec) || fs::exists(withSuffix(target, "-wal"), ec); ++n) {
+        target = withSuffix(path, base + "-" + std::to_string(n));
+    }
+    fs::rename(path, target, ec);
+    if (ec) {
+        logLine("Saved game: cannot rename ", path.string(), " to ", target.string(), " (",
+                ec.message(), ")");
+        return std::nullopt;
+    }
+    // The log and index belong to the damaged file; a fresh database must not pick them up.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path side = withSuffix(path, suffix);
+        if (!fs::exists(side, ec)) continue;
+        fs::rename(side, withSuffix(target, suffix), ec);
+        if (ec) {
+            fs::remove(side, ec);
+            if (ec) {
+                logLine("Saved game: cannot move ", side.string(), " aside (", ec.message(), ")");
+                return std::nullopt;
+            }
+        }
+    }
+    return target;
+}
+
+bool PrefsStore::exec(const char* sql, std::string* error) {
+    char* message = nullptr;
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK && error) *error = message ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    return rc == SQLITE_OK;
+}
+
+bool PrefsStore::bindKey(sqlite3_stmt* stmt, std::string_view key) {
+    if (key.size() > static_cast<size_t>(INT_MAX)) return false;
+    // A null pointer would bind SQL NULL; the empty key is a key like any other.
+    const char* data = key.data() ? key.data() : "";
+    return sqlite3_bind_text(stmt, 1, data, static_cast<int>(key.size()), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
+}
+
+std::string PrefsStore::location() const {
+    return path_.empty() ? std::string("the in-memory saved game") : path_.string();
+}
+
+bool PrefsStore::has(std::string_view key) {
+    if (!has_ || !bindKey(has_, key)) return false;
+    int rc = sqlite3_step(has_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        logLine("Saved game: cannot read \"", key, "\" from ", location(), " (", sqlite3_errmsg(db_),
+                ")");
+    }
+    sqlite3_reset(has_);
+    return rc == SQLITE_ROW;
+}
+
+std::optional<int32_t> PrefsStore::getInt(std::string_view key) {
+    if (!get_ || !bindKey(get_, key)) return std::nullopt;
+    std::optional<int32_t> out;
+    int rc = sqlite3_step(get_);
+    if (rc == SQLITE_ROW) {
+        if (sqlite3_column_type(get_, 0) == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite3_column_int64(get_, 0);
+            if (v >= INT32_MIN && v <= INT32_MAX) out = static_cast<int32_t>(v);
+        }
+    } else if (rc != SQLITE_DONE) {
+        logLine("Saved game: cannot read \"", key, "\" from ", location(), " (", sqlite3_errmsg(db_),
+                ")");
+    }
+    sqlite3_reset(get_);
+    return out;
+}
+
+std::optional<std::string> PrefsStore::getString(std::string_view key) {
+    if (!get_ || !bindKey(get_, key)) return std::nullopt;
+    std::optional<std::string> out;
+    int rc = sqlite3_step(get_);
+    if (rc == SQLITE_ROW) {
+        if (sqlite3_column_type(get_, 0) == SQLITE_TEXT) {
+            const unsigned char* text = sqlite3_column_text(get_, 0);
+            int size = sqlite3_column_bytes(get_, 0);
+            out.emplace(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
+        }
+    } else if (rc != SQLITE_DONE) {
+        logLine("Saved game: cannot read \"", key, "\" from ", location(), " (", sqlite3_errmsg(db_),
+                ")");
+    }
+    sqlite3_reset(get_);
+    return out;
+}
+
+void PrefsStore::setInt(std::string_view key, int32_t value) {
+    if (!set_) {
+        logLine("Saved game: cannot save \"", key, "\", no store is available");
+        return;
+    }
+    // Some screens write the same value every frame; only a change is worth a disk sync.
+    if (getInt(key) == value) return;
+    sqlite3_bind_int(set_, 2, value);
+    write(key, set_);
+}
+
+void PrefsStore::setString(std::string_view key, std::string_view value) {
+    if (!set_) {
+        logLine("Saved game: cannot save \"", key, "\", no store is available");
+        return;
+    }
+    if (getString(key) == value) return;
+    if (value.size() > static_cast<size_t>(INT_MAX)) {
+        logLine("Saved game: cannot save \"", key, "\", the text is too long");
+        return;
+    }
+    const char* data = value.data() ? value.data() : "";
+    sqlite3_bind_text(set_, 2, data, static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    write(key, set_);
+}
+
+void PrefsStore::write(std::string_view key, sqlite3_stmt* stmt) {
+    int rc = bindKey(stmt, key) ? sqlite3_step(stmt) : SQLITE_TOOBIG;
+    if (rc != SQLITE_DONE) {
+        logLine("Saved game: could not save \"", key, "\" to ", location(), " (",
+                db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), "); the previous value stays");
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    // A failed commit normally rolls itself back; make sure no half transaction lingers.
+    if (db_ && !sqlite3_get_autocommit(db_)) exec("ROLLBACK", nullptr);
+}
+
+bool open(const fs::path& path) {
+    close();
+    openStore() = PrefsStore::open(path);
+    return !openStore()->path().empty();
+}
+
+void close() { openStore().reset(); }
+
+fs::path defaultPath() {
+    if (const char* chosen = std::getenv("HIGHWAY_PREFS"); chosen && *chosen) return chosen;
+    fs::path data;
+    // The XDG rules say a relative XDG_DATA_HOME is invalid and must be ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute()) {
+        data = xdg;
+    } else {
+        fs::path home;
+        if (const char* h = std::getenv("HOME"); h && *h) {
+            home = h;
+        } else {
+            std::vector<char> buffer(16384);
+            passwd entry{};
+            passwd* found = nullptr;
+            if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+                found->pw_dir && *found->pw_dir) {
+                home = found->pw_dir;
+            }
+        }
+        if (home.empty()) return {};
+        data = home / ".local" / "share";
+    }
+    return data / "highway" / "prefs.sqlite";
+}
+
+PrefsStore& current() {
+    auto& store = openStore();
+    if (!store) store = PrefsStore::open(defaultPath());
+    return *store;
+}
+
+}  // namespace engine::prefs

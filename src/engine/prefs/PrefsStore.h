@@ -1,0 +1,77 @@
+#pragma once
+// The saved game on disk: one SQLite connection holding a single key/value table.
+//
+// engine::Prefs (platform/prefs.h) forwards every call to the store opened here. The app
+// opens the path given on its command line; anything that reads or writes before that
+// gets the default path, opened on first use.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine::prefs {
+
+class PrefsStore {
+public:
+    /// Opens or creates the store at `path`, creating its folders. A damaged file is moved
+    /// aside and replaced by a fresh one; when no file can be used at all (or `path` is
+    /// empty) the store lives in memory for this run. Never returns null.
+    static std::unique_ptr<PrefsStore> open(const std::filesystem::path& path);
+    ~PrefsStore();
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    bool has(std::string_view key);
+    /// Empty when the key is missing, holds text, or cannot be read.
+    std::optional<int32_t> getInt(std::string_view key);
+    /// Empty when the key is missing, holds an integer, or cannot be read.
+    std::optional<std::string> getString(std::string_view key);
+    /// Commits before returning (one fsync); writing the value already stored costs one read.
+    void setInt(std::string_view key, int32_t value);
+    void setString(std::string_view key, std::string_view value);
+
+    /// The file behind the store; empty when it lives in memory.
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    enum class Outcome { Ok, Damaged, Unusable };
+    struct Connect {
+        Outcome outcome;
+        std::string reason;
+    };
+
+    PrefsStore() = default;
+    Connect connect(const std::string& target, bool onDisk);
+    void disconnect(bool leaveFilesAlone = false);
+    std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path);
+    bool exec(const char* sql, std::string* error);
+    bool bindKey(sqlite3_stmt* stmt, std::string_view key);
+    void write(std::string_view key, sqlite3_stmt* stmt);
+    std::string location() const;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* has_ = nullptr;
+    sqlite3_stmt* get_ = nullptr;
+    sqlite3_stmt* set_ = nullptr;
+    std::filesystem::path path_;
+    bool foundLog_ = false;  // a -wal file was there before we opened the database
+};
+
+/// Opens the store at `path` for every later Prefs call, closing the one that was open.
+/// Returns false when the file could not be used and this run's values stay in memory.
+bool open(const std::filesystem::path& path);
+/// Closes the open store; the next Prefs call opens defaultPath() again.
+void close();
+/// HIGHWAY_PREFS when set, otherwise highway/prefs.sqlite in $XDG_DATA_HOME or
+/// ~/.local/share. Empty when no home folder can be found.
+std::filesystem::path defaultPath();
+/// The store Prefs calls use, opening defaultPath() if nothing is open yet.
+PrefsStore& current();
+
+}  // namespace engine::prefs
