@@ -39,28 +39,38 @@ inline void* resolveHandle(uint32_t index, uint32_t generation) {
 /// A weak reference to a SceneObject or a Component (or a class derived from it).
 template <class T>
 class Ref {
-    static_assert(std::is_base_of_v<SceneObject, T> || std::is_base_of_v<Component, T>,
-                  "Ref<T> refers to scene objects and components only");
-    using Base = std::conditional_t<std::is_base_of_v<Component, T>, Component, SceneObject>;
+    // T may still be incomplete where a Ref<T> member is declared (a component that
+    // refers to its own class), so every use of its base class waits for the members.
+    template <class U>
+    static auto* asBase(U* p) {
+        static_assert(std::is_base_of_v<SceneObject, U> || std::is_base_of_v<Component, U>,
+                      "Ref<T> refers to scene objects and components only");
+        if constexpr (std::is_base_of_v<Component, U>)
+            return static_cast<Component*>(p);
+        else
+            return static_cast<SceneObject*>(p);
+    }
 
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) {  // NOLINT: implicit like a pointer
         if (target) {
-            const Base* base = target;
+            auto* base = asBase(target);
             index_ = base->handleIndex();
             generation_ = base->handleGeneration();
         }
     }
     Ref(T& target) : Ref(&target) {}
     template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
 
     /// The target, or nullptr once it has been destroyed. One table look-up.
     T* get() const {
         void* raw = detail::resolveHandle(index_, generation_);
-        return raw ? static_cast<T*>(static_cast<Base*>(raw)) : nullptr;
+        if (!raw) return nullptr;
+        using Base = std::remove_pointer_t<decltype(asBase(static_cast<T*>(nullptr)))>;
+        return static_cast<T*>(static_cast<Base*>(raw));
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }

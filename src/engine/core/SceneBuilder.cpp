@@ -15,6 +15,14 @@ struct SceneBuilder::Scope {
 
 // ---- Reading fields with error paths ----------------------------------------
 
+/// "keys", "[2]", ".value" -> "keys[2].value"
+std::string fieldPath(const std::vector<std::string>& parts) {
+    std::string s;
+    for (auto& p : parts) s += p;
+    if (!s.empty() && s[0] == '.') s.erase(0, 1);
+    return s;
+}
+
 class SceneBuilder::Reader : public FieldReader {
 public:
     Reader(const SceneBuilder& b, Scope* scope, std::string file, std::string objectPath, std::string component)
@@ -24,11 +32,7 @@ public:
     [[noreturn]] void fail(std::string_view message) override {
         std::string where = file_ + ": object '" + objectPath_ + "'";
         if (!component_.empty()) where += ", component " + component_;
-        if (!path_.empty()) {
-            where += ", field '";
-            for (auto& p : path_) where += p;
-            where += "'";
-        }
+        if (!path_.empty()) where += ", field '" + fieldPath(path_) + "'";
         throw LoadError(where + ": " + std::string(message));
     }
 
@@ -211,7 +215,12 @@ SceneObject* SceneBuilder::buildObject(const json& data, SceneObject* parent, Sc
         // An instance of a template: its objects answer references of its own file;
         // the scene reaches into it through the instance's id and a child path.
         if (!t->is_string()) failAt(file, path, "'template' must name a template file");
-        auto doc = document(t->get<std::string>());
+        std::shared_ptr<CachedDocument> doc;
+        try {
+            doc = document(t->get<std::string>());
+        } catch (const LoadError& e) {
+            failAt(file, path, std::string("template: ") + e.what());
+        }
         auto root = doc->doc.find("object");
         if (root == doc->doc.end()) throw LoadError(doc->file + ": a template file holds exactly one key, \"object\"");
         scopes_.push_back(std::make_unique<Scope>());

@@ -63,6 +63,9 @@ private:
     std::vector<std::shared_ptr<CachedDocument>> keepAlive_;
 };
 
+/// Joins field path parts for error messages: "keys", "[2]", ".value" -> "keys[2].value".
+std::string fieldPath(const std::vector<std::string>& parts);
+
 /// Writes an object tree as data that buildFromData copies: references inside the tree
 /// point at the copy, references outside it keep pointing at the original targets.
 nlohmann::json writeObjectTree(const SceneObject& root);

@@ -226,11 +226,7 @@ public:
     explicit RecordReader(std::string file) : file_(std::move(file)) {}
     [[noreturn]] void fail(std::string_view message) override {
         std::string where = file_;
-        if (!path_.empty()) {
-            where += ": field '";
-            for (auto& p : path_) where += p;
-            where += "'";
-        }
+        if (!path_.empty()) where += ": field '" + fieldPath(path_) + "'";
         throw LoadError(where + ": " + std::string(message));
     }
     SceneObject* resolveObject(const json& v) override {
