@@ -1,0 +1,25 @@
+#pragma once
+// Counts heap allocations of the whole process, for benchmarks that must not allocate
+// in a steady frame. Include in exactly one source file of a benchmark executable.
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace benchsupport {
+inline std::atomic<long long> allocationCount{0};
+}
+
+// These replace the global operators, so malloc and free do pair up here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    benchsupport::allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
