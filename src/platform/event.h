@@ -12,8 +12,10 @@
 namespace engine {
 
 namespace detail {
-/// Adds a function that puts one piece of class-wide state back to its initial value.
-void registerClassStateReset(std::function<void()> reset);
+/// Adds a function that puts one piece of class-wide state back to its initial value;
+/// returns an id for unregisterClassStateReset.
+uint64_t registerClassStateReset(std::function<void()> reset);
+void unregisterClassStateReset(uint64_t id);
 }  // namespace detail
 
 using SubscriptionId = uint64_t;
@@ -24,9 +26,8 @@ using SubscriptionId = uint64_t;
 template <class... Args>
 class Event {
 public:
-    Event() {
-        detail::registerClassStateReset([this] { clear(); });
-    }
+    Event() : resetId_(detail::registerClassStateReset([this] { clear(); })) {}
+    ~Event() { detail::unregisterClassStateReset(resetId_); }
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
@@ -74,6 +75,7 @@ private:
         std::erase_if(subs_, [](const Sub& s) { return s.removed; });
         removedCount_ = 0;
     }
+    uint64_t resetId_;
     std::vector<Sub> subs_;
     SubscriptionId lastId_ = 0;
     size_t removedCount_ = 0;
@@ -85,9 +87,10 @@ private:
 template <class T>
 class ClassField {
 public:
-    ClassField(T initial = T{}) : initial_(initial), value_(std::move(initial)) {
-        detail::registerClassStateReset([this] { value_ = initial_; });
-    }
+    ClassField(T initial = T{})
+        : initial_(initial), value_(std::move(initial)),
+          resetId_(detail::registerClassStateReset([this] { value_ = initial_; })) {}
+    ~ClassField() { detail::unregisterClassStateReset(resetId_); }
     ClassField(const ClassField&) = delete;
     ClassField& operator=(const T& v) {
         value_ = v;
@@ -101,6 +104,7 @@ public:
 private:
     T initial_;
     T value_;
+    uint64_t resetId_;
 };
 
 }  // namespace engine

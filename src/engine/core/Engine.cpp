@@ -10,14 +10,25 @@ using A = EngineAccess;
 namespace {
 EngineState* gState = nullptr;
 
-std::vector<std::function<void()>>& classStateResets() {
-    static std::vector<std::function<void()>> list;
+struct ClassStateReset {
+    uint64_t id;
+    std::function<void()> reset;
+};
+std::vector<ClassStateReset>& classStateResets() {
+    static std::vector<ClassStateReset> list;
     return list;
 }
+uint64_t lastResetId = 0;
 }  // namespace
 
 namespace detail {
-void registerClassStateReset(std::function<void()> reset) { classStateResets().push_back(std::move(reset)); }
+uint64_t registerClassStateReset(std::function<void()> reset) {
+    classStateResets().push_back({++lastResetId, std::move(reset)});
+    return lastResetId;
+}
+void unregisterClassStateReset(uint64_t id) {
+    std::erase_if(classStateResets(), [id](const ClassStateReset& r) { return r.id == id; });
+}
 }  // namespace detail
 
 EngineState& state() {
@@ -39,7 +50,7 @@ Engine::Engine(EngineConfig config) : impl_(std::make_unique<Impl>()) {
     EngineState& s = impl_->state;
     s.config = std::move(config);
     s.engine = this;
-    for (auto& reset : classStateResets()) reset();
+    for (auto& r : classStateResets()) r.reset();
     Random::seed(s.config.seed);
     loadProjectSettings();
     installEngineSystems(*this);

@@ -174,7 +174,7 @@ void SceneBuilder::buildDocument(const std::shared_ptr<CachedDocument>& doc, Sco
     }
     if (auto objs = d.find("objects"); objs != d.end()) {
         if (!objs->is_array()) throw LoadError(file + ": 'objects' must be a list");
-        for (const json& o : *objs) roots_.push_back(buildObject(o, nullptr, scope, file, ""));
+        for (const json& o : *objs) buildObject(o, nullptr, scope, file, "");
     }
     if (auto patches = d.find("patches"); patches != d.end()) {
         if (!patches->is_array()) throw LoadError(file + ": 'patches' must be a list");
@@ -190,7 +190,6 @@ SceneObject* SceneBuilder::buildTemplate(const std::string& contentPath) {
         throw LoadError(doc->file + ": a template file holds exactly one key, \"object\"");
     scopes_.push_back(std::make_unique<Scope>());
     SceneObject* o = buildObject(*root, nullptr, *scopes_.back(), doc->file, "");
-    roots_.push_back(o);
     readAllFields();
     return o;
 }
@@ -198,7 +197,6 @@ SceneObject* SceneBuilder::buildTemplate(const std::string& contentPath) {
 SceneObject* SceneBuilder::buildFromData(const json& object, const std::string& origin) {
     scopes_.push_back(std::make_unique<Scope>());
     SceneObject* o = buildObject(object, nullptr, *scopes_.back(), origin, "");
-    roots_.push_back(o);
     readAllFields();
     return o;
 }
@@ -232,9 +230,13 @@ SceneObject* SceneBuilder::buildObject(const json& data, SceneObject* parent, Sc
     } else {
         if (name.empty()) failAt(file, path, "every object needs a \"name\"");
         o = A::newObject();
+        // Owned from the start (by its parent or the root list), so a fault anywhere
+        // below still deletes it.
         if (parent) {
             A::parent(*o) = parent;
             A::children(*parent).push_back(o);
+        } else {
+            roots_.push_back(o);
         }
         applyObjectKeys(*o, data, file, path, false);
     }
