@@ -141,6 +141,7 @@ public:
         Vec3 centerOfMass;                     // body frame, m
         Vec3 inertia{1, 1, 1};                 // kg m^2
         bool customCenterOfMass = false;
+        bool centerOfMassDirty = false;
         bool sleeping = false;
         bool wakeRequest = false, sleepRequest = false;
         bool velocityChanged = false;
@@ -168,7 +169,7 @@ public:
 
     ColliderShape shape() const { return shape_; }
     /// The world box around the collider, from its object's current transform (cost:
-    /// one transform look-up; a mesh reads its local box, computed once).
+    /// one transform look-up; a mesh walks its vertices).
     Bounds bounds() const;
     /// The body the collider moves with, or nullptr for a static collider.
     PhysicsBody* attachedBody() const;
