@@ -3,12 +3,14 @@
 
 #include "engine/core/EngineState.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "platform/navigation.h"
 
 namespace engine {
 
 void installEngineSystems(Engine& engine) {
     registerPhysicsComponents();
     engine.addSystem(std::make_unique<PhysicsWorld>());
+    registerNavigationComponents();
 }
 
 }  // namespace engine
