@@ -200,7 +200,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
 void PhysicsWorld::addWheel(Wheel& w) {
     if (w.slot_) return;
     uint32_t s = allocate(wheels_, freeWheels_);
-    wheels_[s] = WheelEntry{&w, 0};
+    wheels_[s] = WheelEntry{};
+    wheels_[s].wheel = &w;
     w.slot_ = s;
     topologyDirty_ = true;
 }

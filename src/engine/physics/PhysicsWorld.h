@@ -76,6 +76,7 @@ struct BodyEntry {
 struct WheelEntry {
     Wheel* wheel = nullptr;
     uint32_t body = 0;
+    double motor = 0, brake = 0, steer = 0;  // inputs of the last step: a change wakes the body
 };
 
 struct JointEntry {

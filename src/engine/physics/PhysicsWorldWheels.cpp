@@ -60,8 +60,15 @@ void PhysicsWorld::stepWheels(double dt) {
         const Vec3 up = bq * Vec3::up();
         const Vec3 g = body.useGravity ? gravity_ : Vec3{};
         for (uint32_t ws : b.wheels) {
-            Wheel& w = *wheels_[ws].wheel;
+            WheelEntry& we = wheels_[ws];
+            Wheel& w = *we.wheel;
             Wheel::State& st = w.state_;
+            if (w.motorTorque != we.motor || w.brakeTorque != we.brake || w.steerAngle != we.steer) {
+                we.motor = w.motorTorque;
+                we.brake = w.brakeTorque;
+                we.steer = w.steerAngle;
+                if (!body.isKinematic) rb.activate(true);
+            }
             const Transform& wt = w.transform();
             const double L = std::max(w.suspensionDistance, 0.0);
             const double R = std::max(w.radius, 1e-3);
@@ -107,7 +114,18 @@ void PhysicsWorld::stepWheels(double dt) {
                 in.motorTorque = w.motorTorque;
                 in.brakeTorque = w.brakeTorque;
                 in.load = fs;
-                in.mass = st.sprungMass > 0 ? st.sprungMass : b.mass / double(b.wheels.size());
+                // A push at the patch also turns the body (roll, pitch, yaw), so the patch
+                // gives way more easily than the sprung mass alone would.
+                const double share = st.sprungMass > 0 ? st.sprungMass : b.mass / double(b.wheels.size());
+                const btMatrix3x3& invI = rb.getInvInertiaTensorWorld();
+                const Vec3 arm = p + up * w.forceAppPointDistance - com;
+                auto patchMass = [&](Vec3 d) {
+                    Vec3 rc = cross(arm, d);
+                    double k = dot(rc, fromBt(invI * toBt(rc)));
+                    return 1.0 / (1.0 / share + (b.mass / share) * k);
+                };
+                in.massLong = patchMass(fwd);
+                in.massLat = patchMass(side);
                 in.vLong = dot(v, fwd);
                 in.vLat = dot(v, side);
                 in.forward = &w.forwardFriction;
@@ -126,10 +144,7 @@ void PhysicsWorld::stepWheels(double dt) {
                 st.angularVelocity = out.angularVelocity;
                 Vec3 force = n * fs + fwd * out.forceLong + side * out.forceLat;
                 Vec3 at = p + up * w.forceAppPointDistance;
-                if (!body.isKinematic) {
-                    rb.applyForce(toBt(force), toBt(at - com));
-                    if (w.motorTorque != 0) rb.activate(true);
-                }
+                if (!body.isKinematic) rb.applyForce(toBt(force), toBt(at - com));
                 if (hit.body && !hit.body->isKinematic && hit.body->slot_) {
                     btRigidBody& ground = *bodies_[hit.body->slot_].rb;
                     ground.applyForce(toBt(-force), toBt(at) - ground.getWorldTransform().getOrigin());

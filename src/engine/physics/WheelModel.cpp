@@ -54,7 +54,7 @@ double peak(const FrictionCurve& c) { return std::max(c.extremumValue, c.asympto
 TyreOutput solveTyre(const TyreInput& in, double w) {
     TyreOutput out;
     const double dt = in.dt, r = in.radius, I = std::max(in.inertia, 1e-6);
-    const double m = std::max(in.mass, 1.0);
+    const double mLat = std::max(in.massLat, 1.0), m = std::max(in.massLong, 1.0);
     const double brake = std::max(in.brakeTorque, 0.0);
     // Motor torque, then spin damping (implicit, so a large rate cannot reverse the spin).
     w = (w + in.motorTorque * dt / I) / (1.0 + std::max(in.dampingRate, 0.0) * dt / I);
@@ -67,12 +67,12 @@ TyreOutput solveTyre(const TyreInput& in, double w) {
     if (in.sticking) {
         // Remove the sliding speed and a quarter of the drift from the anchor each step:
         // steady gravity on a slope then leaves zero speed, not a slow creep.
-        lat = -m * (in.vLat + 0.25 * in.stickLat / dt) / dt;
+        lat = -mLat * (in.vLat + 0.25 * in.stickLat / dt) / dt;
         out.sidewaysSlip = in.vLat / vRef;
         out.stuck = std::abs(lat) <= limitLat;
         lat = std::clamp(lat, -limitLat, limitLat);
     } else {
-        lat = -solveSlipForce(in.vLat, m, dt, in.load, vRef, *in.sideways, &out.sidewaysSlip);
+        lat = -solveSlipForce(in.vLat, mLat, dt, in.load, vRef, *in.sideways, &out.sidewaysSlip);
     }
 
     // Forward: first try the wheel held still by its brake.

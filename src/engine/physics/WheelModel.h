@@ -15,7 +15,10 @@ struct TyreInput {
     double motorTorque = 0.0;    // N m
     double brakeTorque = 0.0;    // N m
     double load = 0.0;           // suspension force, N
-    double mass = 1.0;           // share of the body's mass this wheel moves, kg
+    // Mass the patch moves along each direction: the wheel's share of the body, less
+    // what the body's turning about its centre of mass gives way, kg.
+    double massLong = 1.0;
+    double massLat = 1.0;
     double vLong = 0.0;          // contact patch velocity over the ground along the rolling direction, m/s
     double vLat = 0.0;           // ... and to the wheel's right, m/s
     bool sticking = false;       // standing still: hold on to the anchor
