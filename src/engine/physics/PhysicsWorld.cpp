@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "engine/core/EngineState.h"
+#include "engine/physics/BulletAllocator.h"
 #include "engine/physics/BulletMath.h"
 
 namespace engine {
@@ -44,11 +45,12 @@ int depthOf(const SceneObject& o) {
 PhysicsWorld* PhysicsWorld::current() { return gWorld; }
 
 PhysicsWorld::PhysicsWorld() {
+    installBulletAllocator();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+    world_ = std::make_unique<BulletWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                         config_.get());
     filter_ = std::make_unique<PairFilter>(*this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
@@ -572,36 +574,91 @@ void PhysicsWorld::dropJoint(JointEntry& j) {
 // ---- Ray casts ------------------------------------------------------------------------
 
 namespace {
-struct RayCallback final : btCollisionWorld::RayResultCallback {
-    const PhysicsWorld* world;
+
+// Slab test of a ray against a box centred at its frame's origin. A ray that starts
+// inside the box does not hit it (a car's rays do not see the car they start in).
+bool rayBox(const btTransform& pose, const btVector3& half, const btVector3& from, const btVector3& dir,
+            double length, double& t, btVector3& normal) {
+    const btVector3 o = pose.invXform(from);
+    const btVector3 d = pose.getBasis().transpose() * dir;
+    double tMin = 0, tMax = length;
+    int axis = -1;
+    double side = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-15) {
+            if (o[i] < -half[i] || o[i] > half[i]) return false;
+            continue;
+        }
+        double inv = 1.0 / d[i];
+        double t1 = (-half[i] - o[i]) * inv, t2 = (half[i] - o[i]) * inv;
+        double s = -1;
+        if (t1 > t2) std::swap(t1, t2), s = 1;
+        if (t1 > tMin) tMin = t1, axis = i, side = s;
+        if (t2 < tMax) tMax = t2;
+        if (tMin > tMax) return false;
+    }
+    if (axis < 0) return false;  // starts inside
+    btVector3 n(0, 0, 0);
+    n[axis] = side;
+    normal = pose.getBasis() * n;
+    t = tMin;
+    return true;
+}
+
+struct RayQuery final : btBroadphaseRayCallback {
+    PhysicsWorld* world;
+    btCollisionWorld* bullet;
+    btVector3 from, to, dir;
+    double length;
     LayerMask mask;
     bool hitTriggers;
     int ignoreBody;
+    double best;  // distance of the nearest hit so far
     uint32_t collider = 0;
     btVector3 normal;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
+    void shape(const btCollisionObject& o, const btCollisionShape& s, const btTransform& pose, uint32_t slot) {
+        const ColliderEntry& e = world->colliderEntry(slot);
+        if (!((mask >> e.collider->object().layer()) & 1u)) return;
+        double t;
+        btVector3 n;
+        if (s.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            if (!rayBox(pose, static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin(), from, dir, best, t, n)) return;
+        } else {
+            btCollisionWorld::ClosestRayResultCallback cb(from, to);
+            btCollisionObjectWrapper wrap(nullptr, &s, &o, pose, -1, -1);
+            btCollisionWorld::rayTestSingleInternal(btTransform(btQuaternion::getIdentity(), from),
+                                                    btTransform(btQuaternion::getIdentity(), to), &wrap, cb);
+            if (!cb.hasHit()) return;
+            t = cb.m_closestHitFraction * length;
+            n = cb.m_hitNormalWorld;
+            if (t >= best) return;
+        }
+        best = t;
+        collider = slot;
+        normal = n;
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (ignoreBody && o->getUserIndex2() == ignoreBody) return false;
-        if (!hitTriggers && !o->hasContactResponse()) return false;
-        // Bodies' compounds are checked child by child in addSingleResult.
-        if (o->getUserIndex() > 0 && !((mask >> o->getUserIndex3()) & 1u)) return false;
+        if (ignoreBody && o->getUserIndex2() == ignoreBody) return true;
+        if (!hitTriggers && !o->hasContactResponse()) return true;
+        const int ui = o->getUserIndex();
+        if (ui > 0) {
+            shape(*o, *o->getCollisionShape(), o->getWorldTransform(), static_cast<uint32_t>(ui));
+        } else if (ui < 0) {
+            const BodyEntry& b = world->bodyEntry(static_cast<uint32_t>(-ui));
+            if (b.solids.empty()) return true;
+            for (int i = 0; i < b.compound->getNumChildShapes(); ++i)
+                shape(*o, *b.compound->getChildShape(i), o->getWorldTransform() * b.compound->getChildTransform(i),
+                      b.solids[static_cast<size_t>(i)]);
+        }
+        // Later candidates need only be searched up to the nearest hit.
+        m_lambda_max = best / length;
         return true;
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        const btCollisionObject* o = r.m_collisionObject;
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        uint32_t slot = const_cast<PhysicsWorld*>(world)->colliderAt(*o, o->getUserIndex() < 0 ? child : -1);
-        if (!slot) return m_closestHitFraction;
-        const ColliderEntry& e = const_cast<PhysicsWorld*>(world)->colliderEntry(slot);
-        if (!((mask >> e.collider->object().layer()) & 1u)) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = o;
-        collider = slot;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        return r.m_hitFraction;
-    }
 };
+
 }  // namespace
 
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, double maxDistance, LayerMask mask, bool hitTriggers,
@@ -610,23 +667,35 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, double maxDistance, Laye
     if (dir == Vec3{} || !(maxDistance > 0)) return false;
     if (maxDistance > 1e7) maxDistance = 1e7;
     if (aabbsStale_) {
-        // Bodies moved in the last step; their broadphase boxes catch up lazily.
+        // Bodies moved in the last step; their broadphase boxes catch up lazily, and
+        // the next step then skips its own pass.
+        world_->aabbsFresh = false;
         world_->updateAabbs();
+        world_->aabbsFresh = true;
         aabbsStale_ = false;
     }
-    RayCallback cb;
-    cb.world = this;
-    cb.mask = mask;
-    cb.hitTriggers = hitTriggers;
-    cb.ignoreBody = static_cast<int>(ignoreBody);
-    btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
-    world_->rayTest(from, to, cb);
-    if (!cb.collider) return false;
+    RayQuery q;
+    q.world = this;
+    q.bullet = world_.get();
+    q.from = toBt(origin);
+    q.dir = toBt(dir);
+    q.to = toBt(origin + dir * maxDistance);
+    q.length = maxDistance;
+    q.mask = mask;
+    q.hitTriggers = hitTriggers;
+    q.ignoreBody = static_cast<int>(ignoreBody);
+    q.best = maxDistance;
+    btVector3 d = q.to - q.from;
+    for (int i = 0; i < 3; ++i) q.m_rayDirectionInverse[i] = d[i] == 0.0 ? BT_LARGE_FLOAT : 1.0 / d[i];
+    for (int i = 0; i < 3; ++i) q.m_signs[i] = q.m_rayDirectionInverse[i] < 0.0;
+    q.m_lambda_max = 1.0;
+    broadphase_->rayTest(q.from, q.to, q);
+    if (!q.collider) return false;
     if (hit) {
-        const ColliderEntry& e = colliders_[cb.collider];
-        hit->distance = cb.m_closestHitFraction * maxDistance;
-        hit->point = origin + dir * hit->distance;
-        hit->normal = fromBt(cb.normal).normalized();
+        const ColliderEntry& e = colliders_[q.collider];
+        hit->distance = q.best;
+        hit->point = origin + dir * q.best;
+        hit->normal = fromBt(q.normal).normalized();
         hit->collider = e.collider;
         hit->body = e.body ? bodies_[e.body].body : nullptr;
     }
@@ -646,14 +715,15 @@ void PhysicsWorld::physicsStep(double seconds) {
         syncColliders();
     }
     syncBodies(seconds);
-    placeAttachedTriggers();
+    placeAttachedTriggers(true);
     stepWheels(seconds);
     // One substep of exactly the engine's step: maxSubSteps 0 makes Bullet step by
     // `seconds` with no accumulator of its own.
     world_->stepSimulation(seconds, 0);
+    world_->aabbsFresh = false;
     aabbsStale_ = true;
     writeBack();
-    placeAttachedTriggers();
+    placeAttachedTriggers(false);
     tracker_.collect(*this);
     tracker_.dispatch(*this);
 }

@@ -71,6 +71,7 @@ struct BodyEntry {
     Vec3 gravityApplied;
     // Velocities before the step, for contact reports.
     Vec3 preVelocity;
+    bool moved = false;  // teleported by code this step
 };
 
 struct WheelEntry {
@@ -83,6 +84,21 @@ struct JointEntry {
     SpringJoint* joint = nullptr;
     uint32_t bodyA = 0, bodyB = 0;
     std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+};
+
+/// Bullet's world, told when every broadphase box is already up to date so the step
+/// does not recompute them all a second time.
+class BulletWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        if (aabbsFresh) {
+            aabbsFresh = false;
+            return;
+        }
+        btDiscreteDynamicsWorld::updateAabbs();
+    }
+    bool aabbsFresh = false;
 };
 
 class PhysicsWorld final : public EngineSystem {
@@ -147,7 +163,9 @@ private:
     void applySettings(uint32_t slot, bool force);
     void syncBodies(double dt);
     void syncColliders();
-    void placeAttachedTriggers();
+    /// Moves body-borne triggers with their bodies: those of moved bodies only, or all
+    /// awake ones after the step.
+    void placeAttachedTriggers(bool movedOnly);
     void writeBack();
     // PhysicsWorldWheels.cpp: suspension rays and tyre forces.
     void stepWheels(double dt);
@@ -157,7 +175,7 @@ private:
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<BulletWorld> world_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
 
     std::vector<BodyEntry> bodies_{1};

@@ -88,6 +88,7 @@ void PhysicsWorld::syncBodies(double dt) {
             world_->updateSingleAabb(&rb);
             rb.activate(true);
             t.clearChanged();
+            b.moved = true;
         }
         if (body.isKinematic) {
             b.preVelocity = st.velocity;
@@ -201,11 +202,12 @@ void PhysicsWorld::syncColliders() {
     }
 }
 
-void PhysicsWorld::placeAttachedTriggers() {
+void PhysicsWorld::placeAttachedTriggers(bool movedOnly) {
     for (uint32_t s = 1; s < colliders_.size(); ++s) {
         ColliderEntry& e = colliders_[s];
         if (!e.object || !e.body) continue;
         const BodyEntry& b = bodies_[e.body];
+        if (movedOnly ? !b.moved : (b.kinematic || !b.rb->isActive())) continue;
         const btTransform& pose = b.rb->getWorldTransform();
         Quat q = fromBt(pose.getRotation());
         Vec3 origin = fromBt(pose.getOrigin()) - q * b.com;
@@ -218,6 +220,7 @@ void PhysicsWorld::writeBack() {
     // Parents first: a child body's world pose is set after its parent moved.
     for (uint32_t slot : bodyOrder_) {
         BodyEntry& b = bodies_[slot];
+        b.moved = false;
         PhysicsBody& body = *b.body;
         PhysicsBody::State& st = body.state_;
         btRigidBody& rb = *b.rb;

@@ -28,23 +28,39 @@ double FrictionCurve::evaluate(double slip) const {
 double solveSlipForce(double slipVelocity, double mass, double dt, double load, double referenceSpeed,
                       const FrictionCurve& curve, double* slipAtEnd) {
     const double u = std::abs(slipVelocity);
-    if (u <= 0 || load <= 0 || mass <= 0 || dt <= 0) {
+    const double sign = slipVelocity < 0 ? -1.0 : 1.0;
+    if (u <= 1e-12 || load <= 0 || mass <= 0 || dt <= 0) {
         if (slipAtEnd) *slipAtEnd = slipVelocity / referenceSpeed;
         return 0.0;
     }
-    // g(F) = F - curve(s_end(F)) load rises from below zero at F = 0 to above it where
-    // the slip is gone (F = u m / dt): bisection finds the root in a fixed number of steps.
+    auto done = [&](double f) {
+        if (slipAtEnd) *slipAtEnd = sign * (u - f * dt / mass) / referenceSpeed;
+        return sign * f;
+    };
+    // Below the extremum the curve is the parabola ye t (2 - t) with t = s / xe, and
+    // t = t0 - a F: a quadratic in t with a closed-form root. That covers gripping tyres.
+    const double xe = std::max(curve.extremumSlip, 1e-6);
+    const double c = curve.extremumValue * curve.stiffness * load;
+    const double a = dt / (mass * referenceSpeed * xe);
+    const double t0 = u / (referenceSpeed * xe);
+    if (c > 0) {
+        const double ca = c * a, b = 2.0 * ca + 1.0;
+        const double disc = b * b - 4.0 * ca * t0;
+        if (disc >= 0) {
+            const double t = (b - std::sqrt(disc)) / (2.0 * ca);
+            if (t >= 0 && t <= 1.0) return done((t0 - t) / a);
+        }
+    }
+    // Sliding beyond the extremum: g(F) = F - curve(s_end(F)) load rises from below zero
+    // at F = 0 to above it where the slip is gone (F = u m / dt); bisect to the root.
     double lo = 0.0, hi = u * mass / dt;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 24; ++i) {
         double mid = 0.5 * (lo + hi);
         double sEnd = (u - mid * dt / mass) / referenceSpeed;
         if (mid - curve.evaluate(sEnd) * load < 0) lo = mid;
         else hi = mid;
     }
-    double f = 0.5 * (lo + hi);
-    double sign = slipVelocity < 0 ? -1.0 : 1.0;
-    if (slipAtEnd) *slipAtEnd = sign * (u - f * dt / mass) / referenceSpeed;
-    return sign * f;
+    return done(0.5 * (lo + hi));
 }
 
 namespace {

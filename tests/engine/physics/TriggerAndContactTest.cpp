@@ -42,6 +42,12 @@ TEST_F(TriggerTest, TwoStaticCollidersNeverMeetAndLayersCanBeIgnored) {
     EXPECT_EQ(zoneLog->log, std::vector<std::string>{"enter:Ghost"});
 }
 
+TEST_F(TriggerTest, ProjectLayerMatrixIsLoaded) {
+    EXPECT_TRUE(Physics::getIgnoreLayerCollision(layerFromName("Traffic"), layerFromName("Road")));
+    EXPECT_TRUE(Physics::getIgnoreLayerCollision(layerFromName("Road"), layerFromName("Traffic")));
+    EXPECT_FALSE(Physics::getIgnoreLayerCollision(layerFromName("Player"), layerFromName("Road")));
+}
+
 TEST_F(TriggerTest, KinematicBodyTriggersTooAndTriggersOfOneBodyIgnoreIt) {
     BoxCollider& zone = triggerBox("Zone", {0, 0, 0}, {2, 2, 2});
     auto* zoneLog = zone.object().addComponent<Recorder>();
