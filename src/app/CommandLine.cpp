@@ -10,6 +10,12 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--prefs", out.prefsPath, "Saved-game database to use instead of the user's");
     app.add_option("--log", out.logPath, "Write every log line of the run to this file");
     app.add_option("--scene", out.scene, "Start with this scene file (content path) instead of scene 0");
+    app.add_option("--screenshot", out.screenshot,
+                   "Write the last frame (see --frames, default 1) to this PNG file; draws offscreen without a display");
+    app.add_option("--width", out.width, "Width of the window or of offscreen drawing, pixels")->check(CLI::Range(16, 8192));
+    app.add_option("--height", out.height, "Height of the window or of offscreen drawing, pixels")->check(CLI::Range(16, 8192));
+    app.add_flag("--fullscreen", out.fullscreen, "Start in full screen (F11 or Alt+Enter switches)");
+    app.add_option("--quality", out.quality, "Picture quality level, 0 (fastest) to 5 (best)")->check(CLI::Range(0, 5));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

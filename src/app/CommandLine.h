@@ -12,6 +12,11 @@ struct CommandLine {
     std::string prefsPath;
     std::string logPath;
     std::string scene;  // a scene file to start with instead of scene 0
+    std::string screenshot;  // write the last frame to this PNG
+    int width = 1280;  // pixels of the window or of headless drawing
+    int height = 720;
+    bool fullscreen = false;
+    int quality = -1;  // the engine's default when negative
 };
 
 /// Parses argv; returns the exit code to stop with when parsing ends the run (help, errors).

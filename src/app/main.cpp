@@ -1,28 +1,32 @@
 // The game's executable: a window on a desktop, or a headless run for tests,
-// benchmarks and the autopilot.
+// benchmarks, the autopilot and screenshots.
 
-#include <SDL.h>
-
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "app/CommandLine.h"
 #include "engine/prefs/PrefsStore.h"
 #include "platform/engine.h"
+#include "platform/rendering.h"
+#include "platform/window.h"
 
 void registerSampleComponents();
+void registerDemoComponents();
 
 namespace {
 
-/// True when SDL finds a real display; SDL quietly falls back to an offscreen
-/// driver without one, which a windowed run must not accept.
-bool haveDisplay() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    bool real = driver && std::string(driver) != "offscreen" && std::string(driver) != "dummy";
-    SDL_Quit();
-    return real;
+/// Runs frames at the pace of the display (vsync) with measured frame times.
+void runWindowed(engine::Engine& engine, int64_t frames) {
+    auto last = std::chrono::steady_clock::now();
+    for (int64_t i = 0; (frames < 0 || i < frames) && !engine.quitRequested(); ++i) {
+        auto now = std::chrono::steady_clock::now();
+        double seconds = std::chrono::duration<double>(now - last).count();
+        last = now;
+        engine.runFrame(i == 0 ? engine.config().fixedFrameTime : seconds);
+    }
 }
 
 }  // namespace
@@ -31,9 +35,15 @@ int main(int argc, char** argv) {
     CommandLine cl;
     if (auto code = parseCommandLine(argc, argv, cl)) return *code;
 
-    if (!cl.headless && !haveDisplay()) {
-        std::cerr << "highway: no display found. Run with --headless to play without a window.\n";
-        return 2;
+    bool screenshot = !cl.screenshot.empty();
+    bool headless = cl.headless;
+    if (!headless && !engine::Window::hasDisplay()) {
+        if (!screenshot) {
+            std::cerr << "highway: no display found. Run with --headless to play without a window.\n";
+            return 2;
+        }
+        // A screenshot needs no window: draw offscreen instead.
+        headless = true;
     }
 
     std::ofstream logFile;
@@ -51,19 +61,42 @@ int main(int argc, char** argv) {
     if (!cl.prefsPath.empty()) engine::prefs::open(cl.prefsPath);
 
     registerSampleComponents();
+    registerDemoComponents();
     int exitCode = 0;
     {
         engine::EngineConfig config;
-        config.headless = cl.headless;
+        config.headless = headless;
         config.seed = cl.seed;
         engine::Engine engine(config);
-        bool loaded = cl.scene.empty() ? engine.loadScene(0) : engine.loadSceneFile(cl.scene);
+        if (headless && screenshot && !engine::Window::startHeadlessDrawing(cl.width, cl.height)) {
+            std::cerr << "highway: cannot draw offscreen (is libgl1-mesa-dri installed?)\n";
+            exitCode = 1;
+        }
+        if (!headless) {
+            engine::Window::setSize(cl.width, cl.height);
+            if (cl.fullscreen) engine::Window::setFullscreen(true);
+        }
+        if (cl.quality >= 0) engine::Quality::setLevel(cl.quality);
+        bool loaded = exitCode == 0 && (cl.scene.empty() ? engine.loadScene(0) : engine.loadSceneFile(cl.scene));
         if (!loaded) {
             exitCode = 1;
-        } else if (cl.frames >= 0) {
-            engine.runFrames(cl.frames);
+        } else if (screenshot) {
+            // The same frames headless or windowed: fixed frame times, then the picture of the last one.
+            int64_t frames = cl.frames > 0 ? cl.frames : 1;
+            engine.runFrames(frames - 1);
+            std::error_code ec;
+            std::filesystem::remove(cl.screenshot, ec);
+            engine::Window::requestScreenshot(cl.screenshot);
+            engine.runFrame();
+            if (!std::filesystem::exists(cl.screenshot, ec)) {
+                std::cerr << "highway: the screenshot " << cl.screenshot << " was not written (see the log)\n";
+                exitCode = 1;
+            }
+        } else if (headless) {
+            if (cl.frames >= 0) engine.runFrames(cl.frames);
+            else while (!engine.quitRequested()) engine.runFrame();
         } else {
-            while (!engine.quitRequested()) engine.runFrame();
+            runWindowed(engine, cl.frames);
         }
         engine::logLine("Run ended after ", engine::Time::frameCount(), " frames, ", engine::Time::time(),
                         " game seconds");

@@ -1,0 +1,126 @@
+// Clips: RIFF WAVE (PCM, 8 or 16 bits) read here, Ogg Vorbis through stb_vorbis.
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <unordered_map>
+
+#include "engine/render/AssetPaths.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+
+namespace engine {
+
+struct AudioClipAccess {
+    static void set(AudioClip& c, std::string path, int channels, int rate, std::vector<int16_t> data) {
+        c.path_ = path;
+        auto slash = path.find_last_of('/');
+        std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+        auto dot = base.find_last_of('.');
+        c.name_ = dot == std::string::npos ? base : base.substr(0, dot);
+        c.channels_ = channels;
+        c.rate_ = rate;
+        c.data_ = std::move(data);
+    }
+};
+
+namespace {
+
+uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+bool decodeWav(const std::vector<unsigned char>& f, int& channels, int& rate, std::vector<int16_t>& out,
+               std::string& error) {
+    if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) != 0 || std::memcmp(f.data() + 8, "WAVE", 4) != 0) {
+        error = "not a RIFF WAVE file";
+        return false;
+    }
+    int bits = 0, format = 0;
+    bool haveFormat = false;
+    for (size_t at = 12; at + 8 <= f.size();) {
+        uint32_t size = le32(&f[at + 4]);
+        const unsigned char* body = &f[at + 8];
+        size_t avail = std::min<size_t>(size, f.size() - at - 8);
+        if (std::memcmp(&f[at], "fmt ", 4) == 0 && avail >= 16) {
+            format = le16(body);
+            channels = le16(body + 2);
+            rate = static_cast<int>(le32(body + 4));
+            bits = le16(body + 14);
+            haveFormat = true;
+        } else if (std::memcmp(&f[at], "data", 4) == 0) {
+            if (!haveFormat) break;
+            if (format != 1 || (bits != 8 && bits != 16) || channels < 1 || channels > 2 || rate <= 0) {
+                error = "only 8 or 16-bit PCM, mono or stereo, is read (format " + std::to_string(format) + ", " +
+                        std::to_string(bits) + " bits, " + std::to_string(channels) + " channels)";
+                return false;
+            }
+            size_t samples = bits == 16 ? avail / 2 : avail;
+            out.resize(samples);
+            for (size_t i = 0; i < samples; ++i)
+                out[i] = bits == 16 ? static_cast<int16_t>(le16(body + i * 2))
+                                    : static_cast<int16_t>((static_cast<int>(body[i]) - 128) << 8);
+            out.resize(samples / static_cast<size_t>(channels) * static_cast<size_t>(channels));
+            return true;
+        }
+        at += 8 + size + (size & 1);
+    }
+    error = haveFormat ? "no sample data" : "no format chunk";
+    return false;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, int channels, int sampleRate,
+                                                  std::vector<int16_t> samples) {
+    auto clip = std::make_shared<AudioClip>();
+    AudioClipAccess::set(*clip, "", std::clamp(channels, 1, 2), std::max(sampleRate, 1), std::move(samples));
+    clip->name_ = std::move(name);
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<AudioClip>> cache;
+    std::lock_guard lock(mutex);
+    std::string key(path);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    std::string file = resolveAssetPath(key);
+    if (file.empty()) {
+        logLine("AudioClip ", key, ": no such file in the content or generated folders");
+        return nullptr;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int channels = 0, rate = 0;
+    std::vector<int16_t> samples;
+    std::string error;
+    bool ok = false;
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
+        short* out = nullptr;
+        int frames = stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &out);
+        if (frames >= 0 && out && channels >= 1 && channels <= 2) {
+            samples.assign(out, out + static_cast<size_t>(frames) * static_cast<size_t>(channels));
+            ok = true;
+        } else {
+            error = channels > 2 ? "more than two channels" : "not a decodable Ogg Vorbis stream";
+        }
+        std::free(out);
+    } else {
+        ok = decodeWav(bytes, channels, rate, samples, error);
+    }
+    if (!ok) {
+        logLine("AudioClip ", file, ": ", error);
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>();
+    AudioClipAccess::set(*clip, key, channels, rate, std::move(samples));
+    cache.emplace(key, clip);
+    return clip;
+}
+
+}  // namespace engine

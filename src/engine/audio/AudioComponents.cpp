@@ -1,0 +1,116 @@
+// Audio sources and the listener: fields, the play state, the class-wide pause and volume.
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/AudioSystem.h"
+
+namespace engine {
+
+void FieldCodec<std::shared_ptr<AudioClip>>::read(const nlohmann::json& v, std::shared_ptr<AudioClip>& m,
+                                                  FieldReader& r) {
+    if (v.is_null()) {
+        m = nullptr;
+        return;
+    }
+    if (!v.is_string()) r.fail("expected the content path of a sound clip or null");
+    m = AudioClip::load(v.get<std::string>());
+    if (!m) r.fail("cannot load the sound clip '" + v.get<std::string>() + "'");
+}
+
+void FieldCodec<std::shared_ptr<AudioClip>>::write(nlohmann::json& v, const std::shared_ptr<AudioClip>& m,
+                                                   FieldWriter&) {
+    if (m && !m->path().empty()) v = m->path();
+    else v = nullptr;
+}
+
+void AudioSource::describe(Fields& f) {
+    f("clip", clip);
+    f("volume", volume);
+    f("pitch", pitch);
+    f("loop", loop);
+    f("mute", mute);
+    f("playOnEnable", playOnEnable);
+    f("minDistance", minDistance);
+    f("maxDistance", maxDistance);
+    f("spatialBlend", spatialBlend);
+    f("dopplerLevel", dopplerLevel);
+    f("ignoreListenerPause", ignoreListenerPause);
+    f("ignoreListenerVolume", ignoreListenerVolume);
+}
+
+void AudioSource::onEnable() {
+    if (auto* a = AudioSystem::current())
+        if (std::find(a->sources.begin(), a->sources.end(), this) == a->sources.end()) a->sources.push_back(this);
+    if (playOnEnable && clip) play();
+}
+
+void AudioSource::onDisable() {
+    stop();
+    if (auto* a = AudioSystem::current()) {
+        a->release(*this);
+        std::erase(a->sources, this);
+    }
+}
+
+void AudioSource::onDestroy() {
+    if (auto* a = AudioSystem::current()) {
+        a->release(*this);
+        std::erase(a->sources, this);
+    }
+}
+
+void AudioSource::play() {
+    if (state_ != State::Paused) time_ = 0;
+    state_ = clip ? State::Playing : State::Stopped;
+    alDirty_ = true;
+}
+
+void AudioSource::stop() {
+    state_ = State::Stopped;
+    time_ = 0;
+    alDirty_ = true;
+}
+
+void AudioSource::pause() {
+    if (state_ == State::Playing) state_ = State::Paused;
+}
+
+void AudioSource::unPause() {
+    if (state_ == State::Paused) state_ = State::Playing;
+}
+
+void AudioSource::setTime(double seconds) {
+    double length = clip ? clip->length() : 0;
+    time_ = std::clamp(seconds, 0.0, std::max(0.0, length));
+    alDirty_ = true;
+}
+
+void AudioSource::playOneShot(std::shared_ptr<AudioClip> oneShot, double volumeScale) {
+    if (auto* a = AudioSystem::current()) a->playOneShot(*this, std::move(oneShot), volumeScale);
+}
+
+void AudioListener::onEnable() {
+    if (auto* a = AudioSystem::current())
+        if (std::find(a->listeners.begin(), a->listeners.end(), this) == a->listeners.end()) a->listeners.push_back(this);
+}
+void AudioListener::onDisable() {
+    if (auto* a = AudioSystem::current()) std::erase(a->listeners, this);
+}
+
+void AudioListener::setPause(bool paused) {
+    if (auto* a = AudioSystem::current()) a->listenerPaused = paused;
+}
+bool AudioListener::pause() { return AudioSystem::current() && AudioSystem::current()->listenerPaused; }
+void AudioListener::setVolume(double v) {
+    if (auto* a = AudioSystem::current()) a->listenerVolume = mathf::clamp01(v);
+}
+double AudioListener::volume() { return AudioSystem::current() ? AudioSystem::current()->listenerVolume : 1.0; }
+
+void registerAudioComponents() {
+    registerComponent<AudioSource>("AudioSource");
+    registerComponent<AudioListener>("AudioListener");
+    registerComponent<AudioLowPassFilter>("AudioLowPassFilter");
+    registerComponent<AudioHighPassFilter>("AudioHighPassFilter");
+}
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+// Sound as an engine system. Each frame, after drawing, every source's state moves
+// on by the real frame time (times its pitch), then OpenAL is told what that state
+// says. Headless runs render OpenAL's output into a loopback device at the same pace,
+// so its sources follow game frames exactly; without any device the state still runs.
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/EngineSystem.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+
+namespace engine {
+
+class AlDevice;
+
+class AudioSystem : public EngineSystem {
+public:
+    explicit AudioSystem(const EngineConfig& config);
+    ~AudioSystem() override;
+    static AudioSystem* current();
+
+    void render() override;
+
+    std::vector<AudioSource*> sources;
+    std::vector<AudioListener*> listeners;
+    bool listenerPaused = false;
+    double listenerVolume = 1.0;
+
+    /// Forgets what OpenAL holds for a source that goes away.
+    void release(AudioSource& s);
+    void playOneShot(AudioSource& from, std::shared_ptr<AudioClip> clip, double volumeScale);
+    /// True once an OpenAL device (real or loopback) is open.
+    bool hasDevice() const;
+
+private:
+    void advance(AudioSource& s, double seconds);
+    void sync(AudioSource& s, const AudioListener* listener, double seconds);
+    AlDevice* device();
+
+    bool headless_;
+    bool triedDevice_ = false;
+    std::unique_ptr<AlDevice> device_;
+    struct OneShot {
+        uint32_t source;
+        double remaining;
+        std::shared_ptr<AudioClip> clip;
+    };
+    std::vector<OneShot> oneShots_;
+    std::unordered_map<const AudioSource*, Vec3> lastPositions_;
+};
+
+void registerAudioComponents();
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+// The game's view of the input state the input system gathered for this frame.
+
+#include <unordered_set>
+
+#include "engine/input/InputSystem.h"
+#include "platform/log.h"
+
+namespace engine {
+
+namespace {
+const InputSystem* in() { return InputSystem::current(); }
+size_t at(Key k) { return static_cast<size_t>(k) < size_t(Key::Count) ? static_cast<size_t>(k) : 0; }
+const InputSystem::Axis* axisNamed(std::string_view name) {
+    if (!in()) return nullptr;
+    if (name == "Horizontal") return &in()->horizontal;
+    if (name == "Vertical") return &in()->vertical;
+    static std::unordered_set<std::string> reported;
+    if (reported.emplace(name).second) logLine("Input: no axis named '", name, "' (there are Horizontal and Vertical)");
+    return nullptr;
+}
+const std::vector<Touch> kNoTouches;
+const Touch kNoTouch;
+}  // namespace
+
+bool Input::getKey(Key key) { return in() && in()->held[at(key)]; }
+bool Input::getKeyDown(Key key) { return in() && in()->down[at(key)]; }
+bool Input::getKeyUp(Key key) { return in() && in()->up[at(key)]; }
+bool Input::anyKeyDown() { return in() && in()->anyDown; }
+
+double Input::getAxis(std::string_view name) {
+    const auto* a = axisNamed(name);
+    return a ? a->value : 0.0;
+}
+double Input::getAxisRaw(std::string_view name) {
+    const auto* a = axisNamed(name);
+    return a ? a->raw : 0.0;
+}
+
+int Input::touchCount() { return in() ? static_cast<int>(in()->touches.size()) : 0; }
+const Touch& Input::touch(int index) {
+    if (!in() || index < 0 || index >= touchCount()) return kNoTouch;
+    return in()->touches[static_cast<size_t>(index)];
+}
+const std::vector<Touch>& Input::touches() { return in() ? in()->touches : kNoTouches; }
+
+Vec2 Input::mousePosition() { return in() ? in()->mouse : Vec2{}; }
+bool Input::getMouseButton(int b) { return in() && b >= 0 && b < 3 && in()->mouseHeld[size_t(b)]; }
+bool Input::getMouseButtonDown(int b) { return in() && b >= 0 && b < 3 && in()->mouseDown[size_t(b)]; }
+bool Input::getMouseButtonUp(int b) { return in() && b >= 0 && b < 3 && in()->mouseUp[size_t(b)]; }
+
+Vec3 Input::acceleration() { return in() ? in()->acceleration : Vec3{0, 0, -1}; }
+
+bool Input::backKeyDown() {
+    if (!in()) return false;
+    return in()->down[at(Key::Escape)] || in()->padDown[size_t(PadButton::B)] || in()->padDown[size_t(PadButton::Back)];
+}
+
+int Input::gamepadCount() { return in() ? in()->padCount : 0; }
+bool Input::getPadButton(PadButton b) {
+    return in() && static_cast<size_t>(b) < in()->padHeld.size() && in()->padHeld[static_cast<size_t>(b)];
+}
+double Input::getPadAxis(PadAxis a) {
+    if (!in() || !in()->pad) return 0;
+    static constexpr SDL_GameControllerAxis kAxes[] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
+                                                       SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY,
+                                                       SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
+    if (static_cast<size_t>(a) >= std::size(kAxes)) return 0;
+    double v = SDL_GameControllerGetAxis(in()->pad, kAxes[static_cast<size_t>(a)]) / 32767.0;
+    // SDL's sticks point down for positive y; ours point up.
+    if (a == PadAxis::LeftY || a == PadAxis::RightY) v = -v;
+    return std::clamp(v, -1.0, 1.0);
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// Input as an engine system: at the start of every frame it drains SDL's event queue
+// (keys, mouse, fingers, pads, sensors, window events) into this frame's state.
+// Scripted input arrives through the same queue.
+
+#include <SDL.h>
+
+#include <array>
+#include <vector>
+
+#include "engine/core/EngineSystem.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+
+namespace engine {
+
+/// Event codes of our own, pushed by ScriptedInput.
+enum ScriptedEventCode { kScriptTilt = 1, kScriptReleaseTilt = 2 };
+
+class InputSystem : public EngineSystem {
+public:
+    explicit InputSystem(const EngineConfig& config);
+    ~InputSystem() override;
+    static InputSystem* current();
+
+    void beginFrame(double realSeconds) override;
+
+    // This frame's state, read by Input.
+    std::array<bool, size_t(Key::Count)> held{}, down{}, up{};
+    bool anyDown = false;
+    std::vector<Touch> touches;
+    Vec2 mouse;
+    std::array<bool, 3> mouseHeld{}, mouseDown{}, mouseUp{};
+    Vec3 acceleration{0, 0, -1};
+    struct Axis {
+        double value = 0;
+        double raw = 0;
+    };
+    Axis horizontal, vertical;
+    SDL_GameController* pad = nullptr;
+    std::array<bool, size_t(PadButton::Count)> padHeld{}, padDown{};
+    int padCount = 0;
+    /// SDL's user event type reserved for scripted events.
+    static uint32_t scriptedEventType();
+
+private:
+    void handle(const SDL_Event& e);
+    void fingerEvent(int id, Vec2 position, TouchPhase phase);
+    void updateAxes(double dt);
+    double padAxis(SDL_GameControllerAxis a) const;
+
+    struct Finger {
+        SDL_FingerID sdlId;
+        int id;
+    };
+    std::vector<Finger> fingers_;
+    std::vector<Touch> pendingEnds_;  // fingers that went down and up within one frame
+    bool mouseTouch_ = false;
+    bool scriptedTilt_ = false;
+    Vec2 scriptedTiltValue_;
+    SDL_SensorID accelerometerId_ = -1;
+    SDL_Sensor* accelerometer_ = nullptr;
+    bool ownsEvents_ = false;
+    Uint32 ownedSystems_ = 0;
+};
+
+/// Our key for an SDL key code, or Key::None.
+Key keyFromSdl(SDL_Keycode code);
+SDL_Keycode sdlFromKey(Key key);
+
+}  // namespace engine

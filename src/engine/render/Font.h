@@ -1,0 +1,66 @@
+#pragma once
+// FreeType fonts with one glyph atlas each. Glyphs are rasterised on first use at the
+// pixel size asked for and kept; layout needs only the metrics, so it works headless.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/rendering.h"
+
+namespace engine {
+
+struct TextureAccess {
+    static std::vector<uint8_t>& pixels(Texture& t) { return t.rgba_; }
+    static void touched(Texture& t) { ++t.version_; }
+};
+
+class Font {
+public:
+    /// "DejaVuSans", "DejaVuSans-Bold", ... (the system's DejaVu folder) or a content
+    /// path to a .ttf; DejaVuSans when the name is unknown (logged once). Never null
+    /// unless no font can be opened at all.
+    static Font* get(std::string_view name);
+
+    struct Glyph {
+        // Atlas rectangle in pixels (rows from the top) and placement from the pen, pixels.
+        int x = 0, y = 0, width = 0, height = 0;
+        int bearingX = 0, bearingY = 0;
+        double advance = 0;
+    };
+    const Glyph& glyph(uint32_t codepoint, int pixelSize);
+    double lineHeight(int pixelSize);
+    double ascender(int pixelSize);
+    /// Width of a run of text on one line, pixels.
+    double measure(std::string_view utf8, int pixelSize);
+
+    /// The atlas: white, with the glyph coverage in alpha.
+    const std::shared_ptr<Texture>& atlas() const { return atlas_; }
+    int atlasSize() const { return kAtlasSize; }
+
+    ~Font();
+
+private:
+    static constexpr int kAtlasSize = 1024;
+    Font() = default;
+    void setSize(int pixelSize);
+    void* face_ = nullptr;
+    int currentSize_ = 0;
+    std::unordered_map<uint64_t, Glyph> glyphs_;
+    std::shared_ptr<Texture> atlas_;
+    int penX_ = 1, penY_ = 1, rowHeight_ = 0;
+    std::vector<unsigned char> fileData_;
+};
+
+/// Decodes the next UTF-8 code point at `i` and moves past it (U+FFFD on a bad byte).
+uint32_t nextCodepoint(std::string_view s, size_t& i);
+
+/// Breaks text into lines no wider than maxWidth pixels (at spaces; a word longer than
+/// a line stays whole), always at '\n'. Appends string views into `text`.
+void breakLines(Font& font, int pixelSize, std::string_view text, double maxWidth, bool wrap,
+                std::vector<std::string_view>& lines);
+
+}  // namespace engine

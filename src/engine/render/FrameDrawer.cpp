@@ -1,0 +1,140 @@
+#include "engine/render/FrameDrawer.h"
+
+#include <chrono>
+
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UiDrawer.h"
+
+namespace engine {
+
+void RenderTarget::resize(int w, int h) {
+    if (w == width && h == height && fbo) return;
+    release();
+    width = w;
+    height = h;
+    glGenFramebuffers(1, &fbo);
+    glGenTextures(1, &color);
+    glGenRenderbuffers(1, &depth);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+}
+
+void RenderTarget::release() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (color) glDeleteTextures(1, &color);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    fbo = color = depth = 0;
+    width = height = 0;
+}
+
+FrameDrawer::FrameDrawer() : scene_(cache_), effects_(cache_) {}
+
+FrameDrawer::~FrameDrawer() {
+    ui_.reset();
+    sceneTarget_.release();
+    finalTarget_.release();
+}
+
+bool FrameDrawer::init(std::string& error) {
+    if (!scene_.init(error) || !effects_.init(error)) return false;
+    ui_ = std::make_unique<UiDrawer>(cache_, effects_.unlit());
+    glFrontFace(GL_CW);  // the engine's meshes wind clockwise seen from the front
+    glCullFace(GL_BACK);
+    return true;
+}
+
+void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, double seconds) {
+    auto started = std::chrono::steady_clock::now();
+    rs.stats = {};
+    const Quality::Level& quality = Quality::levels()[size_t(std::clamp(rs.qualityLevel, 0, 5))];
+    int sw = std::max(1, static_cast<int>(width * quality.resolutionScale + 0.5));
+    int sh = std::max(1, static_cast<int>(height * quality.resolutionScale + 0.5));
+    finalTarget_.resize(width, height);
+    bool scaled = sw != width || sh != height;
+    RenderTarget& target = scaled ? sceneTarget_ : finalTarget_;
+    if (scaled) sceneTarget_.resize(sw, sh);
+    else sceneTarget_.release();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, sw, sh);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    CameraView mainView;
+    bool haveMain = false;
+    for (Camera* cam : rs.sortedCameras()) {
+        int vx = static_cast<int>(cam->viewport.x * sw), vy = static_cast<int>(cam->viewport.y * sh);
+        int vw = std::max(1, static_cast<int>(cam->viewport.z * sw)), vh = std::max(1, static_cast<int>(cam->viewport.w * sh));
+        glViewport(vx, vy, vw, vh);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+        if (cam->clear == ClearMode::Color) {
+            glClearColor(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1);
+            glDepthMask(GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else if (cam->clear == ClearMode::Depth) {
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        CameraView view;
+        view.setup(*cam, vw, vh);
+        scene_.draw(rs, view, quality);
+        effects_.drawWorld(rs, view, quality);
+        if (cam == Camera::main() || !haveMain) {
+            mainView = view;
+            haveMain = true;
+        }
+    }
+
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, finalTarget_.fbo);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, finalTarget_.fbo);
+    glViewport(0, 0, width, height);
+    if (haveMain) {
+        mainView.pixelWidth = width;
+        mainView.pixelHeight = height;
+        effects_.drawFlares(rs, mainView, quality, seconds);
+    }
+    rs.stats.drawCalls += ui_->draw(width, height);
+
+    if (toWindow) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, finalTarget_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, finalTarget_.fbo);
+    }
+    if (++frames_ % 300 == 0) cache_.sweep();
+    rs.stats.cpuSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+void FrameDrawer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    width = finalTarget_.width;
+    height = finalTarget_.height;
+    rgba.resize(static_cast<size_t>(width) * height * 4);
+    if (!finalTarget_.fbo) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, finalTarget_.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL's rows start at the bottom; images start at the top.
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(row * size_t(y)),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(row * size_t(y + 1)),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(row * size_t(height - 1 - y)));
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+// One frame on the GPU: every camera's view into the scene target (at the quality
+// level's resolution scale), then flares and the interface at full resolution into
+// the final target, which screenshots read and the window shows.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/EffectsDrawer.h"
+#include "engine/render/GpuCache.h"
+#include "engine/render/SceneDrawer.h"
+
+namespace engine {
+
+class RenderSystem;
+class UiDrawer;
+
+/// A framebuffer with a colour texture and a depth buffer.
+struct RenderTarget {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+    void resize(int w, int h);
+    void release();
+};
+
+class FrameDrawer {
+public:
+    FrameDrawer();
+    ~FrameDrawer();
+    bool init(std::string& error);
+    /// Draws the frame; `toWindow` then copies it to the window's framebuffer.
+    void draw(RenderSystem& rs, int width, int height, bool toWindow, double seconds);
+    /// The last frame's pixels, RGBA rows from the top.
+    void readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+
+private:
+    GpuCache cache_;
+    SceneDrawer scene_;
+    EffectsDrawer effects_;
+    std::unique_ptr<UiDrawer> ui_;
+    RenderTarget sceneTarget_, finalTarget_;
+    int frames_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+// Lights, lens flares and projectors: settings plus their place in the renderer's lists.
+
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+void Light::describe(Fields& f) {
+    // "type" names the component in data files, so the kind of light goes by "lightType".
+    f("lightType", type);
+    f("color", color);
+    f("intensity", intensity);
+    f("range", range);
+    f("spotAngle", spotAngle);
+    f("renderMode", renderMode);
+    f("cullingMask", cullingMask);
+    f("flare", flare);
+}
+void Light::onEnable() {
+    if (auto* rs = RenderSystem::current()) listAdd(rs->lights, this);
+}
+void Light::onDisable() {
+    if (auto* rs = RenderSystem::current()) listRemove(rs->lights, this);
+}
+
+void LensFlare::describe(Fields& f) {
+    f("brightness", brightness);
+    f("color", color);
+    f("fadeSpeed", fadeSpeed);
+    f("flare", flare);
+}
+void LensFlare::onEnable() {
+    if (auto* rs = RenderSystem::current()) listAdd(rs->flares, this);
+}
+void LensFlare::onDisable() {
+    if (auto* rs = RenderSystem::current()) listRemove(rs->flares, this);
+}
+
+void Projector::describe(Fields& f) {
+    f("material", material);
+    f("fieldOfView", fieldOfView);
+    f("aspectRatio", aspectRatio);
+    f("nearClipPlane", nearClipPlane);
+    f("farClipPlane", farClipPlane);
+    f("ignoreLayers", ignoreLayers);
+}
+void Projector::onEnable() {
+    if (auto* rs = RenderSystem::current()) listAdd(rs->projectors, this);
+}
+void Projector::onDisable() {
+    if (auto* rs = RenderSystem::current()) listRemove(rs->projectors, this);
+}
+
+}  // namespace engine

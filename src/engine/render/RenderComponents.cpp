@@ -1,0 +1,18 @@
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+void registerRenderComponents() {
+    registerComponent<MeshFilter>("MeshFilter");
+    registerComponent<MeshRenderer>("MeshRenderer");
+    registerComponent<Camera>("Camera");
+    registerComponent<Light>("Light");
+    registerComponent<LensFlare>("LensFlare");
+    registerComponent<Projector>("Projector");
+    registerComponent<TrailRenderer>("TrailRenderer");
+    registerComponent<ParticleSystem>("ParticleSystem");
+    registerComponent<TextMesh>("TextMesh");
+    registerComponent<Environment>("Environment");
+}
+
+}  // namespace engine

@@ -1,0 +1,221 @@
+#include "engine/render/RenderSystem.h"
+
+#include <SDL.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+
+#include "engine/render/FrameDrawer.h"
+#include "engine/render/GlContext.h"
+#include "platform/log.h"
+#include "platform/time.h"
+
+namespace engine {
+
+namespace {
+RenderSystem* gCurrent = nullptr;
+RenderStats gEmptyStats;
+}  // namespace
+
+RenderSystem* RenderSystem::current() { return gCurrent; }
+
+RenderSystem::RenderSystem(const EngineConfig& config) {
+    gCurrent = this;
+    registerRenderComponents();
+    if (!config.headless) {
+        std::string error;
+        auto ctx = GlContext::openWindow("Highway", 1280, 720, error);
+        if (!ctx || !startDrawing(std::move(ctx))) {
+            if (!error.empty()) logLine("Window: ", error);
+            logLine("Window: cannot open a window with OpenGL ES 3.0; nothing will be drawn");
+        }
+    }
+}
+
+RenderSystem::~RenderSystem() {
+    drawer_.reset();
+    context_.reset();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+bool RenderSystem::startDrawing(std::unique_ptr<GlContext> context) {
+    context_ = std::move(context);
+    auto drawer = std::make_unique<FrameDrawer>();
+    std::string error;
+    if (!drawer->init(error)) {
+        logLine("Renderer: ", error);
+        drawer.reset();  // its GL objects go while the context still exists
+        context_.reset();
+        return false;
+    }
+    drawer_ = std::move(drawer);
+    if (context_->isWindow()) refreshSize();
+    return true;
+}
+
+bool RenderSystem::startHeadless(int width, int height) {
+    if (drawer_) return true;
+    std::string error;
+    auto ctx = GlContext::openOffscreen(error);
+    if (!ctx) {
+        logLine("Headless drawing: ", error);
+        return false;
+    }
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    return startDrawing(std::move(ctx));
+}
+
+void RenderSystem::refreshSize() {
+    if (!context_ || !context_->isWindow()) return;
+    int w = 0, h = 0;
+    context_->drawableSize(w, h);
+    if (w > 0 && h > 0 && (w != width_ || h != height_)) {
+        width_ = w;
+        height_ = h;
+        Window::resized()(w, h);
+    }
+}
+
+double RenderSystem::pixelRatio() const { return context_ && context_->isWindow() ? context_->pixelRatio() : 1.0; }
+bool RenderSystem::isFullscreen() const { return context_ && context_->isFullscreen(); }
+void RenderSystem::setFullscreen(bool on) {
+    if (context_) context_->setFullscreen(on);
+    refreshSize();
+}
+void RenderSystem::setSize(int width, int height) {
+    width = std::max(width, 1), height = std::max(height, 1);
+    if (context_ && context_->isWindow()) {
+        SDL_SetWindowSize(context_->window(), width, height);
+        refreshSize();
+    } else {
+        width_ = width, height_ = height;
+    }
+}
+
+void RenderSystem::setVsync(bool on) {
+    if (context_ && context_->isWindow()) context_->setVsync(on);
+}
+
+void RenderSystem::handleWindowEvent(const SDL_Event& e) {
+    if (e.type != SDL_WINDOWEVENT) return;
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: refreshSize(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (focus_) {
+                focus_ = false;
+                Window::focusChanged()(false);
+            }
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+            if (!focus_) {
+                focus_ = true;
+                Window::focusChanged()(true);
+            }
+            break;
+        default: break;
+    }
+}
+
+const std::vector<Camera*>& RenderSystem::sortedCameras() {
+    if (!camerasSorted_) {
+        sorted_ = cameras;
+        camerasSorted_ = true;
+    }
+    // Depth may change at any time; the list is tiny, so sorting every call is cheap.
+    std::stable_sort(sorted_.begin(), sorted_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    return sorted_;
+}
+
+bool RenderSystem::requestScreenshot(std::string path) {
+    if (!drawer_) return false;
+    screenshotPath_ = std::move(path);
+    return true;
+}
+
+void RenderSystem::render() {
+    if (!drawer_) return;
+    bool window = context_->isWindow();
+    drawer_->draw(*this, width_, height_, window, Time::unscaledDeltaTime());
+    if (!screenshotPath_.empty()) {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        drawer_->readPixels(rgba, w, h);
+        // Blending leaves partial alpha where the picture is in fact opaque.
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+        // Level 1 encodes several times faster than the default, at a slightly larger file.
+        stbi_write_png_compression_level = 1;
+        if (stbi_write_png(screenshotPath_.c_str(), w, h, 4, rgba.data(), w * 4))
+            logLine("Screenshot written to ", screenshotPath_, " (", w, "x", h, ", frame ", Time::frameCount(), ")");
+        else
+            logLine("Screenshot: cannot write ", screenshotPath_);
+        screenshotPath_.clear();
+    }
+    if (window) context_->swap();
+}
+
+// ---- Window -------------------------------------------------------------------
+
+bool Window::hasDisplay() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return !name.empty() && name != "offscreen" && name != "dummy";
+}
+
+bool Window::startHeadlessDrawing(int width, int height) {
+    RenderSystem* rs = RenderSystem::current();
+    return rs && rs->startHeadless(width, height);
+}
+bool Window::isDrawing() { return RenderSystem::current() && RenderSystem::current()->isDrawing(); }
+int Window::width() { return RenderSystem::current() ? RenderSystem::current()->width() : 1280; }
+int Window::height() { return RenderSystem::current() ? RenderSystem::current()->height() : 720; }
+double Window::pixelRatio() { return RenderSystem::current() ? RenderSystem::current()->pixelRatio() : 1.0; }
+bool Window::isFullscreen() { return RenderSystem::current() && RenderSystem::current()->isFullscreen(); }
+void Window::setFullscreen(bool fullscreen) {
+    if (auto* rs = RenderSystem::current()) rs->setFullscreen(fullscreen);
+}
+void Window::setSize(int width, int height) {
+    if (auto* rs = RenderSystem::current()) rs->setSize(width, height);
+}
+void Window::setVsync(bool on) {
+    if (auto* rs = RenderSystem::current()) rs->setVsync(on);
+}
+bool Window::hasFocus() { return !RenderSystem::current() || RenderSystem::current()->hasFocus(); }
+Event<bool>& Window::focusChanged() {
+    static Event<bool> event;
+    return event;
+}
+Event<int, int>& Window::resized() {
+    static Event<int, int> event;
+    return event;
+}
+bool Window::requestScreenshot(std::string path) {
+    RenderSystem* rs = RenderSystem::current();
+    return rs && rs->requestScreenshot(std::move(path));
+}
+
+// ---- Quality and statistics ---------------------------------------------------
+
+const std::vector<Quality::Level>& Quality::levels() {
+    static const std::vector<Level> levels = {
+        {"VeryLow", 0.5, 0, false, false, false, false}, {"Low", 0.6, 0, true, false, false, true},
+        {"Medium", 0.75, 1, true, true, false, true},    {"High", 1.0, 2, true, true, true, true},
+        {"VeryHigh", 1.0, 4, true, true, true, true},    {"Ultra", 1.0, 8, true, true, true, true},
+    };
+    return levels;
+}
+
+int Quality::level() { return RenderSystem::current() ? RenderSystem::current()->qualityLevel : 3; }
+void Quality::setLevel(int level, bool /*applyExpensiveChanges*/) {
+    if (auto* rs = RenderSystem::current()) rs->qualityLevel = std::clamp(level, 0, static_cast<int>(levels().size()) - 1);
+}
+const Quality::Level& Quality::current() { return levels()[static_cast<size_t>(level())]; }
+
+const RenderStats& RenderStats::last() { return RenderSystem::current() ? RenderSystem::current()->stats : gEmptyStats; }
+
+}  // namespace engine

@@ -1,0 +1,347 @@
+#include "engine/render/SceneDrawer.h"
+
+#include <algorithm>
+
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+namespace {
+
+float luminance(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+void uploadMatrix(GLint loc, const Mat4& m) {
+    auto f = m.toFloat();
+    glUniformMatrix4fv(loc, 1, GL_FALSE, f.data());
+}
+
+void applyBlend(BlendMode mode) {
+    switch (mode) {
+        case BlendMode::Opaque:
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+            break;
+        case BlendMode::Transparent:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            break;
+        case BlendMode::Additive:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            glDepthMask(GL_FALSE);
+            break;
+    }
+}
+
+}  // namespace
+
+Mat4 relativeMatrix(const Transform& t, Vec3 origin) {
+    return Mat4::trs(t.position() - origin, t.rotation(), t.lossyScale());
+}
+
+std::array<float, 9> normalMatrix(const Mat4& m) {
+    // Inverse transpose of the upper 3 × 3: the cofactor matrix over the determinant.
+    auto a = [&](int r, int c) { return m.at(r, c); };
+    double c00 = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1), c01 = a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2),
+           c02 = a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0);
+    double c10 = a(0, 2) * a(2, 1) - a(0, 1) * a(2, 2), c11 = a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0),
+           c12 = a(0, 1) * a(2, 0) - a(0, 0) * a(2, 1);
+    double c20 = a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1), c21 = a(0, 2) * a(1, 0) - a(0, 0) * a(1, 2),
+           c22 = a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0);
+    double det = a(0, 0) * c00 + a(0, 1) * c01 + a(0, 2) * c02;
+    double inv = std::abs(det) > 1e-20 ? 1.0 / det : 0.0;
+    // Column-major: column j holds row j of the cofactor matrix (that is the transpose).
+    return {float(c00 * inv), float(c01 * inv), float(c02 * inv), float(c10 * inv), float(c11 * inv),
+            float(c12 * inv), float(c20 * inv), float(c21 * inv), float(c22 * inv)};
+}
+
+// ---- CameraView ---------------------------------------------------------------
+
+void CameraView::setup(const Camera& cam, int width, int height) {
+    camera = &cam;
+    position = cam.transform().position();
+    rotation = cam.transform().rotation();
+    pixelWidth = width;
+    pixelHeight = height;
+    cullingMask = cam.cullingMask;
+    double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
+    view = Mat4::rotation(rotation.inverse());
+    proj = Mat4::perspective(cam.fieldOfView, aspect, cam.nearClipPlane, cam.farClipPlane);
+    viewProj = proj * view;
+    // Planes of the frustum from the rows of the clip matrix (left, right, bottom, top, near, far).
+    const Mat4& m = viewProj;
+    for (int i = 0; i < 6; ++i) {
+        int row = i / 2;
+        double s = (i % 2 == 0) ? 1.0 : -1.0;
+        std::array<double, 4> p{};
+        for (int c = 0; c < 4; ++c) p[size_t(c)] = m.at(3, c) + s * m.at(row, c);
+        double len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        if (len > 0)
+            for (double& v : p) v /= len;
+        planes[size_t(i)] = p;
+    }
+}
+
+bool CameraView::sees(const Bounds& b) const {
+    for (const auto& p : planes) {
+        double d = p[0] * b.center.x + p[1] * b.center.y + p[2] * b.center.z + p[3];
+        double r = std::abs(p[0]) * b.extents.x + std::abs(p[1]) * b.extents.y + std::abs(p[2]) * b.extents.z;
+        if (d + r < 0) return false;
+    }
+    return true;
+}
+
+// ---- SceneDrawer --------------------------------------------------------------
+
+bool SceneDrawer::init(std::string& error) {
+    if (!lit_.build(error)) return false;
+    if (!projector_.build(error)) return false;
+    items_.reserve(1024);
+    order_.reserve(1024);
+    itemBounds_.reserve(1024);
+    lights_.reserve(64);
+    return true;
+}
+
+void SceneDrawer::collect(RenderSystem& rs, const CameraView& view) {
+    items_.clear();
+    itemBounds_.clear();
+    for (Renderer* r : rs.renderers) {
+        auto* mr = dynamic_cast<MeshRenderer*>(r);
+        if (!mr || !mr->isVisible()) continue;
+        const int layer = mr->object().layer();
+        if (!(view.cullingMask & (1u << layer))) continue;
+        const Mesh* mesh = mr->mesh();
+        if (!mesh || mesh->triangles().empty()) continue;
+        Bounds world = mr->bounds();
+        Bounds rel{world.center - view.position, world.size()};
+        if (!view.sees(rel)) {
+            ++stats_->renderersCulled;
+            continue;
+        }
+        ++stats_->renderersVisible;
+        Mat4 model = relativeMatrix(mr->transform(), view.position);
+        Vec3 viewPos = view.view.transformPoint(rel.center);
+        for (int s = 0; s < mesh->subMeshCount(); ++s) {
+            const Mesh::SubMesh& sm = mesh->subMeshes()[size_t(s)];
+            if (sm.count == 0) continue;
+            const Material* mat = mr->sharedMaterialAt(s).get();
+            if (!mat) mat = &fallback_;
+            uint64_t key;
+            if (mat->blend == BlendMode::Opaque)
+                key = ((mat->assetId() & 0xFFFFFFull) << 32) | ((mesh->assetId() & 0xFFFFFFull) << 8) |
+                      static_cast<uint64_t>(s & 0xFF);
+            else
+                key = (1ull << 63) | (static_cast<uint64_t>(mat->renderQueue + 32768) << 32);
+            items_.push_back({mr, mesh, mat, s, layer, model, key, viewPos.z});
+            itemBounds_.push_back(rel);
+        }
+    }
+    order_.resize(items_.size());
+    for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+    std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
+        const DrawItem& x = items_[a];
+        const DrawItem& y = items_[b];
+        if (x.key != y.key) return x.key < y.key;
+        // Transparent draws of one queue go back to front; opaque ones front to back.
+        bool transparent = x.key >> 63;
+        if (x.depth != y.depth) return transparent ? x.depth > y.depth : x.depth < y.depth;
+        return a < b;
+    });
+}
+
+void SceneDrawer::prepareLights(RenderSystem& rs, const CameraView& view) {
+    lights_.clear();
+    directional_.clear();
+    for (Light* l : rs.lights) {
+        if (!l->isActiveAndEnabled() || l->intensity <= 0 || l->cullingMask == 0) continue;
+        PreparedLight p;
+        p.light = l;
+        p.position = l->transform().position() - view.position;
+        p.direction = l->transform().forward();
+        float k = static_cast<float>(l->intensity);
+        p.color = {l->color.r * k, l->color.g * k, l->color.b * k};
+        p.range = std::max(l->range, 1e-3);
+        p.cosHalfAngle = l->type == LightType::Spot ? std::cos(std::clamp(l->spotAngle, 1.0, 179.0) * 0.5 * kDeg2Rad) : -2.0;
+        p.mask = l->cullingMask;
+        p.mode = l->renderMode;
+        (l->type == LightType::Directional ? directional_ : lights_).push_back(p);
+    }
+    std::stable_sort(directional_.begin(), directional_.end(), [](const PreparedLight& a, const PreparedLight& b) {
+        return luminance(a.light->color) * a.light->intensity > luminance(b.light->color) * b.light->intensity;
+    });
+}
+
+void SceneDrawer::bindLights(const DrawItem& item, const Bounds& rel, int pixelLights) {
+    const uint32_t bit = 1u << item.layer;
+    // The brightest directional light that reaches this layer.
+    const PreparedLight* sun = nullptr;
+    for (const PreparedLight& d : directional_)
+        if (d.mask & bit) {
+            sun = &d;
+            break;
+        }
+    if (sun) {
+        glUniform3f(lit_.dirDir, float(sun->direction.x), float(sun->direction.y), float(sun->direction.z));
+        glUniform3f(lit_.dirColor, sun->color[0], sun->color[1], sun->color[2]);
+    } else {
+        glUniform3f(lit_.dirColor, 0, 0, 0);
+    }
+
+    // The eight point or spot lights that reach the draw most strongly.
+    std::array<const PreparedLight*, kMaxLightsPerDraw> chosen{};
+    std::array<double, kMaxLightsPerDraw> score{};
+    int count = 0;
+    for (const PreparedLight& l : lights_) {
+        if (!(l.mask & bit)) continue;
+        double d = distance(rel.closestPoint(l.position), l.position);
+        if (d >= l.range) continue;
+        double s = (l.color[0] * 0.2126 + l.color[1] * 0.7152 + l.color[2] * 0.0722) * (1.0 - d / l.range);
+        int at = count < kMaxLightsPerDraw ? count : kMaxLightsPerDraw;
+        while (at > 0 && score[size_t(at - 1)] < s) {
+            if (at < kMaxLightsPerDraw) {
+                score[size_t(at)] = score[size_t(at - 1)];
+                chosen[size_t(at)] = chosen[size_t(at - 1)];
+            }
+            --at;
+        }
+        if (at < kMaxLightsPerDraw) {
+            score[size_t(at)] = s;
+            chosen[size_t(at)] = &l;
+            if (count < kMaxLightsPerDraw) ++count;
+        }
+    }
+    std::array<float, 4 * kMaxLightsPerDraw> pos{}, dir{}, col{};
+    int autoPixel = 0;
+    for (int i = 0; i < count; ++i) {
+        const PreparedLight& l = *chosen[size_t(i)];
+        bool perPixel = l.mode == LightRenderMode::ForcePixel ||
+                        (l.mode == LightRenderMode::Auto && autoPixel++ < pixelLights);
+        float* p = &pos[size_t(i) * 4];
+        float* d = &dir[size_t(i) * 4];
+        float* c = &col[size_t(i) * 4];
+        p[0] = float(l.position.x), p[1] = float(l.position.y), p[2] = float(l.position.z), p[3] = float(l.range);
+        d[0] = float(l.direction.x), d[1] = float(l.direction.y), d[2] = float(l.direction.z), d[3] = float(l.cosHalfAngle);
+        c[0] = l.color[0], c[1] = l.color[1], c[2] = l.color[2], c[3] = perPixel ? 1.0f : 0.0f;
+    }
+    glUniform1i(lit_.lightCount, count);
+    if (count > 0) {
+        glUniform4fv(lit_.lightPos, count, pos.data());
+        glUniform4fv(lit_.lightDir, count, dir.data());
+        glUniform4fv(lit_.lightColor, count, col.data());
+    }
+}
+
+void SceneDrawer::draw(RenderSystem& rs, const CameraView& view, const Quality::Level& quality) {
+    stats_ = &rs.stats;
+    collect(rs, view);
+    prepareLights(rs, view);
+
+    glUseProgram(lit_.program.id());
+    uploadMatrix(lit_.viewProj, view.viewProj);
+    Color ambient = Environment::ambient();
+    glUniform3f(lit_.ambient, ambient.r, ambient.g, ambient.b);
+    glUniform1i(lit_.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+
+    const Material* boundMaterial = nullptr;
+    const Mesh* boundMesh = nullptr;
+    int cullState = -1;
+    for (uint32_t idx : order_) {
+        const DrawItem& item = items_[idx];
+        const Material* m = item.material;
+        if (m != boundMaterial) {
+            boundMaterial = m;
+            ++rs.stats.materialChanges;
+            glUniform4f(lit_.color, m->color.r, m->color.g, m->color.b, m->color.a);
+            Color e = m->lit && m->emissionEnabled ? m->emissionColor : Color::black();
+            glUniform3f(lit_.emission, e.r, e.g, e.b);
+            glUniform1i(lit_.lit, m->lit ? 1 : 0);
+            glUniform4f(lit_.texST, float(m->textureScale.x), float(m->textureScale.y), float(m->textureOffset.x),
+                        float(m->textureOffset.y));
+            glBindTexture(GL_TEXTURE_2D, cache_.texture(m->texture.get()));
+            applyBlend(m->blend);
+            int wantCull = m->doubleSided ? 0 : 1;
+            if (wantCull != cullState) {
+                cullState = wantCull;
+                if (wantCull) glEnable(GL_CULL_FACE);
+                else glDisable(GL_CULL_FACE);
+            }
+        }
+        if (item.mesh != boundMesh) {
+            boundMesh = item.mesh;
+            glBindVertexArray(cache_.mesh(*item.mesh).vao);
+        }
+        uploadMatrix(lit_.model, item.model);
+        auto nm = normalMatrix(item.model);
+        glUniformMatrix3fv(lit_.normalMatrix, 1, GL_FALSE, nm.data());
+        if (m->lit) bindLights(item, itemBounds_[idx], quality.pixelLightCount);
+        const Mesh::SubMesh& sm = item.mesh->subMeshes()[size_t(item.subMesh)];
+        glDrawElements(GL_TRIANGLES, sm.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(sm.start) * sizeof(uint32_t)));
+        ++rs.stats.drawCalls;
+        rs.stats.triangles += sm.count / 3;
+    }
+    applyBlend(BlendMode::Opaque);
+    if (quality.projectors) drawProjectors(rs, view);
+    glBindVertexArray(0);
+}
+
+void SceneDrawer::drawProjectors(RenderSystem& rs, const CameraView& view) {
+    bool started = false;
+    for (Projector* p : rs.projectors) {
+        if (!p->isActiveAndEnabled() || !p->material) continue;
+        const Transform& t = p->transform();
+        Vec3 rel = t.position() - view.position;
+        Mat4 pview = Mat4::rotation(t.rotation().inverse()) * Mat4::translation(-rel);
+        Mat4 pproj = Mat4::perspective(p->fieldOfView, std::max(p->aspectRatio, 1e-3),
+                                       std::max(p->nearClipPlane, 1e-3), std::max(p->farClipPlane, p->nearClipPlane + 1e-3));
+        Mat4 pclip = pproj * pview;
+        // The projector's reach as a box, for picking the surfaces it may touch.
+        double h = std::tan(p->fieldOfView * 0.5 * kDeg2Rad) * p->farClipPlane;
+        Bounds reach{rel, {}};
+        for (double sx : {-1.0, 1.0})
+            for (double sy : {-1.0, 1.0})
+                reach.encapsulate(rel + t.rotation() * Vec3{sx * h * p->aspectRatio, sy * h, p->farClipPlane});
+        if (!started) {
+            started = true;
+            glUseProgram(projector_.program.id());
+            uploadMatrix(projector_.viewProj, view.viewProj);
+            glUniform1i(projector_.texture, 0);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
+            glDepthMask(GL_FALSE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.0f, -1.0f);
+        }
+        uploadMatrix(projector_.projector, pclip);
+        Vec3 f = t.forward();
+        glUniform3f(projector_.direction, float(f.x), float(f.y), float(f.z));
+        const Material& m = *p->material;
+        glUniform4f(projector_.color, m.color.r, m.color.g, m.color.b, m.color.a);
+        glBindTexture(GL_TEXTURE_2D, cache_.texture(m.texture.get()));
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const DrawItem& item = items_[i];
+            if (item.material->blend != BlendMode::Opaque) continue;
+            if (p->ignoreLayers & (1u << item.layer)) continue;
+            if (!reach.intersects(itemBounds_[i])) continue;
+            glBindVertexArray(cache_.mesh(*item.mesh).vao);
+            uploadMatrix(projector_.model, item.model);
+            auto nm = normalMatrix(item.model);
+            glUniformMatrix3fv(projector_.normalMatrix, 1, GL_FALSE, nm.data());
+            const Mesh::SubMesh& sm = item.mesh->subMeshes()[size_t(item.subMesh)];
+            glDrawElements(GL_TRIANGLES, sm.count, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<uintptr_t>(sm.start) * sizeof(uint32_t)));
+            ++rs.stats.drawCalls;
+        }
+    }
+    if (started) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        applyBlend(BlendMode::Opaque);
+    }
+}
+
+}  // namespace engine

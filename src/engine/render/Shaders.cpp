@@ -1,0 +1,211 @@
+// GLSL ES 3.00 only: the context may report a newer version, nothing above 3.00 is used.
+
+#include "engine/render/Shaders.h"
+
+namespace engine {
+
+namespace {
+
+const char* kLitVertex = R"(#version 300 es
+precision highp float;
+precision highp int;
+in vec3 aPosition;
+in vec3 aNormal;
+in vec4 aColor;
+in vec2 aUv;
+uniform mat4 uModel;        // object to world, relative to the camera position
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform vec4 uTexST;
+uniform int uLit;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];    // camera-relative position, range
+uniform vec4 uLightDir[8];    // direction the light points, cosine of the half cone (-2: point light)
+uniform vec4 uLightColor[8];  // colour times intensity, 1 per pixel / 0 per vertex
+out vec3 vPos;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUv;
+out vec3 vVertexLight;
+
+vec3 spotOrPoint(int i, vec3 p, vec3 n) {
+    vec3 toLight = uLightPos[i].xyz - p;
+    float d = length(toLight);
+    float range = uLightPos[i].w;
+    if (d >= range) return vec3(0.0);
+    vec3 l = toLight / max(d, 1e-4);
+    float f = 1.0 - (d * d) / (range * range);
+    float att = f * f;
+    float cosOuter = uLightDir[i].w;
+    if (cosOuter > -1.5) {
+        float c = dot(-l, uLightDir[i].xyz);
+        att *= smoothstep(cosOuter, cosOuter + (1.0 - cosOuter) * 0.25, c);
+    }
+    return uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
+}
+
+void main() {
+    vec4 wp = uModel * vec4(aPosition, 1.0);
+    vPos = wp.xyz;
+    vNormal = normalize(uNormalMatrix * aNormal);
+    vColor = aColor;
+    vUv = aUv * uTexST.xy + uTexST.zw;
+    vec3 light = vec3(0.0);
+    if (uLit == 1)
+        for (int i = 0; i < uLightCount; ++i)
+            if (uLightColor[i].w < 0.5) light += spotOrPoint(i, wp.xyz, vNormal);
+    vVertexLight = light;
+    gl_Position = uViewProj * wp;
+}
+)";
+
+const char* kLitFragment = R"(#version 300 es
+precision highp float;
+precision highp int;
+in vec3 vPos;
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUv;
+in vec3 vVertexLight;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform int uLit;
+uniform sampler2D uTexture;
+uniform vec3 uAmbient;
+uniform vec3 uDirDir;       // direction the directional light shines
+uniform vec3 uDirColor;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];
+uniform vec4 uLightDir[8];
+uniform vec4 uLightColor[8];
+out vec4 fragColor;
+
+vec3 spotOrPoint(int i, vec3 p, vec3 n) {
+    vec3 toLight = uLightPos[i].xyz - p;
+    float d = length(toLight);
+    float range = uLightPos[i].w;
+    if (d >= range) return vec3(0.0);
+    vec3 l = toLight / max(d, 1e-4);
+    float f = 1.0 - (d * d) / (range * range);
+    float att = f * f;
+    float cosOuter = uLightDir[i].w;
+    if (cosOuter > -1.5) {
+        float c = dot(-l, uLightDir[i].xyz);
+        att *= smoothstep(cosOuter, cosOuter + (1.0 - cosOuter) * 0.25, c);
+    }
+    return uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
+}
+
+void main() {
+    vec4 base = uColor * vColor * texture(uTexture, vUv);
+    if (uLit == 0) {
+        fragColor = base;
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 light = uAmbient + vVertexLight + uDirColor * max(dot(n, -uDirDir), 0.0);
+    for (int i = 0; i < uLightCount; ++i)
+        if (uLightColor[i].w > 0.5) light += spotOrPoint(i, vPos, n);
+    fragColor = vec4(base.rgb * light + uEmission, base.a);
+}
+)";
+
+const char* kUnlitVertex = R"(#version 300 es
+precision highp float;
+precision highp int;
+in vec3 aPosition;
+in vec4 aColor;
+in vec2 aUv;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    vColor = aColor;
+    vUv = aUv;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kUnlitFragment = R"(#version 300 es
+precision mediump float;
+precision mediump int;
+in vec4 vColor;
+in vec2 vUv;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+const char* kProjectorVertex = R"(#version 300 es
+precision highp float;
+precision highp int;
+in vec3 aPosition;
+in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform mat4 uProjector;   // camera-relative world to the projector's clip space
+out vec4 vProj;
+out vec3 vNormal;
+void main() {
+    vec4 wp = uModel * vec4(aPosition, 1.0);
+    vProj = uProjector * wp;
+    vNormal = normalize(uNormalMatrix * aNormal);
+    gl_Position = uViewProj * wp;
+}
+)";
+
+const char* kProjectorFragment = R"(#version 300 es
+precision highp float;
+precision highp int;
+in vec4 vProj;
+in vec3 vNormal;
+uniform vec3 uDirection;   // where the projector looks
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    if (vProj.w <= 0.0) discard;
+    vec3 ndc = vProj.xyz / vProj.w;
+    if (any(greaterThan(abs(ndc), vec3(1.0)))) discard;
+    vec2 uv = ndc.xy * 0.5 + 0.5;
+    // Soft round edge and fading with distance, like the beam of a lamp.
+    float edge = 1.0 - smoothstep(0.6, 1.0, length(ndc.xy));
+    float fade = 1.0 - smoothstep(0.3, 1.0, ndc.z);
+    float facing = max(dot(normalize(vNormal), -uDirection), 0.0);
+    vec4 t = texture(uTexture, uv) * uColor;
+    fragColor = vec4(t.rgb * t.a * edge * fade * facing, 1.0);
+}
+)";
+
+}  // namespace
+
+bool LitProgram::build(std::string& error) {
+    if (!program.build(kLitVertex, kLitFragment, error)) return false;
+    ShaderProgram& p = program;
+    model = p.uniform("uModel"), normalMatrix = p.uniform("uNormalMatrix"), viewProj = p.uniform("uViewProj");
+    texST = p.uniform("uTexST"), color = p.uniform("uColor"), emission = p.uniform("uEmission");
+    lit = p.uniform("uLit"), texture = p.uniform("uTexture"), ambient = p.uniform("uAmbient");
+    dirDir = p.uniform("uDirDir"), dirColor = p.uniform("uDirColor"), lightCount = p.uniform("uLightCount");
+    lightPos = p.uniform("uLightPos"), lightDir = p.uniform("uLightDir"), lightColor = p.uniform("uLightColor");
+    return true;
+}
+
+bool UnlitProgram::build(std::string& error) {
+    if (!program.build(kUnlitVertex, kUnlitFragment, error)) return false;
+    viewProj = program.uniform("uViewProj");
+    texture = program.uniform("uTexture");
+    return true;
+}
+
+bool ProjectorProgram::build(std::string& error) {
+    if (!program.build(kProjectorVertex, kProjectorFragment, error)) return false;
+    ShaderProgram& p = program;
+    model = p.uniform("uModel"), normalMatrix = p.uniform("uNormalMatrix"), viewProj = p.uniform("uViewProj");
+    projector = p.uniform("uProjector"), direction = p.uniform("uDirection"), color = p.uniform("uColor");
+    texture = p.uniform("uTexture");
+    return true;
+}
+
+}  // namespace engine

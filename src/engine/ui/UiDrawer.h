@@ -1,0 +1,39 @@
+#pragma once
+// Draws every canvas over the frame: images (plain, filled) and texts as quads in
+// screen pixels, batched while the texture stays the same.
+
+#include <memory>
+#include <vector>
+
+#include "engine/render/GpuCache.h"
+#include "engine/render/Shaders.h"
+
+namespace engine {
+
+class Image;
+class Text;
+
+class UiDrawer {
+public:
+    UiDrawer(GpuCache& cache, UnlitProgram& program);
+    ~UiDrawer();
+    /// Lays out and draws the interface; returns the draw calls made.
+    int draw(int width, int height);
+
+private:
+    void addImage(const Image& image, float alpha);
+    void addText(const Text& text, float alpha);
+    void useTexture(const Texture* t);
+
+    GpuCache& cache_;
+    UnlitProgram& program_;
+    std::unique_ptr<QuadBatch> batch_;
+    struct Range {
+        int first, count;
+        const Texture* texture;
+    };
+    std::vector<Range> ranges_;
+    std::vector<std::string_view> lines_;
+};
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "engine/ui/UiEvents.h"
+#include "platform/window.h"
+
+namespace engine {
+
+namespace {
+UiSystem* gCurrent = nullptr;
+}
+
+UiSystem* UiSystem::current() { return gCurrent; }
+
+UiSystem::UiSystem() : events_(std::make_unique<UiEvents>()) {
+    gCurrent = this;
+    registerUiComponents();
+    drawn_.reserve(256);
+}
+
+UiSystem::~UiSystem() {
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+void UiSystem::beginFrame(double) {
+    layoutAll();
+    events_->process(*this);
+}
+
+const std::vector<Canvas*>& UiSystem::sortedCanvases() {
+    sorted_.assign(canvases.begin(), canvases.end());
+    std::stable_sort(sorted_.begin(), sorted_.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return sorted_;
+}
+
+void UiSystem::layoutAll() {
+    const int w = Window::width(), h = Window::height();
+    for (Canvas* c : canvases)
+        if (c->isActiveAndEnabled()) UiLayout::layoutCanvas(*c, w, h);
+}
+
+void UiSystem::collectTree(SceneObject& o, float alpha, bool raycasts) {
+    if (!o.activeInHierarchy()) return;
+    if (auto* g = o.getComponent<CanvasGroup>(); g && g->enabled()) {
+        alpha = g->ignoreParentGroups ? static_cast<float>(g->alpha) : alpha * static_cast<float>(g->alpha);
+        raycasts = g->ignoreParentGroups ? g->blocksRaycasts : raycasts && g->blocksRaycasts;
+    }
+    for (Component* c : o.components()) {
+        if (auto* g = dynamic_cast<Graphic*>(c); g && g->enabled())
+            drawn_.push_back({g, alpha, raycasts && g->raycastTarget});
+        if (auto* s = dynamic_cast<Selectable*>(c)) {
+            // The widget's state shows as a tint of its graphic.
+            Graphic* target = s->targetGraphic.get();
+            if (!target) continue;
+            const ColorBlock& cb = s->colors;
+            Color tint = !s->isInteractable() ? cb.disabledColor : s->isPressed() ? cb.pressedColor : cb.normalColor;
+            float k = static_cast<float>(cb.colorMultiplier);
+            target->setTint({std::min(tint.r * k, 1.0f), std::min(tint.g * k, 1.0f), std::min(tint.b * k, 1.0f),
+                             std::min(tint.a * k, 1.0f)});
+        }
+    }
+    for (SceneObject* child : o.children()) collectTree(*child, alpha, raycasts);
+}
+
+const std::vector<UiSystem::Drawn>& UiSystem::collect() {
+    drawn_.clear();
+    for (Canvas* c : sortedCanvases())
+        if (c->isActiveAndEnabled()) collectTree(c->object(), 1.0f, true);
+    return drawn_;
+}
+
+Graphic* UiSystem::hitTest(Vec2 screen) {
+    const auto& list = collect();
+    // Last drawn is on top.
+    for (size_t i = list.size(); i-- > 0;) {
+        const Drawn& d = list[i];
+        if (!d.raycast) continue;
+        auto* rt = d.graphic->rectTransform();
+        if (rt && rt->containsScreenPoint(screen)) return d.graphic;
+    }
+    return nullptr;
+}
+
+bool UiSystem::pointerOverUi(int pointerId) const { return events_->over(pointerId); }
+
+bool Ui::isPointerOverUi(int pointerId) { return UiSystem::current() && UiSystem::current()->pointerOverUi(pointerId); }
+Graphic* Ui::hitTest(Vec2 screen) { return UiSystem::current() ? UiSystem::current()->hitTest(screen) : nullptr; }
+void Ui::layout() {
+    if (auto* ui = UiSystem::current()) ui->layoutAll();
+}
+
+void registerUiComponents() {
+    registerComponent<RectTransform>("RectTransform");
+    registerComponent<Canvas>("Canvas");
+    registerComponent<CanvasScaler>("CanvasScaler");
+    registerComponent<CanvasGroup>("CanvasGroup");
+    registerComponent<Image>("Image");
+    registerComponent<Text>("Text");
+    registerComponent<Button>("Button");
+    registerComponent<Slider>("Slider");
+    registerComponent<Scrollbar>("Scrollbar");
+    registerComponent<EventTrigger>("EventTrigger");
+}
+
+}  // namespace engine
