@@ -68,9 +68,11 @@ void AudioSystem::advance(AudioSource& s, double seconds) {
         return;
     }
     s.time_ += seconds * std::max(s.pitch, 0.0);
-    if (s.time_ >= length) {
+    // Frame times add up with rounding: within a nanosecond of the end is the end.
+    if (s.time_ >= length - 1e-9) {
         if (s.loop) {
-            s.time_ = std::fmod(s.time_, length);
+            s.time_ = std::fmod(s.time_ + 1e-9, length) - 1e-9;
+            if (s.time_ < 0) s.time_ = 0;
         } else {
             s.state_ = AudioSource::State::Stopped;
             s.time_ = 0;

@@ -64,7 +64,9 @@ bool Mesh::setTriangles(const std::vector<int>& indices, int subMesh) {
                     " vertices; the mesh keeps its triangles");
             return false;
         }
-    if (subMesh >= subMeshCount()) subMeshes_.resize(static_cast<size_t>(subMesh) + 1);
+    // New sub-meshes start empty at the end of the index array.
+    if (subMesh >= subMeshCount())
+        subMeshes_.resize(static_cast<size_t>(subMesh) + 1, SubMesh{static_cast<int>(triangles_.size()), 0});
     // Rebuild the index array with this sub-mesh's range replaced; the others move.
     SubMesh& target = subMeshes_[static_cast<size_t>(subMesh)];
     int oldCount = target.count;
