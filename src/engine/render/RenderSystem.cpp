@@ -126,7 +126,7 @@ const std::vector<Camera*>& RenderSystem::sortedCameras() {
         camerasSorted_ = true;
     }
     // Depth may change at any time; the list is tiny, so sorting every call is cheap.
-    std::stable_sort(sorted_.begin(), sorted_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    insertionSort(sorted_, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return sorted_;
 }
 

@@ -30,6 +30,13 @@ template <class T>
 void listRemove(std::vector<T*>& list, T* item) {
     std::erase(list, item);
 }
+/// Stable in-place sort for the few cameras and lights of a frame: unlike
+/// std::stable_sort it never allocates.
+template <class T, class Less>
+void insertionSort(std::vector<T>& v, Less less) {
+    for (size_t i = 1; i < v.size(); ++i)
+        for (size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
+}
 
 class RenderSystem : public EngineSystem {
 public:

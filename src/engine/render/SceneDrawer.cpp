@@ -168,7 +168,7 @@ void SceneDrawer::prepareLights(RenderSystem& rs, const CameraView& view) {
         p.mode = l->renderMode;
         (l->type == LightType::Directional ? directional_ : lights_).push_back(p);
     }
-    std::stable_sort(directional_.begin(), directional_.end(), [](const PreparedLight& a, const PreparedLight& b) {
+    insertionSort(directional_, [](const PreparedLight& a, const PreparedLight& b) {
         return luminance(a.light->color) * a.light->intensity > luminance(b.light->color) * b.light->intensity;
     });
 }

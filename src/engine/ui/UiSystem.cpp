@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/UiEvents.h"
 #include "platform/window.h"
 
@@ -30,8 +31,7 @@ void UiSystem::beginFrame(double) {
 
 const std::vector<Canvas*>& UiSystem::sortedCanvases() {
     sorted_.assign(canvases.begin(), canvases.end());
-    std::stable_sort(sorted_.begin(), sorted_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    insertionSort(sorted_, [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return sorted_;
 }
 
