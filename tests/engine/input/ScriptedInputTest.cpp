@@ -1,10 +1,12 @@
 // Scripted input takes the path a player's input takes: through SDL's event queue into
 // the next frame's state.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -113,6 +115,20 @@ TEST_F(InputFixture, TheMouseIsATouchAndTheTiltCanBeScripted) {
     ScriptedInput::keyDown(Key::RightArrow);
     engine.runFrames(60);
     EXPECT_NEAR(Input::acceleration().x, 0.5, 1e-9) << "on a desktop the steering keys tilt the phone";
+}
+
+TEST_F(InputFixture, FocusChangesReachTheGame) {
+    std::vector<bool> seen;
+    engine::Window::focusChanged().subscribe([&](bool focused) { seen.push_back(focused); });
+    for (Uint8 kind : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = kind;
+        SDL_PushEvent(&e);
+    }
+    engine.runFrame();
+    EXPECT_EQ(seen, (std::vector<bool>{false, true})) << "one report per change";
+    EXPECT_TRUE(engine::Window::hasFocus());
 }
 
 TEST(InputAcrossEngines, ANewEngineStartsWithoutOldInput) {
