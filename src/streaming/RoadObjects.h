@@ -1,0 +1,12 @@
+#pragma once
+// One road segment template of the road pool.
+
+#include "platform/fields.h"
+#include "platform/component.h"
+
+struct RoadObjects {
+    /// A road segment placed in the scene; the pool lays copies of it and hides it.
+    engine::Ref<engine::SceneObject> roadObject;
+
+    void describe(engine::Fields& f) { f("roadObject", roadObject); }
+};

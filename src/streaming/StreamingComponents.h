@@ -1,0 +1,4 @@
+#pragma once
+
+/// Makes the traffic and road streaming components known to data files.
+void registerStreamingComponents();
