@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/rendering.h"
 #include "platform/window.h"
+#include "shell/GameComponents.h"
 
 void registerSampleComponents();
 void registerDemoComponents();
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
 
     if (!cl.prefsPath.empty()) engine::prefs::open(cl.prefsPath);
 
+    registerGameComponents();
     registerSampleComponents();
     registerDemoComponents();
     int exitCode = 0;

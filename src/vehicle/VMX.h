@@ -1,0 +1,28 @@
+#pragma once
+// The vehicle kit's static operations: spawn a car, make it the player vehicle, switch
+// its control and engine.
+
+#include "platform/engine.h"
+#include "vehicle/VMX_Settings.h"
+
+class VMX_CarControllerV3;
+
+class VMX {
+public:
+    /// A copy of the car template at the pose, active, with `canControl` = isControllable;
+    /// registered as the player vehicle when asked, its engine running or off. nullptr (and a
+    /// log line) when the template cannot be copied or carries no controller.
+    static VMX_CarControllerV3* SpawnVMX(const engine::TemplateRef& vehicle, engine::Vec3 position, engine::Quat rotation,
+                                         bool registerAsPlayerVehicle, bool isControllable, bool isEngineRunning);
+
+    static void RegisterPlayerVehicle(VMX_CarControllerV3* vehicle);
+    static void RegisterPlayerVehicle(VMX_CarControllerV3* vehicle, bool isControllable);
+    static void RegisterPlayerVehicle(VMX_CarControllerV3* vehicle, bool isControllable, bool engineState);
+    static void DeRegisterPlayerVehicle();
+    static void SetControl(VMX_CarControllerV3* vehicle, bool isControllable);
+    /// true starts the engine-start sequence; false stops the engine at once.
+    static void SetEngine(VMX_CarControllerV3* vehicle, bool engineState);
+    static void SetMobileController(VMX_Settings::MobileController mobileController);
+    static void SetUnits() {}
+    static void SetAutomaticGear() {}
+};

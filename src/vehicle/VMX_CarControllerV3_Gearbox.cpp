@@ -1,0 +1,77 @@
+// The gearbox: reverse engagement, automatic shifts, gear changes as timed sequences.
+
+#include "platform/random.h"
+#include "vehicle/VMX_CarControllerV3.h"
+#include "vehicle/VMX_CreateAudioSource.h"
+#include "vehicle/VMX_WheelCollider.h"
+
+using namespace engine;
+
+void VMX_CarControllerV3::Gearbox() {
+    const double forward = forwardVelocity();
+    if (!externalController) {
+        if (brakeInput > 0.9 && forward < 1 && canGoReverseNow && automaticGearbox() && !changingGear && direction != -1)
+            ChangeGear(-1);
+        if (brakeInput < 0.1 && forward > -1 && direction == -1 && !changingGear && automaticGearbox())
+            ChangeGear(0);
+    }
+
+    if (automaticGear()) {
+        const int n = totalGears;
+        const VMX_WheelCollider* frontLeft = FrontLeftWheelCollider.get();
+        const bool rollingForward = frontLeft && frontLeft->rpm() > 0;
+        if (currentGear < n - 1 && !changingGear && currentGear < static_cast<int>(targetSpeedForGear.size()) &&
+            speed >= targetSpeedForGear[currentGear] * 0.9 && rollingForward && !(semiAutomaticGear && direction == -1))
+            ChangeGear(currentGear + 1);
+        if (currentGear > 0 && !changingGear && currentGear - 1 < static_cast<int>(targetSpeedForGear.size()) &&
+            speed < 0.7 * targetSpeedForGear[currentGear - 1] && direction != -1)
+            ChangeGear(currentGear - 1);
+    }
+
+    if (AudioSource* reverse = reversingSound.get()) {
+        if (direction == -1) {
+            reverse->volume = reverse->pitch = mathf::lerp(0, 1, speed / std::max(firstGearTargetSpeed(), 1e-6));
+            if (!reverse->isPlaying()) reverse->play();
+        } else {
+            if (reverse->isPlaying()) reverse->stop();
+            reverse->volume = reverse->pitch = 0;
+        }
+    }
+}
+
+void VMX_CarControllerV3::ChangeGear(int gear) { startSequence(ChangeGearSequence(gear)); }
+
+Sequence VMX_CarControllerV3::ChangeGearSequence(int gear) {
+    changingGear = true;
+    const VMX_Settings& settings = VMXSettings();
+    if (settings.useTelemetry) logLine("Shifted to: ", gear);
+    if (!settings.gearShiftingClips.empty()) {
+        const auto& clips = settings.gearShiftingClips;
+        gearShiftingSound = VMX_CreateAudioSource::NewAudioSource(
+            object(), "Gear Shifting AudioSource", 0, 0.5, settings.maxGearShiftingSoundVolume,
+            clips[Random::range(0, static_cast<int>(clips.size()))], false, true, true);
+    }
+    co_await WaitSeconds{gearShiftingDelay};
+    if (gear == -1) {
+        currentGear = 0;
+        direction = NGear ? 0 : -1;
+    } else {
+        // A gear outside the box (a stale button, a table that shrank) takes the nearest one.
+        currentGear = std::clamp(gear, 0, std::max(totalGears - 1, 0));
+        direction = NGear ? 0 : 1;
+    }
+    changingGear = false;
+}
+
+void VMX_CarControllerV3::GearShiftUp() {
+    if (currentGear >= totalGears - 1 || changingGear) return;
+    if (direction == -1)
+        ChangeGear(0);
+    else
+        ChangeGear(currentGear + 1);
+}
+
+void VMX_CarControllerV3::GearShiftDown() {
+    if (currentGear < 0) return;
+    ChangeGear(currentGear - 1);
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+/// Makes the vehicle components known to data files.
+void registerVehicleComponents();

@@ -1,0 +1,4 @@
+#pragma once
+
+/// Makes the visual-touch components known to data files.
+void registerVisualsComponents();
