@@ -13,9 +13,8 @@
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
-#include "levelplay/LevelplayComponents.h"
+#include "shell/GameComponents.h"
 #include "streaming/KX_TrafficCar.h"
-#include "streaming/StreamingComponents.h"
 #include "streaming/KX_TrafficPooling.h"
 
 namespace streamingtest {
@@ -25,10 +24,7 @@ using DayOrNight = KX_GamePlayHandler::DayOrNight;
 
 class StreamingTest : public ::testing::Test {
 protected:
-    StreamingTest() {
-        registerLevelplayComponents();
-        registerStreamingComponents();
-    }
+    StreamingTest() { registerGameComponents(); }
 
     /// One frame is one physics step (0.02 s), so tests can count either.
     static engine::EngineConfig config() {
