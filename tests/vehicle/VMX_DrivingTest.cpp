@@ -12,8 +12,8 @@ namespace {
 using WheelType = VMX_CarControllerV3::WheelType;
 
 /// A light and a strong player car, as the car templates tune them.
-const CarSpec lightCar{.name = "Light", .mass = 1200, .maxspeed = 180, .engineTorque = 7500, .drive = WheelType::FWD};
-const CarSpec strongCar{.name = "Strong", .mass = 1600, .maxspeed = 260, .engineTorque = 12000, .drive = WheelType::AWD};
+const CarTuning lightCar{.name = "Light", .mass = 1200, .maxspeed = 180, .engineTorque = 7500, .drive = WheelType::FWD};
+const CarTuning strongCar{.name = "Strong", .mass = 1600, .maxspeed = 260, .engineTorque = 12000, .drive = WheelType::AWD};
 
 class Driving : public VehicleTest {
 protected:
@@ -25,23 +25,23 @@ protected:
 };
 
 TEST_F(Driving, EachCarReachesItsTopSpeedAndNoMore) {
-    for (const CarSpec& spec : {lightCar, strongCar}) {
+    for (const CarTuning& tuning : {lightCar, strongCar}) {
         engine.clearWorld();
         flatRoad(20000);
-        CarParts parts = makeCar(spec);
+        CarParts parts = makeCar(tuning);
         parts.car->gasInput = 1;
         double reachedAt = -1, peak = 0;
         for (int i = 0; i < 60 * 50; ++i) {
             steps(1);
             const double v = kmh(parts);
             peak = std::max(peak, v);
-            if (reachedAt < 0 && v >= spec.maxspeed - 3) reachedAt = i * 0.02;
+            if (reachedAt < 0 && v >= tuning.maxspeed - 3) reachedAt = i * 0.02;
         }
-        EXPECT_GT(reachedAt, 5.0) << spec.name << " is a car, not a rocket";
-        EXPECT_LT(reachedAt, 40.0) << spec.name << " peak " << peak;
-        EXPECT_LE(peak, spec.maxspeed + 3) << spec.name;
-        EXPECT_LT(rollDegrees(parts), 3) << spec.name;
-        EXPECT_LT(std::fabs(parts.object().transform().position().x), 1.0) << spec.name << " runs straight";
+        EXPECT_GT(reachedAt, 5.0) << tuning.name << " is a car, not a rocket";
+        EXPECT_LT(reachedAt, 40.0) << tuning.name << " peak " << peak;
+        EXPECT_LE(peak, tuning.maxspeed + 3) << tuning.name;
+        EXPECT_LT(rollDegrees(parts), 3) << tuning.name;
+        EXPECT_LT(std::fabs(parts.object().transform().position().x), 1.0) << tuning.name << " runs straight";
     }
 }
 
@@ -94,10 +94,10 @@ TEST_F(Driving, WithNoInputTheCarHoldsItsLaneAndTurnsBackToTheRoad) {
 }
 
 TEST_F(Driving, AFullLockTurnAtSpeedStaysOnItsWheels) {
-    for (const CarSpec& spec : {lightCar, strongCar}) {
+    for (const CarTuning& tuning : {lightCar, strongCar}) {
         engine.clearWorld();
         flatRoad(20000);
-        CarParts parts = makeCar(spec);
+        CarParts parts = makeCar(tuning);
         parts.body->setVelocity(Vec3(0, 0, 120 / 3.6));
         parts.car->gasInput = 1;
         parts.car->steerInput = 1;
@@ -106,8 +106,8 @@ TEST_F(Driving, AFullLockTurnAtSpeedStaysOnItsWheels) {
             steps(1);
             worstRoll = std::max(worstRoll, rollDegrees(parts));
         }
-        EXPECT_LT(worstRoll, 15) << spec.name;
-        EXPECT_GT(kmh(parts), 40) << spec.name << " still driving";
+        EXPECT_LT(worstRoll, 15) << tuning.name;
+        EXPECT_GT(kmh(parts), 40) << tuning.name << " still driving";
     }
 }
 

@@ -18,7 +18,7 @@
 namespace vehicletest {
 
 /// The tuning a test car is built with; the rest are the controller's defaults.
-struct CarSpec {
+struct CarTuning {
     std::string name = "Car";
     std::string tag = "Untagged";
     double mass = 1500;                  ///< kg
@@ -56,15 +56,15 @@ protected:
     engine::Engine engine{config()};
 
     /// Builds the car inactive, wires it, then activates it so every part is created together.
-    CarParts makeCar(const CarSpec& spec = {}) {
+    CarParts makeCar(const CarTuning& tuning = {}) {
         using namespace engine;
         CarParts parts;
-        SceneObject& root = createObject(spec.name);
+        SceneObject& root = createObject(tuning.name);
         root.setActive(false);
-        root.setTag(spec.tag);
-        root.transform().setPositionAndRotation(spec.position, spec.rotation);
+        root.setTag(tuning.tag);
+        root.transform().setPositionAndRotation(tuning.position, tuning.rotation);
         parts.body = root.addComponent<PhysicsBody>();
-        parts.body->mass = spec.mass;
+        parts.body->mass = tuning.mass;
         auto* box = root.addComponent<BoxCollider>();
         box->size = {1.8, 0.7, 4.2};
         box->center = {0, 0.5, 0};
@@ -72,13 +72,13 @@ protected:
         com.transform().setLocalPosition({0, 0.1, 0});
 
         auto* car = root.addComponent<VMX_CarControllerV3>();
-        car->maxspeed = spec.maxspeed;
-        car->engineTorque = spec.engineTorque;
-        car->_wheelTypeChoise = spec.drive;
-        car->canControl = spec.canControl;
+        car->maxspeed = tuning.maxspeed;
+        car->engineTorque = tuning.engineTorque;
+        car->_wheelTypeChoise = tuning.drive;
+        car->canControl = tuning.canControl;
         car->COM = &com;
-        if (spec.bodyMesh) createObject("Body", &root).addComponent<MeshFilter>()->mesh = spec.bodyMesh;
-        if (spec.withWheels) {
+        if (tuning.bodyMesh) createObject("Body", &root).addComponent<MeshFilter>()->mesh = tuning.bodyMesh;
+        if (tuning.withWheels) {
             const Vec3 corners[4] = {{-0.8, 0, 1.4}, {0.8, 0, 1.4}, {-0.8, 0, -1.4}, {0.8, 0, -1.4}};
             const char* names[4] = {"FrontLeft", "FrontRight", "RearLeft", "RearRight"};
             for (int i = 0; i < 4; ++i) {
@@ -95,7 +95,7 @@ protected:
             car->RearLeftWheelCollider = parts.wheels[2];
             car->RearRightWheelCollider = parts.wheels[3];
         }
-        if (spec.tune) spec.tune(*car);
+        if (tuning.tune) tuning.tune(*car);
         root.setActive(true);
         parts.car = car;
         return parts;
