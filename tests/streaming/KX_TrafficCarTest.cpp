@@ -224,7 +224,7 @@ TEST_F(TrafficCar, TwoWayTrafficKeepsItsLaneAndHeading) {
     oncoming.transform().setRotation(Quat::euler(0, 180, 0));
     KX_TrafficCar& along = drive(p, 1, 1, 100);
     for (int i = 0; i < 4; ++i) {
-        oncoming.ChangeLines();
+        oncoming.object().sendMessage("ChangeLines");  // as the player's high beams do
         along.ChangeLines();
         frames(100);
     }
