@@ -1,6 +1,7 @@
 #include "vehicle/VehicleComponents.h"
 
 #include "vehicle/VMX_CarControllerV3.h"
+#include "vehicle/VMX_DashboardInputs.h"
 #include "vehicle/VMX_SceneManager.h"
 #include "vehicle/VMX_UIDashboardDisplay.h"
 #include "vehicle/VMX_WheelCollider.h"
@@ -10,4 +11,5 @@ void registerVehicleComponents() {
     engine::registerComponent<VMX_WheelCollider>("VMX_WheelCollider");
     engine::registerComponent<VMX_SceneManager>("VMX_SceneManager");
     engine::registerComponent<VMX_UIDashboardDisplay>("VMX_UIDashboardDisplay");
+    engine::registerComponent<VMX_DashboardInputs>("VMX_DashboardInputs");
 }
