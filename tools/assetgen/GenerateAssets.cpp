@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
+#include "assetgen/Generators.h"
 #include "assetgen/Writers.h"
 
 namespace {
@@ -102,18 +104,22 @@ bool flareTexture(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--templates") return assetgen::writeTemplates(argv[2]) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: generate_assets <output folder>\n");
+        std::fprintf(stderr, "usage: generate_assets <output folder>\n       generate_assets --templates <content/templates>\n");
         return 2;
     }
     namespace fs = std::filesystem;
     fs::path out = argv[1];
-    for (const char* sub : {"models", "sounds", "textures"}) fs::create_directories(out / sub);
+    for (const char* sub : {"models", "models/cars", "models/traffic", "models/road", "sounds", "textures"})
+        fs::create_directories(out / sub);
     const int rate = 22050;
     bool ok = assetgen::writeGlb((out / "models/car.glb").string(), car()) &&
               assetgen::writeOgg((out / "sounds/engine_loop.ogg").string(), rate, engineLoop(rate)) &&
               assetgen::writeWav((out / "sounds/click.wav").string(), rate, click(rate)) &&
-              roadTexture((out / "textures/road.png").string()) && flareTexture((out / "textures/flare.png").string());
+              roadTexture((out / "textures/road.png").string()) && flareTexture((out / "textures/flare.png").string()) &&
+              assetgen::writeCarModels(out.string()) && assetgen::writeTrafficModels(out.string()) &&
+              assetgen::writeRoadModels(out.string()) && assetgen::writeSounds(out.string()) && assetgen::writeMusic(out.string());
     if (!ok) {
         std::fprintf(stderr, "generate_assets: cannot write into %s\n", out.c_str());
         return 1;

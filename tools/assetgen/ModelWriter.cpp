@@ -125,6 +125,9 @@ bool writeGlb(const std::string& path, const std::vector<Part>& parts) {
         tinygltf::Primitive prim;
         prim.attributes["POSITION"] = posAcc;
         prim.attributes["NORMAL"] = nrmAcc;
+        if (!p.colors.empty() && p.colors.size() == p.positions.size())
+            prim.attributes["COLOR_0"] = accessor(addView(p.colors.data(), p.colors.size() * 16, TINYGLTF_TARGET_ARRAY_BUFFER),
+                                                  TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, p.colors.size());
         prim.indices = idxAcc;
         prim.material = static_cast<int>(model.materials.size() - 1);
         prim.mode = TINYGLTF_MODE_TRIANGLES;

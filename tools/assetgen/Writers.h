@@ -16,6 +16,8 @@ struct Part {
     std::array<float, 4> color{1, 1, 1, 1};
     std::array<float, 3> emission{0, 0, 0};
     std::vector<std::array<float, 3>> positions, normals;
+    /// Per-vertex colours multiplying `color`; written only when there is one per position.
+    std::vector<std::array<float, 4>> colors;
     std::vector<uint32_t> indices;
 
     void box(std::array<float, 3> centre, std::array<float, 3> size);

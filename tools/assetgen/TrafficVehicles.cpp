@@ -1,0 +1,160 @@
+// The fourteen traffic vehicles: small cars, sedans, an estate, vans, a pickup, an SUV,
+// a taxi, and the heavy ones (4 a city bus, 12 a box truck, 13 a tanker, 14 a tipper).
+
+#include "assetgen/Vehicles.h"
+
+namespace assetgen {
+
+namespace {
+
+/// A cab-over truck front: the cab's stations and its sills; the cargo comes on top.
+CarShape truckCab(float L, Rgb paint) {
+    const float h = L / 2;
+    auto s = shape(L, 2.45f, 0.5f, 1.5f, 1.6f, 1.15f, 1.12f, 2.85f, h - 1.85f, h - 1.75f, h - 0.75f, h - 0.45f, 0.5f, 0.34f,
+                   h - 1.3f, -h + 1.7f, paint);
+    s.cabinInset = 0.06f, s.roofInset = 0.12f, s.chromeGrille = true;
+    return s;
+}
+
+std::vector<TrafficVehicle> makeTraffic() {
+    std::vector<TrafficVehicle> v;
+    auto add = [&](CarShape s, double speed, double mass) -> TrafficVehicle& {
+        TrafficVehicle t;
+        t.name = "TrafficCar" + std::to_string(v.size() + 1);
+        t.shape = std::move(s), t.maximumSpeed = speed, t.mass = mass;
+        v.push_back(std::move(t));
+        return v.back();
+    };
+    // 1: a hatchback.
+    add(shape(4.0f, 1.74f, 0.2f, 0.7f, 0.9f, 0.96f, 0.92f, 1.47f, -1.85f, -1.58f, -0.05f, 0.78f, 0.31f, 0.2f, 1.3f, -1.25f,
+              {0.16f, 0.38f, 0.72f}),
+        16, 1150);
+    // 2: a saloon.
+    {
+        auto s = shape(4.6f, 1.8f, 0.2f, 0.7f, 0.9f, 0.98f, 0.95f, 1.45f, -1.4f, -0.92f, 0.2f, 0.98f, 0.32f, 0.21f, 1.42f, -1.35f,
+                       {0.7f, 0.72f, 0.75f});
+        s.chromeGrille = true;
+        add(s, 17, 1350);
+    }
+    // 3: a taxi.
+    {
+        auto s = shape(4.7f, 1.8f, 0.2f, 0.72f, 0.92f, 1.0f, 0.96f, 1.46f, -1.45f, -0.95f, 0.2f, 0.98f, 0.32f, 0.21f, 1.45f, -1.38f,
+                       {0.98f, 0.78f, 0.1f});
+        s.roofItem = RoofItem::TaxiSign, s.doorStripeY = 0.62f, s.stripe = {0.1f, 0.1f, 0.1f};
+        add(s, 16, 1400);
+    }
+    // 4: a city bus.
+    {
+        auto s = shape(11.0f, 2.5f, 0.32f, 1.25f, 1.25f, 1.25f, 1.25f, 3.05f, -5.44f, -5.3f, 5.0f, 5.15f, 0.5f, 0.32f, 3.6f, -2.6f,
+                       {0.12f, 0.55f, 0.35f});
+        s.cabinInset = 0.03f, s.roofInset = 0.08f, s.roofColor = {0.92f, 0.92f, 0.92f}, s.pillarsBlack = true;
+        auto& t = add(s, 11, 11000);
+        t.heavy = true;
+    }
+    // 5: a delivery van.
+    {
+        auto s = shape(5.2f, 2.0f, 0.24f, 0.85f, 1.1f, 1.1f, 1.08f, 2.35f, -2.55f, -2.5f, 1.0f, 1.55f, 0.34f, 0.22f, 1.8f, -1.6f,
+                       {0.95f, 0.95f, 0.95f});
+        s.cladding = true, s.cabinInset = 0.05f, s.roofInset = 0.12f, s.doorStripeY = 1.05f, s.stripe = {0.85f, 0.2f, 0.1f};
+        s.extras = [](BodyParts& p, const CarShape& c) { cabSides(p, c, -2.55f, 1.05f, 2.3f); };
+        add(s, 14, 2400);
+    }
+    // 6: a pickup with an open bed.
+    {
+        auto s = shape(5.3f, 1.95f, 0.32f, 0.98f, 1.12f, 1.05f, 1.02f, 1.85f, -0.55f, -0.4f, 0.75f, 1.25f, 0.38f, 0.26f, 1.75f,
+                       -1.6f, {0.72f, 0.12f, 0.1f});
+        s.cladding = true, s.chromeGrille = true;
+        s.extras = [](BodyParts& p, const CarShape& c) {
+            for (float x : {-1.0f, 1.0f})
+                p.paint.color(p.paintVertex).box({x * (c.width / 2 - 0.05f), c.deckTop + 0.22f, -1.6f}, {0.1f, 0.44f, 2.0f});
+            p.paint.color(p.paintVertex).box({0, c.deckTop + 0.22f, -2.58f}, {c.width - 0.02f, 0.44f, 0.1f});
+            p.detail.color(c.trim).box({0, c.deckTop + 0.02f, -1.6f}, {c.width - 0.2f, 0.04f, 1.95f});
+        };
+        add(s, 15, 2000);
+    }
+    // 7: an SUV.
+    {
+        auto s = shape(4.7f, 1.92f, 0.3f, 0.9f, 1.05f, 1.1f, 1.08f, 1.72f, -2.05f, -1.85f, 0.05f, 0.88f, 0.37f, 0.25f, 1.45f, -1.4f,
+                       {0.14f, 0.3f, 0.2f});
+        s.cladding = true, s.roofItem = RoofItem::Rack;
+        add(s, 17, 1900);
+    }
+    // 8: an estate.
+    {
+        auto s = shape(4.75f, 1.8f, 0.2f, 0.7f, 0.9f, 0.98f, 0.95f, 1.48f, -2.22f, -2.02f, 0.15f, 0.95f, 0.32f, 0.21f, 1.45f,
+                       -1.38f, {0.82f, 0.74f, 0.58f});
+        s.roofItem = RoofItem::Rack;
+        add(s, 16, 1450);
+    }
+    // 9: a city car.
+    {
+        auto s = shape(3.5f, 1.62f, 0.18f, 0.7f, 0.86f, 0.92f, 0.9f, 1.52f, -1.62f, -1.48f, 0.05f, 0.7f, 0.28f, 0.18f, 1.15f, -1.12f,
+                       {0.5f, 0.85f, 0.7f});
+        s.roofColor = {0.96f, 0.96f, 0.96f};
+        add(s, 14, 900);
+    }
+    // 10: a people carrier.
+    {
+        auto s = shape(4.9f, 1.9f, 0.22f, 0.8f, 1.0f, 1.05f, 1.02f, 1.75f, -2.35f, -2.2f, 0.45f, 1.4f, 0.33f, 0.22f, 1.55f, -1.45f,
+                       {0.5f, 0.12f, 0.18f});
+        add(s, 15, 1800);
+    }
+    // 11: a long black limousine-like saloon.
+    {
+        auto s = shape(5.1f, 1.9f, 0.19f, 0.72f, 0.92f, 1.0f, 0.97f, 1.48f, -1.6f, -1.1f, 0.35f, 1.15f, 0.34f, 0.23f, 1.62f, -1.52f,
+                       {0.06f, 0.06f, 0.07f});
+        s.chromeGrille = true;
+        add(s, 18, 1900);
+    }
+    // 12: a box truck.
+    {
+        auto s = truckCab(7.6f, {0.2f, 0.3f, 0.6f});
+        s.extras = [](BodyParts& p, const CarShape& c) {
+            const float h = c.length / 2;
+            cabSides(p, c, h - 1.85f, h - 0.45f, 1.95f);
+            p.detail.color({0.94f, 0.94f, 0.92f}).box({0, 2.25f, -0.8f}, {2.5f, 2.2f, 5.9f});
+            p.detail.color(c.paint).box({0, 2.0f, -0.8f}, {2.52f, 0.3f, 5.6f});
+        };
+        auto& t = add(s, 12, 7500);
+        t.heavy = true;
+    }
+    // 13: a tanker.
+    {
+        auto s = truckCab(8.2f, {0.85f, 0.35f, 0.1f});
+        s.extras = [](BodyParts& p, const CarShape& c) {
+            const float h = c.length / 2;
+            cabSides(p, c, h - 1.85f, h - 0.45f, 1.95f);
+            p.detail.color({0.8f, 0.82f, 0.85f}).prism({0, 2.2f, -h + 0.05f}, 2, 6.0f, 1.05f, 1.05f, 12, 0.26f);
+            for (float z : {-h + 1.2f, -h + 3.1f, -h + 5.0f})
+                p.detail.color({0.5f, 0.52f, 0.55f}).prism({0, 2.2f, z}, 2, 0.12f, 1.08f, 1.08f, 12, 0.26f);
+        };
+        auto& t = add(s, 11, 12000);
+        t.heavy = true, t.rearAxles = 2;
+    }
+    // 14: a tipper.
+    {
+        auto s = truckCab(7.8f, {0.95f, 0.72f, 0.08f});
+        s.extras = [](BodyParts& p, const CarShape& c) {
+            const float h = c.length / 2;
+            cabSides(p, c, h - 1.85f, h - 0.45f, 1.95f);
+            const Rgb bed{0.35f, 0.36f, 0.38f};
+            p.detail.color(bed).box({0, 1.3f, -0.9f}, {2.4f, 0.2f, 5.6f});
+            for (float x : {-1.0f, 1.0f}) p.detail.color(bed).box({x * 1.15f, 1.9f, -0.9f}, {0.1f, 1.1f, 5.6f});
+            p.detail.color(bed).box({0, 1.9f, -3.68f}, {2.4f, 1.1f, 0.1f});
+            p.detail.color(bed).box({0, 2.0f, 1.9f}, {2.4f, 1.3f, 0.1f});
+            p.detail.color({0.5f, 0.38f, 0.25f}).box({0, 2.15f, -0.9f}, {2.2f, 0.3f, 5.4f});  // the load
+        };
+        auto& t = add(s, 11, 14000);
+        t.heavy = true, t.rearAxles = 2;
+    }
+    return v;
+}
+
+}  // namespace
+
+const std::vector<TrafficVehicle>& trafficVehicles() {
+    static const std::vector<TrafficVehicle> v = makeTraffic();
+    return v;
+}
+
+}  // namespace assetgen
