@@ -1,0 +1,34 @@
+#pragma once
+// The game's one entry point for advertising. No ad network client is connected yet: the
+// calls the game makes at its fixed points are accepted here and only logged, so callers
+// stay as they will be once the networks are wired in.
+
+#include "platform/engine.h"
+
+class AdHub : public engine::Component {
+public:
+    /// A banner of the primary ad network.
+    class Banner {
+    public:
+        explicit Banner(const char* name) : name_(name) {}
+        void Hide() const;
+
+    private:
+        const char* name_;
+    };
+
+    /// Small banner at the top right.
+    Banner bannerView{"bannerView"};
+    /// Medium-rectangle banner at the top left.
+    Banner bannerViewMedium{"bannerViewMedium"};
+
+    /// The shared hub: found in the loaded scene on first use and kept alive across scene
+    /// loads from then on; nullptr while no scene has had one.
+    static AdHub* Instance();
+
+    /// The ad shown when the game pauses and when a results panel opens.
+    void __GamePausedFailedCompleted();
+
+private:
+    static inline engine::ClassField<engine::Ref<AdHub>> instance_{};
+};

@@ -1,0 +1,5 @@
+#include "ads/AdsComponents.h"
+
+#include "ads/AdHub.h"
+
+void registerAdsComponents() { engine::registerComponent<AdHub>("AdHub"); }

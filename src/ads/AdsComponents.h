@@ -1,0 +1,4 @@
+#pragma once
+
+/// Makes the advertising components known to data files.
+void registerAdsComponents();
