@@ -1,11 +1,13 @@
 #include "shell/GameComponents.h"
 
+#include "ads/AdsComponents.h"
 #include "levelplay/LevelplayComponents.h"
 #include "streaming/StreamingComponents.h"
 #include "vehicle/VehicleComponents.h"
 #include "visuals/VisualsComponents.h"
 
 void registerGameComponents() {
+    registerAdsComponents();
     registerLevelplayComponents();
     registerStreamingComponents();
     registerVehicleComponents();

@@ -1,0 +1,271 @@
+// Life cycle, the per-frame measuring, the bomb, the health watch and the end of a run.
+
+#include "levelplay/KX_PlayerHandler.h"
+
+#include <cstdio>
+
+#include "levelplay/KX_GamePlayHandler.h"
+#include "levelplay/KX_TarvossProperties.h"
+#include "levels/PoliceCar.h"
+#include "platform/audio.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "streaming/KX_RoadPooling.h"
+#include "vehicle/VMX_CarControllerV3.h"
+#include "vehicle/VMX_UIDashboardDisplay.h"
+
+using namespace engine;
+using Mode = KX_GamePlayHandler::Mode;
+
+namespace {
+
+const KX_TarvossProperties& defaultKit() {
+    static const KX_TarvossProperties defaults;
+    return defaults;
+}
+
+bool isHealthLevel(int level) { return level == 5 || level == 6 || level == 9; }
+
+/// A number as the health bar's label shows it: "100", "37.5".
+std::string percentText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g%%", value);
+    return text;
+}
+
+}  // namespace
+
+// ---- Properties and tables -----------------------------------------------------------------
+
+bool KX_PlayerHandler::gameStarted() const {
+    const KX_GamePlayHandler* flow = KX_GamePlayHandler::Instance();
+    return flow && flow->gameStarted;
+}
+
+int KX_PlayerHandler::minimumSpeedForGainScore() const { return kit_->_minimumSpeedForGainScore; }
+int KX_PlayerHandler::minimumSpeedForHighSpeed() const { return kit_->_minimumSpeedForHighSpeed; }
+
+int KX_PlayerHandler::NearMissReward(int level) {
+    switch (level) {
+        case 1: return 100;
+        case 5:
+        case 6:
+        case 9:
+        case 10:
+        case 12: return 200;
+        default: return 0;
+    }
+}
+
+double KX_PlayerHandler::TimeLimit(int level) {
+    switch (level) {
+        case 1: return 211;
+        case 3: return 360;
+        case 9: return 480;
+        default: return 0;
+    }
+}
+
+void KX_PlayerHandler::describe(Fields& f) {
+    f("carController", carController);
+    f("roadPooling", roadPooling);
+    f("rigid", rigid);
+    f("HealthSlider", HealthSlider);
+    f("gameOver", gameOver);
+    f("score", score);
+    f("timeLeft", timeLeft);
+    f("combo", combo);
+    f("maxCombo", maxCombo);
+    f("speed", speed);
+    f("distance", distance);
+    f("highSpeedCurrent", highSpeedCurrent);
+    f("highSpeedTotal", highSpeedTotal);
+    f("opposideDirectionCurrent", opposideDirectionCurrent);
+    f("opposideDirectionTotal", opposideDirectionTotal);
+    f("previousPosition", previousPosition);
+    f("currentTrafficCarNameLeft", currentTrafficCarNameLeft);
+    f("currentTrafficCarNameRight", currentTrafficCarNameRight);
+    f("nearMisses", nearMisses);
+    f("comboTime", comboTime);
+    f("bombTriggered", bombTriggered);
+    f("bombHealth", bombHealth);
+    f("RoughTruck", RoughTruck);
+}
+
+// ---- Life cycle ------------------------------------------------------------------------------
+
+void KX_PlayerHandler::onCreate() {
+    kit_ = KX_TarvossProperties::Instance();
+    if (!kit_) kit_ = &defaultKit();
+    // The garage shows the same templates without a driving HUD: there the car stays passive.
+    if (!findObjectOfType<VMX_UIDashboardDisplay>()) {
+        setEnabled(false);
+        return;
+    }
+    carController = getComponentInParent<VMX_CarControllerV3>();
+    roadPooling = findObjectOfType<KX_RoadPooling>();
+    rigid = getComponent<PhysicsBody>();
+    // Room for any traffic car's name, so remembering one never allocates while driving.
+    currentTrafficCarNameLeft.reserve(64);
+    currentTrafficCarNameRight.reserve(64);
+}
+
+void KX_PlayerHandler::onEnable() {
+    if (!compareTag("Player")) return;
+    OnPlayerSpawned(this);
+    VMX_CarControllerV3* car = carController.get();
+    if (car && !car->engineRunning) car->startSequence(car->StartEngineDelayed());
+}
+
+void KX_PlayerHandler::onFirstFrame() {
+    nearpassforachivements = 0;
+    stuntsforachievements = 0;
+    stuntcounter = 0;
+    crashOneTime = false;
+    CarCrash = false;
+    Time::setTimeScale(1);
+    if (VMX_CarControllerV3* car = carController.get()) car->useDamage = false;
+
+    const int level = Scenes::activeIndex();
+    if (const double limit = TimeLimit(level); limit > 0) timeLeft = limit;
+    Prefs::setInt("SelectedModeIndex", KX_GamePlayHandler::ModeIndexOfLevel(level));
+
+    HealthSlider = find("HealthSlider");
+    if (SceneObject* bar = HealthSlider.get()) {
+        if (!isHealthLevel(level)) {
+            bar->setActive(false);
+        } else if (bar->childCount() > 4) {
+            const Slider* slider = bar->getComponent<Slider>();
+            if (Text* label = bar->child(4)->getComponent<Text>(); label && slider)
+                label->text = percentText(slider->value());
+        }
+    }
+}
+
+void KX_PlayerHandler::onFrame() {
+    const int level = Scenes::activeIndex();
+    if (PoliceCar::gameovermission10 && level == 10 && !gameOver && compareTag("Player")) {
+        ReasonOfGameOver = "Police chased your car";
+        HideObject("KX_MissionComp Canvas");
+        OnGameOver();
+    }
+    if (gameOver || !gameStarted() || !compareTag("Player")) return;
+    Measure(Time::deltaTime());
+}
+
+void KX_PlayerHandler::Measure(double dt) {
+    const VMX_CarControllerV3* car = carController.get();
+    speed = car ? car->speed : 0;
+
+    const Vec3 position = transform().position();
+    distance += (position - previousPosition).length() / 1000;
+    previousPosition = position;
+
+    if (speed >= minimumSpeedForGainScore()) score += speed * dt * kScoreRate;
+
+    const double overspeed = minimumSpeedForHighSpeed();
+    if (speed >= overspeed) {
+        highSpeedCurrent += dt;
+        highSpeedTotal += dt;
+    } else {
+        highSpeedCurrent = 0;
+    }
+
+    const KX_GamePlayHandler* flow = KX_GamePlayHandler::Instance();
+    const Mode mode = flow ? flow->mode : Mode::OneWay;
+    // The oncoming carriageway is the half of the road at x <= 0.
+    if (speed >= overspeed * 0.5 && position.x <= 0 && mode == Mode::TwoWay) {
+        opposideDirectionCurrent += dt;
+        opposideDirectionTotal += dt;
+    } else {
+        opposideDirectionCurrent = 0;
+    }
+
+    if (mode == Mode::TimeAttack) {
+        timeLeft -= dt;
+        if (timeLeft < 0) {
+            timeLeft = 0;
+            ReasonOfGameOver = " Time Over";
+            OnGameOver();
+        }
+    }
+
+    comboTime += dt;
+    if (mode == Mode::Bomb) UpdateBomb(dt);
+    if (comboTime >= kComboTimeout) combo = 0;
+    CheckStatus();
+}
+
+void KX_PlayerHandler::UpdateBomb(double dt) {
+    if (speed > kBombSpeed) {
+        // The first fast frame only arms it.
+        if (!bombTriggered) bombTriggered = true;
+        else bombHealth += 5 * dt;
+    } else if (bombTriggered) {
+        bombHealth -= 10 * dt;
+    }
+    bombHealth = mathf::clamp(bombHealth, 0, 100);
+    if (bombHealth > 0) return;
+
+    if (!kit_->explosionEffect.empty())
+        instantiate(kit_->explosionEffect, transform().position(), transform().rotation());
+    if (PhysicsBody* body = rigid.get()) body->isKinematic = true;
+    OnGameOver();
+}
+
+void KX_PlayerHandler::onPhysicsStep() {
+    if (!compareTag("Player") || gameOver || !gameStarted()) return;
+    const int level = Scenes::activeIndex();
+    // Level 4 has its own pass rule, the knockout race.
+    if (level != 4) CheckNearMiss();
+    if (isHealthLevel(level)) WatchHealth();
+}
+
+void KX_PlayerHandler::WatchHealth() {
+    HealthSlider = find("HealthSlider");
+    SceneObject* bar = HealthSlider.get();
+    const Slider* slider = bar ? bar->getComponent<Slider>() : nullptr;
+    if (!slider || slider->value() > 0) return;
+    ReasonOfGameOver = "Car Health is Empty. You Loose the Race";
+    HideObject("KX_MissionComp Canvas");
+    OnGameOver();
+    log("Car Health is Empty Mission Failed");
+}
+
+// ---- End of the run ----------------------------------------------------------------------------
+
+void KX_PlayerHandler::OnGameOver() {
+    OnPlayerDied(this);
+    PushHudOffScreen();
+    gameOver = true;
+    if (VMX_CarControllerV3* car = carController.get()) {
+        car->canControl = false;
+        car->engineRunning = false;
+    }
+}
+
+void KX_PlayerHandler::OnMissionComplete() {
+    OnPlayerMissionCompleted(this);
+    gameOver = true;
+    if (VMX_CarControllerV3* car = carController.get()) {
+        car->canControl = false;
+        car->engineRunning = false;
+    }
+    PushHudOffScreen();
+    invoke(&KX_PlayerHandler::ZeroScale, 1.0);
+}
+
+void KX_PlayerHandler::ZeroScale() {
+    Time::setTimeScale(0);
+    AudioListener::setPause(true);
+}
+
+void KX_PlayerHandler::PushHudOffScreen() {
+    // A one-by-one reference resolution blows every HUD element off the screen.
+    SceneObject* hud = find("KX_GameplayCanvas");
+    if (CanvasScaler* scaler = hud ? hud->getComponent<CanvasScaler>() : nullptr) scaler->referenceResolution = {1, 1};
+}
+
+void KX_PlayerHandler::HideObject(const char* name) {
+    if (SceneObject* o = find(name)) o->setActive(false);
+}
