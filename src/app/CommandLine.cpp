@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <iostream>
 
 std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     CLI::App app{"Highway: an endless highway driving game"};
@@ -16,10 +17,22 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--height", out.height, "Height of the window or of offscreen drawing, pixels")->check(CLI::Range(16, 8192));
     app.add_flag("--fullscreen", out.fullscreen, "Start in full screen (F11 or Alt+Enter switches)");
     app.add_option("--quality", out.quality, "Picture quality level, 0 (fastest) to 5 (best)")->check(CLI::Range(0, 5));
+    app.add_option("--level", out.level, "Start this level directly, with the car chosen in the garage")
+        ->check(CLI::Range(1, 12));
+    app.add_flag("--autopilot", out.autopilot, "Let the autopilot drive the player car");
+    app.add_option("--seconds", out.seconds, "End a level run after this many game seconds")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--summary", out.summary, "Write a level run's figures to this JSON file");
+    app.add_option("--at", out.at, "Take a level run's --screenshot at this game second")
+        ->check(CLI::NonNegativeNumber);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
+    }
+    if (out.level < 0 && (out.autopilot || out.seconds >= 0 || !out.summary.empty() || out.at >= 0)) {
+        std::cerr << "highway: --autopilot, --seconds, --summary and --at belong to a level run: add --level N\n";
+        return 2;
     }
     return std::nullopt;
 }

@@ -17,6 +17,11 @@ struct CommandLine {
     int height = 720;
     bool fullscreen = false;
     int quality = -1;  // the engine's default when negative
+    int level = -1;    // start this level directly when 1..12
+    bool autopilot = false;
+    double seconds = -1;  // a level run's limit in game seconds
+    std::string summary;  // a level run's summary file
+    double at = -1;       // game second of a level run's screenshot
 };
 
 /// Parses argv; returns the exit code to stop with when parsing ends the run (help, errors).

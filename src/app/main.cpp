@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/CommandLine.h"
+#include "app/LevelRun.h"
 #include "engine/prefs/PrefsStore.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
@@ -28,6 +29,47 @@ void runWindowed(engine::Engine& engine, int64_t frames) {
         last = now;
         engine.runFrame(i == 0 ? engine.config().fixedFrameTime : seconds);
     }
+}
+
+/// A level run: --level N with its autopilot, time limit, summary and screenshot options.
+int runLevelFromCommandLine(engine::Engine& engine, const CommandLine& cl, bool headless) {
+    LevelRunOptions run;
+    run.level = cl.level;
+    run.autopilot = cl.autopilot;
+    run.headless = headless;
+    run.seconds = cl.seconds >= 0 ? cl.seconds : (cl.frames >= 0 ? cl.frames * engine.config().fixedFrameTime : -1);
+    run.seed = cl.seed;
+    run.summaryPath = cl.summary;
+    run.screenshotPath = cl.screenshot;
+    run.screenshotAt = cl.at;
+    return runLevel(engine, run);
+}
+
+/// Any other run: scene 0 or --scene, for --frames frames or until quit, with an optional
+/// screenshot of the last frame.
+int runScene(engine::Engine& engine, const CommandLine& cl, bool headless) {
+    if (!(cl.scene.empty() ? engine.loadScene(0) : engine.loadSceneFile(cl.scene))) return 1;
+    if (!cl.screenshot.empty()) {
+        // The same frames headless or windowed: fixed frame times, then the picture of the last one.
+        int64_t frames = cl.frames > 0 ? cl.frames : 1;
+        engine.runFrames(frames - 1);
+        std::error_code ec;
+        std::filesystem::remove(cl.screenshot, ec);
+        engine::Window::requestScreenshot(cl.screenshot);
+        engine.runFrame();
+        if (!std::filesystem::exists(cl.screenshot, ec)) {
+            std::cerr << "highway: the screenshot " << cl.screenshot << " was not written (see the log)\n";
+            return 1;
+        }
+    } else if (headless) {
+        if (cl.frames >= 0)
+            engine.runFrames(cl.frames);
+        else
+            while (!engine.quitRequested()) engine.runFrame();
+    } else {
+        runWindowed(engine, cl.frames);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -79,27 +121,7 @@ int main(int argc, char** argv) {
             if (cl.fullscreen) engine::Window::setFullscreen(true);
         }
         if (cl.quality >= 0) engine::Quality::setLevel(cl.quality);
-        bool loaded = exitCode == 0 && (cl.scene.empty() ? engine.loadScene(0) : engine.loadSceneFile(cl.scene));
-        if (!loaded) {
-            exitCode = 1;
-        } else if (screenshot) {
-            // The same frames headless or windowed: fixed frame times, then the picture of the last one.
-            int64_t frames = cl.frames > 0 ? cl.frames : 1;
-            engine.runFrames(frames - 1);
-            std::error_code ec;
-            std::filesystem::remove(cl.screenshot, ec);
-            engine::Window::requestScreenshot(cl.screenshot);
-            engine.runFrame();
-            if (!std::filesystem::exists(cl.screenshot, ec)) {
-                std::cerr << "highway: the screenshot " << cl.screenshot << " was not written (see the log)\n";
-                exitCode = 1;
-            }
-        } else if (headless) {
-            if (cl.frames >= 0) engine.runFrames(cl.frames);
-            else while (!engine.quitRequested()) engine.runFrame();
-        } else {
-            runWindowed(engine, cl.frames);
-        }
+        if (exitCode == 0) exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, headless) : runScene(engine, cl, headless);
         engine::logLine("Run ended after ", engine::Time::frameCount(), " frames, ", engine::Time::time(),
                         " game seconds");
     }

@@ -1,0 +1,89 @@
+#include "app/LevelRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+
+#include "app/Autopilot.h"
+#include "app/RunSummary.h"
+#include "levelplay/KX_PlayerHandler.h"
+#include "platform/engine.h"
+#include "platform/window.h"
+
+namespace {
+
+/// Listens for the end of the run.
+struct RunWatcher {
+    std::string result = "running";
+    std::string reason;
+    engine::SubscriptionId died = 0, completed = 0;
+    void attach() {
+        died = KX_PlayerHandler::OnPlayerDied.subscribe([this](KX_PlayerHandler*) {
+            if (result == "running") {
+                result = "lost";
+                reason = KX_PlayerHandler::ReasonOfGameOver.get();
+            }
+        });
+        completed = KX_PlayerHandler::OnPlayerMissionCompleted.subscribe([this](KX_PlayerHandler*) {
+            if (result == "running") result = "won";
+        });
+    }
+    // Subscriptions are dropped with the engine's class-wide state; nothing to undo here.
+};
+
+}  // namespace
+
+int runLevel(engine::Engine& engine, const LevelRunOptions& options) {
+    if (!engine.loadScene(options.level)) {
+        std::cerr << "highway: level " << options.level << " could not be loaded (see the log)\n";
+        return 1;
+    }
+    RunWatcher watcher;
+    watcher.attach();
+    if (options.autopilot) engine::createObject("Autopilot").addComponent<Autopilot>();
+
+    auto last = std::chrono::steady_clock::now();
+    auto nextFrameTime = [&] {
+        // Headless runs use the engine's fixed frame time; a window runs at the display's pace.
+        if (options.headless) return -1.0;
+        auto now = std::chrono::steady_clock::now();
+        double seconds = std::chrono::duration<double>(now - last).count();
+        last = now;
+        return std::min(seconds, 0.1);
+    };
+    bool screenshotRequested = false;
+    auto requestScreenshot = [&] {
+        std::error_code ec;
+        std::filesystem::remove(options.screenshotPath, ec);
+        engine::Window::requestScreenshot(options.screenshotPath);
+        screenshotRequested = true;
+    };
+    while (!engine.quitRequested()) {
+        double t = engine::Time::timeSinceLevelLoad();
+        if (options.seconds >= 0 && t >= options.seconds - 1e-9) break;
+        if (watcher.result != "running") break;
+        if (!options.screenshotPath.empty() && !screenshotRequested && options.screenshotAt >= 0 &&
+            t >= options.screenshotAt - 1e-9)
+            requestScreenshot();
+        engine.runFrame(nextFrameTime());
+    }
+    if (!options.screenshotPath.empty() && !screenshotRequested) requestScreenshot();
+    if (screenshotRequested) engine.runFrame();  // draws the requested picture
+
+    RunSummary summary;
+    summary.level = options.level;
+    summary.seed = options.seed;
+    summary.collect();
+    summary.result = watcher.result;
+    summary.reason = watcher.reason;
+    engine::logLine("Level ", options.level, " run ", summary.result, " after ", summary.gameSeconds,
+                    " game seconds: score ", static_cast<int>(summary.score), ", ", summary.nearMisses, " near misses");
+    int code = 0;
+    if (!options.summaryPath.empty() && !summary.write(options.summaryPath)) code = 1;
+    if (!options.screenshotPath.empty() && !std::filesystem::exists(options.screenshotPath)) {
+        std::cerr << "highway: the screenshot " << options.screenshotPath << " was not written (see the log)\n";
+        code = 1;
+    }
+    return code;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// A level run from the command line: headless or in a window, with or without the
+// autopilot, ending after a number of game seconds or when the run ends, with an
+// optional summary file and a screenshot at a chosen game second.
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+struct LevelRunOptions {
+    int level = 1;
+    bool autopilot = false;
+    bool headless = true;
+    double seconds = -1;  // game seconds to run at most; unlimited when negative
+    uint64_t seed = 1;
+    std::string summaryPath;
+    std::string screenshotPath;
+    double screenshotAt = -1;  // game second of the screenshot; the last frame when negative
+};
+
+/// Loads the level's scene (which spawns the stored car choice) and runs it; returns the
+/// process exit code (0 when the run went as asked, whatever its result).
+int runLevel(engine::Engine& engine, const LevelRunOptions& options);

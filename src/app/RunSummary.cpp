@@ -1,0 +1,56 @@
+#include "app/RunSummary.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "levelplay/KX_PlayerHandler.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
+
+void RunSummary::collect() {
+    gameSeconds = engine::Time::timeSinceLevelLoad();
+    frames = engine::Time::frameCount();
+    currency = engine::Prefs::getInt("Currency");
+    std::vector<KX_PlayerHandler*> handlers;
+    for (engine::Component* c : engine::allComponents())
+        if (auto* h = dynamic_cast<KX_PlayerHandler*>(c); h && h->object().compareTag("Player")) handlers.push_back(h);
+    if (handlers.empty()) return;
+    const KX_PlayerHandler& h = *handlers.front();
+    score = h.score;
+    distance = h.distance;
+    nearMisses = h.nearMisses;
+    maxCombo = h.maxCombo;
+    overspeedTotal = h.highSpeedTotal;
+    oppositeDirectionTotal = h.opposideDirectionTotal;
+    timeLeft = h.timeLeft;
+}
+
+std::string RunSummary::toJson() const {
+    nlohmann::ordered_json j = {
+        {"level", level},
+        {"seed", seed},
+        {"gameSeconds", gameSeconds},
+        {"frames", frames},
+        {"result", result},
+        {"reason", reason},
+        {"score", score},
+        {"distance", distance},
+        {"nearMisses", nearMisses},
+        {"maxCombo", maxCombo},
+        {"overspeedTotal", overspeedTotal},
+        {"oppositeDirectionTotal", oppositeDirectionTotal},
+        {"timeLeft", timeLeft},
+        {"Currency", currency},
+    };
+    return j.dump(2);
+}
+
+bool RunSummary::write(const std::string& path) const {
+    std::ofstream out(path, std::ios::trunc);
+    out << toJson() << '\n';
+    if (!out) {
+        engine::logLine("The run summary could not be written to ", path);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// What a level run came to, written as a JSON file by headless runs.
+
+#include <cstdint>
+#include <string>
+
+struct RunSummary {
+    int level = 0;
+    uint64_t seed = 0;
+    double gameSeconds = 0;
+    int64_t frames = 0;
+    std::string result = "running";  // "running", "lost" or "won"
+    std::string reason;              // the game-over sentence of a lost run
+    double score = 0;
+    double distance = 0;  // km
+    int nearMisses = 0;
+    int maxCombo = 0;
+    double overspeedTotal = 0;            // s
+    double oppositeDirectionTotal = 0;    // s
+    double timeLeft = 0;                  // s
+    int currency = 0;                     // the saved balance at the end
+
+    /// Fills the figures from the scene's player handler and the saved game.
+    void collect();
+    /// Writes the summary; false (and a log line) when the file cannot be written.
+    bool write(const std::string& path) const;
+    std::string toJson() const;
+};
