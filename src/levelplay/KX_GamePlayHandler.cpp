@@ -92,12 +92,14 @@ void KX_GamePlayHandler::onCreate() {
         gameplaySoundtrack = music;
     }
 
-    // The level decides the mode, whatever the menu stored before.
-    Prefs::setInt("SelectedModeIndex", ModeIndexOfLevel(Scenes::activeIndex()));
+    // A level decides the mode, whatever the menu stored before. Scenes outside the level
+    // list (test tracks, tools) keep the mode they set.
+    const bool isLevel = IsLevel(Scenes::activeIndex());
+    if (isLevel) Prefs::setInt("SelectedModeIndex", ModeIndexOfLevel(Scenes::activeIndex()));
     selectedCarIndex = Prefs::getInt("SelectedPlayerCarIndex");
     selectedModeIndex = Prefs::getInt("SelectedModeIndex");
     totalPlayedCount = Prefs::getInt("TotalPlayedCount");
-    if (selectedModeIndex >= 0 && selectedModeIndex <= 3) mode = static_cast<Mode>(selectedModeIndex);
+    if (isLevel && selectedModeIndex >= 0 && selectedModeIndex <= 3) mode = static_cast<Mode>(selectedModeIndex);
 }
 
 void KX_GamePlayHandler::onEnable() {

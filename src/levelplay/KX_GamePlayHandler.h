@@ -67,6 +67,8 @@ public:
     static KX_GamePlayHandler* Instance();
     /// The mode index of a level: 2 (TimeAttack) for 1, 3 and 9, 1 (TwoWay) for 12, else 0.
     static int ModeIndexOfLevel(int level);
+    /// Build indices 1 to 12 are the levels; 0 is the main menu.
+    static bool IsLevel(int buildIndex) { return buildIndex >= 1 && buildIndex <= 12; }
 
     // ---- Button operations -------------------------------------------------------------
     /// Toggles pause: hides or shows the HUD's first children and raises OnPaused or OnResumed.

@@ -128,7 +128,7 @@ void KX_PlayerHandler::onFirstFrame() {
 
     const int level = Scenes::activeIndex();
     if (const double limit = TimeLimit(level); limit > 0) timeLeft = limit;
-    Prefs::setInt("SelectedModeIndex", KX_GamePlayHandler::ModeIndexOfLevel(level));
+    if (KX_GamePlayHandler::IsLevel(level)) Prefs::setInt("SelectedModeIndex", KX_GamePlayHandler::ModeIndexOfLevel(level));
 
     HealthSlider = find("HealthSlider");
     if (SceneObject* bar = HealthSlider.get()) {
