@@ -2,6 +2,7 @@
 
 #include "ads/AdsComponents.h"
 #include "levelplay/LevelplayComponents.h"
+#include "levels/LevelsComponents.h"
 #include "streaming/StreamingComponents.h"
 #include "vehicle/VehicleComponents.h"
 #include "visuals/VisualsComponents.h"
@@ -9,6 +10,7 @@
 void registerGameComponents() {
     registerAdsComponents();
     registerLevelplayComponents();
+    registerLevelsComponents();
     registerStreamingComponents();
     registerVehicleComponents();
     registerVisualsComponents();
