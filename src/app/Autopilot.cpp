@@ -184,7 +184,7 @@ Autopilot::Decision Autopilot::decide(const CarState& me, const std::vector<Obst
     return d;
 }
 
-void Autopilot::onFrame() {
+void Autopilot::onLateFrame() {
     VMX_CarControllerV3* c = car.get();
     if (!c) {
         if (VMX_SceneManager* sm = VMX_SceneManager::Instance()) c = sm->activePlayerVehicle.get();

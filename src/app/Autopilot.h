@@ -22,7 +22,9 @@ public:
     bool keepRightOfCentre = false;
 
     void describe(engine::Fields& f) override;
-    void onFrame() override;
+    /// After every frame's updates, so the car's own input reading of the frame is
+    /// overruled and the next physics steps drive with the autopilot's inputs.
+    void onLateFrame() override;
 
     /// The car the autopilot drives: the scene's player vehicle when not set.
     engine::Ref<VMX_CarControllerV3> car;

@@ -110,6 +110,8 @@ int main(int argc, char** argv) {
     {
         engine::EngineConfig config;
         config.headless = headless;
+        // A headless run is heard by nobody: keep the sources' state but mix nothing.
+        config.sound = !cl.headless;
         config.seed = cl.seed;
         engine::Engine engine(config);
         if (headless && screenshot && !engine::Window::startHeadlessDrawing(cl.width, cl.height)) {

@@ -31,6 +31,9 @@ struct EngineConfig {
     uint64_t seed = 1;
     /// Folder with project.json, scenes/, templates/ and resources/.
     std::string contentDir = HIGHWAY_CONTENT_DIR;
+    /// Mix sound. Off, audio sources keep their whole state (playing, time, a clip that ends
+    /// stops) and nothing is mixed: the cheap choice for headless runs nobody listens to.
+    bool sound = true;
     /// Largest game time one frame may cover; longer frames are cut (s).
     double maxFrameTime = 1.0 / 3.0;
 };

@@ -3,6 +3,7 @@
 #include "ads/AdsComponents.h"
 #include "levelplay/LevelplayComponents.h"
 #include "levels/LevelsComponents.h"
+#include "menus/LevelPicker.h"
 #include "streaming/StreamingComponents.h"
 #include "vehicle/VehicleComponents.h"
 #include "visuals/VisualsComponents.h"
@@ -11,6 +12,7 @@ void registerGameComponents() {
     registerAdsComponents();
     registerLevelplayComponents();
     registerLevelsComponents();
+    registerMenusComponents();
     registerStreamingComponents();
     registerVehicleComponents();
     registerVisualsComponents();

@@ -10,6 +10,7 @@ std::unique_ptr<AlDevice> AlDevice::open(bool loopback) {
     std::unique_ptr<AlDevice> d(new AlDevice());
     d->loopback_ = loopback;
     if (loopback) {
+        d->rate_ = 8000;
         auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         d->renderSamples_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         if (!openLoopback || !d->renderSamples_) {

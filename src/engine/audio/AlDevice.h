@@ -37,6 +37,8 @@ private:
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;
     bool loopback_ = false;
+    // Nobody listens to a headless run: its loopback device mixes at OpenAL's lowest
+    // rate, which keeps every source's state and offset on game time at a fifth of the cost.
     int rate_ = 44100;
     double pending_ = 0;  // sample frames owed to the loopback device
     std::vector<int16_t> scratch_;

@@ -22,7 +22,7 @@ float highPassGain(double cutoff) { return static_cast<float>(std::clamp(100.0 /
 
 AudioSystem* AudioSystem::current() { return gCurrent; }
 
-AudioSystem::AudioSystem(const EngineConfig& config) : headless_(config.headless) {
+AudioSystem::AudioSystem(const EngineConfig& config) : headless_(config.headless), sound_(config.sound) {
     gCurrent = this;
     registerAudioComponents();
     // With no sound card OpenAL Soft would not fall back to its null back end by itself.
@@ -42,6 +42,7 @@ AlDevice* AudioSystem::device() {
     // Opened on first use, so runs without sound never pay for it.
     if (!triedDevice_) {
         triedDevice_ = true;
+        if (!sound_) return nullptr;
         device_ = AlDevice::open(headless_);
     }
     return device_.get();

@@ -41,6 +41,7 @@ private:
     AlDevice* device();
 
     bool headless_;
+    bool sound_;
     bool triedDevice_ = false;
     std::unique_ptr<AlDevice> device_;
     struct OneShot {
