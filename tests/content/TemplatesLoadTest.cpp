@@ -22,6 +22,8 @@
 #include "streaming/KX_BarrierCollisionProtector.h"
 #include "streaming/KX_TrafficCar.h"
 #include "vehicle/VMX_CarControllerV3.h"
+#include "vehicle/VMX_HoodCamera.h"
+#include "vehicle/VMX_WheelCamera.h"
 #include "vehicle/VMX_WheelCollider.h"
 
 namespace {
@@ -133,6 +135,8 @@ TEST_F(TemplatesTest, DriveableCarsLineUpWithTheirModels) {
         EXPECT_LT(local(*car, "ReverseLightRight").z, 0);
         EXPECT_LT(local(*car, "IndicatorFrontLeft").x, 0);
         EXPECT_GT(local(*car, "IndicatorRearRight").x, 0);
+        EXPECT_NE(car->getComponentInChildren<VMX_HoodCamera>(true), nullptr);
+        EXPECT_NE(car->getComponentInChildren<VMX_WheelCamera>(true), nullptr);
         engine::destroy(car);
         engine.runFrame();
     }
