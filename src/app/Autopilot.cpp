@@ -15,8 +15,6 @@ using namespace engine;
 namespace {
 /// How far ahead traffic is considered for a pass, m.
 constexpr double kPlanAhead = 90;
-/// A pass is over once the target is this far behind the car's rear, m.
-constexpr double kPassClearance = 2.5;
 /// Lateral gain: metres of lane error to m/s of sideways speed wanted.
 constexpr double kLateralGain = 0.9;
 constexpr double kMaxLateralSpeed = 4.5;  // m/s
@@ -33,7 +31,6 @@ void Autopilot::describe(Fields& f) {
 
 void Autopilot::gatherTraffic() {
     traffic_.clear();
-    trafficRefs_.clear();
     KX_TrafficPooling* pool = KX_TrafficPooling::Instance();
     if (!pool) return;
     for (const Ref<KX_TrafficCar>& ref : pool->_trafficCars) {
@@ -49,127 +46,110 @@ void Autopilot::gatherTraffic() {
         }
         double vz = t->rigid ? t->rigid->velocity().z : 0.0;
         traffic_.push_back({p.x, p.z, halfWidth, halfLength, vz});
-        trafficRefs_.push_back(ref);
     }
 }
 
 Autopilot::Decision Autopilot::decide(const CarState& me, const std::vector<Obstacle>& traffic, const Road& road) {
     Decision d;
-    const double sideMargin = me.halfWidth + 0.4;
-    double lo = road.minX + sideMargin, hi = road.maxX - sideMargin;
+    double lo = road.minX + me.halfWidth + 0.4, hi = road.maxX - me.halfWidth - 0.4;
     if (keepRightOfCentre) lo = std::max(lo, me.halfWidth + 0.6);
     if (lo > hi) lo = hi = (road.minX + road.maxX) * 0.5;
 
-    // The lane to come back to when nothing is in the way: the nearest allowed one.
-    if (!lanePicked_ || preferredLane_ < lo - 0.01 || preferredLane_ > hi + 0.01) {
-        double best = std::clamp(me.x, lo, hi), bestDist = 1e9;
-        for (double lane : road.lanes)
-            if (lane >= lo - 0.01 && lane <= hi + 0.01 && std::abs(lane - me.x) < bestDist) {
-                best = lane;
-                bestDist = std::abs(lane - me.x);
-            }
-        preferredLane_ = best;
-        lanePicked_ = true;
-    }
+    std::vector<double> lanes;
+    for (double lane : road.lanes)
+        if (lane >= lo - 0.01 && lane <= hi + 0.01) lanes.push_back(lane);
+    if (lanes.empty()) lanes.push_back(std::clamp(me.x, lo, hi));
 
-    auto corridorFree = [&](double x, double zFrom, double zTo, int skip) {
+    // Free road ahead in a lane: to the first car whose body overlaps the lane's corridor,
+    // counting cars beside us (a negative gap) as blocking it now.
+    auto gapIn = [&](double x, int* first, double* firstSpeed = nullptr) {
+        double gap = kPlanAhead;
         for (size_t i = 0; i < traffic.size(); ++i) {
-            if (static_cast<int>(i) == skip) continue;
             const Obstacle& o = traffic[i];
-            if (o.z + o.halfLength < zFrom || o.z - o.halfLength > zTo) continue;
-            if (std::abs(o.x - x) < o.halfWidth + me.halfWidth + 0.5) return false;
+            if (std::abs(o.x - x) >= o.halfWidth + me.halfWidth + 0.25) continue;
+            double g = (o.z - o.halfLength) - (me.z + me.halfLength);
+            if (g < -(o.halfLength * 2 + me.halfLength * 2 + 1.5)) continue;  // behind us
+            if (o.speed < 0) g -= 30;  // oncoming traffic closes fast
+            if (g < gap) {
+                gap = g;
+                if (first) *first = static_cast<int>(i);
+                if (firstSpeed) *firstSpeed = o.speed;
+            }
         }
-        return true;
+        return gap;
     };
 
-    // Keep an ongoing pass until the target is behind us.
-    int passing = -1;
-    if (passTarget_) {
-        for (size_t i = 0; i < trafficRefs_.size(); ++i)
-            if (trafficRefs_[i] == passTarget_) passing = static_cast<int>(i);
-        if (passing >= 0) {
-            const Obstacle& o = traffic[static_cast<size_t>(passing)];
-            if (o.z + o.halfLength + kPassClearance < me.z - me.halfLength) passing = -1;
-        }
-        if (passing < 0) passTarget_ = nullptr;
+    size_t current = 0;
+    for (size_t i = 1; i < lanes.size(); ++i)
+        if (std::abs(lanes[i] - me.x) < std::abs(lanes[current] - me.x)) current = i;
+    if (!lanePicked_) {
+        preferredLane_ = lanes[current];
+        lanePicked_ = true;
     }
+    size_t target = current;
+    for (size_t i = 0; i < lanes.size(); ++i)
+        if (std::abs(lanes[i] - preferredLane_) < 0.01) target = i;
 
-    // Otherwise pick the nearest car ahead near our path and pass it close on a free side.
-    if (passing < 0) {
-        // The car most in the way: near ahead and near our line; cars in far lanes count
-        // as further away, so the nearest car in our own lane comes first.
-        int candidate = -1;
-        double best = 1e9;
-        for (size_t i = 0; i < traffic.size(); ++i) {
-            const Obstacle& o = traffic[i];
-            double dz = o.z - me.z;
-            if (dz < me.halfLength || dz > kPlanAhead || o.speed < 0) continue;
-            double offLine = std::max(0.0, std::abs(o.x - me.x) - (o.halfWidth + me.halfWidth));
-            if (offLine > 5) continue;
-            double score = dz + 8 * offLine;
-            if (score < best) {
-                best = score;
-                candidate = static_cast<int>(i);
-            }
-        }
-        if (candidate >= 0) {
-            const Obstacle& o = traffic[static_cast<size_t>(candidate)];
-            double closing = std::max(1.0, me.vz - o.speed);
-            // The stretch the pass takes: from now until we are past it, plus reaction room.
-            double zTo = o.z + o.halfLength + 12 + closing;
-            int bestSide = 0;
-            double bestCost = 1e9;
-            for (int side : {-1, 1}) {
-                double x = o.x + side * (o.halfWidth + me.halfWidth + passingGap);
-                if (x < lo || x > hi) continue;
-                if (!corridorFree(x, me.z, zTo, candidate)) continue;
-                double cost = std::abs(x - me.x);
-                if (cost < bestCost) {
-                    bestCost = cost;
-                    bestSide = side;
-                }
-            }
-            if (bestSide != 0) {
-                passing = candidate;
-                passSide_ = bestSide;
-                passTarget_ = trafficRefs_.empty() ? Ref<KX_TrafficCar>() : trafficRefs_[static_cast<size_t>(candidate)];
-            }
+    // Pick the lane with the most room ahead, moving one lane at a time and only into a
+    // lane that is clear beside us; staying costs nothing, changing needs a clear gain.
+    // A lane's room counts what its first car will add by driving on for a few seconds.
+    auto room = [&](double x) {
+        double speed = me.vz;
+        double gap = gapIn(x, nullptr, &speed);
+        return gap >= kPlanAhead ? gap + 60 : gap + std::max(0.0, speed) * 3;
+    };
+    double bestScore = room(lanes[target]) + 25;
+    for (size_t i = 0; i < lanes.size(); ++i) {
+        if (i == target || (i + 1 != current && i != current + 1 && i != current)) continue;
+        if (gapIn(lanes[i], nullptr) < 4) continue;  // someone is beside us there
+        double gap = room(lanes[i]);
+        if (gap > bestScore) {
+            bestScore = gap;
+            target = i;
         }
     }
+    preferredLane_ = lanes[target];
+    d.targetX = preferredLane_;
 
-    d.passing = passing;
-    if (passing >= 0) {
-        const Obstacle& o = traffic[static_cast<size_t>(passing)];
-        d.targetX = std::clamp(o.x + passSide_ * (o.halfWidth + me.halfWidth + passingGap), lo, hi);
-        preferredLane_ = d.targetX;  // settle where the pass left us rather than weaving back
-        lanePicked_ = false;
-    } else {
-        d.targetX = preferredLane_;
-    }
-
-    // Speed: cruise, but never into a car in the corridor we are about to use.
-    double target = cruiseSpeed / 3.6;
-    double corridorLo = std::min(me.x, d.targetX) - me.halfWidth - 0.2;
-    double corridorHi = std::max(me.x, d.targetX) + me.halfWidth + 0.2;
+    // Brush past a slower car in a neighbouring lane: shift inside our own lane towards it,
+    // so the gap between the bodies is `passingGap` while we pass.
+    double brushReach = 1.6;  // m from the lane centre, still inside our own lane
+    double bestBrush = 1e9;
     for (size_t i = 0; i < traffic.size(); ++i) {
         const Obstacle& o = traffic[i];
-        double gap = (o.z - o.halfLength) - (me.z + me.halfLength);
-        if (gap < -1.0 || gap > 120) continue;
-        // The car being passed is in the way only until we are beside its line.
-        double lo2 = corridorLo, hi2 = corridorHi;
-        if (static_cast<int>(i) == passing) {
-            lo2 = me.x - me.halfWidth - 0.1;
-            hi2 = me.x + me.halfWidth + 0.1;
+        double dz = o.z - me.z;
+        if (o.speed < 0 || dz < -(o.halfLength + me.halfLength) || dz > 30) continue;
+        double offset = o.x - preferredLane_;
+        double side = offset > 0 ? 1.0 : -1.0;
+        double x = o.x - side * (o.halfWidth + me.halfWidth + passingGap);
+        if (std::abs(x - preferredLane_) > brushReach || x < lo || x > hi) continue;
+        if (std::abs(offset) < o.halfWidth + me.halfWidth) continue;  // it is in our lane
+        // Nobody else may stand where the shifted car would be.
+        bool clear = true;
+        for (size_t k = 0; k < traffic.size() && clear; ++k) {
+            if (k == i) continue;
+            const Obstacle& other = traffic[k];
+            if (std::abs(other.x - x) < other.halfWidth + me.halfWidth + 0.2 &&
+                other.z + other.halfLength > me.z - me.halfLength - 2 && other.z - other.halfLength < me.z + 40)
+                clear = false;
         }
-        if (o.x + o.halfWidth < lo2 || o.x - o.halfWidth > hi2) continue;
-        // Close to the speed of the car ahead with about 1 s of headroom per 10 m/s.
-        double allowed = o.speed + std::max(0.0, gap - 6.0) * 0.6;
-        target = std::min(target, std::max(0.0, allowed));
+        if (!clear) continue;
+        if (dz < bestBrush) {
+            bestBrush = dz;
+            d.targetX = x;
+            d.passing = static_cast<int>(i);
+        }
     }
-    if (passing >= 0) {
-        // While alongside, don't crawl: hold at least the target's speed plus a margin.
-        const Obstacle& o = traffic[static_cast<size_t>(passing)];
-        if (std::abs(me.x - d.targetX) < 0.8) target = std::max(target, std::min(cruiseSpeed / 3.6, o.speed + 6));
+
+    // Speed: cruise, limited by the room ahead in the lanes we are in and moving to.
+    double target_speed = cruiseSpeed / 3.6;
+    for (double x : {me.x, d.targetX}) {
+        int first = -1;
+        double gap = gapIn(x, &first);
+        if (first < 0) continue;
+        const Obstacle& o = traffic[static_cast<size_t>(first)];
+        double allowed = std::max(0.0, o.speed) + std::max(0.0, gap - 5.0) * 0.7;
+        target_speed = std::min(target_speed, std::max(0.0, allowed));
     }
 
     // Steering: head for the sideways speed that closes the lane error.
@@ -177,7 +157,7 @@ Autopilot::Decision Autopilot::decide(const CarState& me, const std::vector<Obst
     double desiredYaw = std::atan2(lateral, std::max(me.vz, 6.0)) * kRad2Deg;
     d.steer = std::clamp((desiredYaw - me.yawDegrees) / kSteerDegreesForFullLock, -1.0, 1.0);
 
-    double error = target - me.vz;
+    double error = target_speed - me.vz;
     d.gas = error > 0.5 ? 1.0 : (error > 0 ? 0.4 : 0.0);
     // Braking at a crawl would engage reverse: the car coasts there instead.
     d.brake = (error < -1.5 && me.vz > 6) ? std::clamp(-error / 8, 0.2, 1.0) : 0.0;

@@ -43,7 +43,7 @@ public:
         double gas = 0;    ///< 0..1
         double brake = 0;  ///< 0..1
         double targetX = 0;
-        int passing = -1;  ///< index of the obstacle being passed on purpose, or -1
+        int passing = -1;  ///< index of the obstacle it brushes past on purpose, or -1
     };
     struct CarState {
         double x, z;        ///< m
@@ -61,9 +61,6 @@ public:
 private:
     void gatherTraffic();
     std::vector<Obstacle> traffic_;
-    engine::Ref<KX_TrafficCar> passTarget_;
-    int passSide_ = 0;          // -1 left of the target, +1 right of it
     double preferredLane_ = 0;  // the lane it drifts back to on a clear road
     bool lanePicked_ = false;
-    std::vector<engine::Ref<KX_TrafficCar>> trafficRefs_;
 };

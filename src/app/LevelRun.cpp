@@ -34,7 +34,7 @@ struct RunWatcher {
 
 }  // namespace
 
-int runLevel(engine::Engine& engine, const LevelRunOptions& options) {
+int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary& summary) {
     if (!engine.loadScene(options.level)) {
         std::cerr << "highway: level " << options.level << " could not be loaded (see the log)\n";
         return 1;
@@ -71,7 +71,7 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options) {
     if (!options.screenshotPath.empty() && !screenshotRequested) requestScreenshot();
     if (screenshotRequested) engine.runFrame();  // draws the requested picture
 
-    RunSummary summary;
+    summary = RunSummary{};
     summary.level = options.level;
     summary.seed = options.seed;
     summary.collect();

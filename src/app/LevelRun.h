@@ -21,6 +21,8 @@ struct LevelRunOptions {
     double screenshotAt = -1;  // game second of the screenshot; the last frame when negative
 };
 
-/// Loads the level's scene (which spawns the stored car choice) and runs it; returns the
-/// process exit code (0 when the run went as asked, whatever its result).
-int runLevel(engine::Engine& engine, const LevelRunOptions& options);
+struct RunSummary;
+
+/// Loads the level's scene (which spawns the stored car choice) and runs it, filling
+/// `summary`; returns the process exit code (0 when the run went as asked, whatever its result).
+int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary& summary);

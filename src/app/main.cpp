@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/LevelRun.h"
+#include "app/RunSummary.h"
 #include "engine/prefs/PrefsStore.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
@@ -42,7 +43,8 @@ int runLevelFromCommandLine(engine::Engine& engine, const CommandLine& cl, bool 
     run.summaryPath = cl.summary;
     run.screenshotPath = cl.screenshot;
     run.screenshotAt = cl.at;
-    return runLevel(engine, run);
+    RunSummary summary;
+    return runLevel(engine, run, summary);
 }
 
 /// Any other run: scene 0 or --scene, for --frames frames or until quit, with an optional

@@ -29,27 +29,35 @@ TEST_F(AutopilotDecisions, OnAClearRoadItHoldsItsLaneAndSpeedsUpToCruise) {
     EXPECT_EQ(d.passing, -1);
 }
 
-TEST_F(AutopilotDecisions, ASlowerCarAheadIsPassedCloseOnTheNearerFreeSide) {
-    const double halfWidths = 1.0 + 0.95;
+TEST_F(AutopilotDecisions, ASlowerCarAheadSendsItToANeighbouringLaneThatIsClearBesideIt) {
     struct Case {
-        double carX, trafficX;
         std::vector<Obstacle> others;
-        double expectedX;
+        double expectedLane;
     };
     const Case cases[] = {
-        // Both sides free: the nearer one (the car sits a little right of the traffic car).
-        {2.2, 1.8, {}, 1.8 + halfWidths + 0.3},
-        // The right side is taken by a car alongside: pass on the left.
-        {2.2, 1.8, {slowCar(5.4, 40)}, 1.8 - halfWidths - 0.3},
+        {{}, -1.8},                          // both neighbours free: the first with the most room
+        {{slowCar(-1.8, 1)}, 5.4},           // a car beside us on the left keeps it out of that lane
+        {{slowCar(-1.8, 1), slowCar(5.4, -1)}, 1.8},  // boxed in: it stays and slows down
     };
     for (const Case& c : cases) {
-        std::vector<Obstacle> traffic = {slowCar(c.trafficX, 40)};
+        std::vector<Obstacle> traffic = {slowCar(1.8, 30)};
         traffic.insert(traffic.end(), c.others.begin(), c.others.end());
         Autopilot* fresh = engine::createObject("Pilot").addComponent<Autopilot>();
-        auto d = fresh->decide(carAt(c.carX, 30), traffic, road);
-        EXPECT_EQ(d.passing, 0);
-        EXPECT_NEAR(d.targetX, c.expectedX, 1e-9) << "car at " << c.carX;
+        auto d = fresh->decide(carAt(1.8, 30), traffic, road);
+        EXPECT_NEAR(d.targetX, c.expectedLane, 1.7) << c.others.size() << " other cars";
+        if (c.expectedLane == 1.8) {
+            EXPECT_EQ(d.gas, 0.0);
+        }
     }
+}
+
+TEST_F(AutopilotDecisions, ItBrushesPastASlowerCarInTheNextLaneCloseEnoughForANearMiss) {
+    const double halfWidths = 1.0 + 0.95;
+    auto d = pilot->decide(carAt(1.8, 30), {slowCar(5.4, 8)}, road);
+    EXPECT_EQ(d.passing, 0);
+    EXPECT_NEAR(d.targetX, 5.4 - halfWidths - 0.3, 1e-9) << "0.3 m between the bodies";
+    // The 1 m side ray from our centre reaches the sensor volume, 1.5 body widths wide.
+    EXPECT_LT(5.4 - d.targetX, 1.0 + 1.5 * 2.0 / 2);
 }
 
 TEST_F(AutopilotDecisions, WithNoWayPastItSlowsBehindTheCarAhead) {
