@@ -55,7 +55,8 @@ Autopilot::Decision Autopilot::decide(const CarState& me, const std::vector<Obst
     if (keepRightOfCentre) lo = std::max(lo, me.halfWidth + 0.6);
     if (lo > hi) lo = hi = (road.minX + road.maxX) * 0.5;
 
-    std::vector<double> lanes;
+    std::vector<double>& lanes = laneScratch_;
+    lanes.clear();
     for (double lane : road.lanes)
         if (lane >= lo - 0.01 && lane <= hi + 0.01) lanes.push_back(lane);
     if (lanes.empty()) lanes.push_back(std::clamp(me.x, lo, hi));
@@ -180,7 +181,10 @@ void Autopilot::onLateFrame() {
     if (yaw > 180) yaw -= 360;
     CarState me{p.x, p.z, v.x, v.z, yaw, 0.95, 2.3};
 
-    Road road{-13.5, 13.5, {}};
+    Road& road = road_;
+    road.minX = -13.5;
+    road.maxX = 13.5;
+    road.lanes.clear();
     if (auto* roads = findObjectOfType<KX_RoadPooling>()) road.minX = -(road.maxX = roads->roadWidth);
     if (KX_TrafficPooling* pool = KX_TrafficPooling::Instance())
         for (auto& line : pool->lines)

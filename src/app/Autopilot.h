@@ -61,6 +61,8 @@ public:
 private:
     void gatherTraffic();
     std::vector<Obstacle> traffic_;
+    Road road_;                        // kept so a steady frame allocates nothing
+    std::vector<double> laneScratch_;
     double preferredLane_ = 0;  // the lane it drifts back to on a clear road
     bool lanePicked_ = false;
 };

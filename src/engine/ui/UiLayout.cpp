@@ -83,6 +83,13 @@ bool UiLayout::parentRect(const RectTransform& rt, RectTransform::Rect& out) {
     return true;
 }
 
+RectTransform::Rect UiLayout::rectWithin(const RectTransform& rt, const RectTransform::Rect& parent) {
+    Vec2 size = rt.sizeDelta;
+    size.x += (rt.anchorMax.x - rt.anchorMin.x) * parent.width;
+    size.y += (rt.anchorMax.y - rt.anchorMin.y) * parent.height;
+    return {-size.x * rt.pivot.x, -size.y * rt.pivot.y, size.x, size.y};
+}
+
 RectTransform::Rect RectTransform::rect() const {
     RectTransform::Rect parent;
     Vec2 size = sizeDelta;
@@ -122,7 +129,8 @@ void layoutChildren(SceneObject& o, const RectTransform::Rect& rect) {
         auto* rt = child->getComponent<RectTransform>();
         if (!rt) continue;
         UiLayout::place(*rt, rect);
-        layoutChildren(*child, rt->rect());
+        // A nested canvas lays out its own tree from its own size.
+        layoutChildren(*child, child->getComponent<Canvas>() ? rt->rect() : UiLayout::rectWithin(*rt, rect));
     }
 }
 }  // namespace

@@ -27,6 +27,9 @@ struct UiLayout {
     /// when it is not inside a canvas.
     static bool parentRect(const RectTransform& rt, RectTransform::Rect& out);
     static void place(RectTransform& rt, const RectTransform::Rect& parent);
+    /// The element's own rectangle inside a known parent rectangle: what rect() finds by
+    /// walking up to the canvas, without the walk.
+    static RectTransform::Rect rectWithin(const RectTransform& rt, const RectTransform::Rect& parent);
 };
 
 class UiSystem : public EngineSystem {
