@@ -2,6 +2,9 @@
 // truck, the police car, the race opponent and the bomb car. Paints follow the kit's
 // default body colours, so a fresh garage shows each car in the colour it was drawn in.
 
+#include <algorithm>
+#include <string>
+
 #include "assetgen/Vehicles.h"
 
 namespace assetgen {
@@ -23,9 +26,15 @@ void cabSides(BodyParts& p, const CarShape& c, float z0, float z1, float top) {
 
 namespace {
 
+/// The highway behaviour drags every car body at 0.1/s or more, so reaching the top speed
+/// takes about 42 x maxspeed of engine torque (46 x for heavy, all-wheel-drive or very fast
+/// cars, whose drag grows with speed; 50 x past 280 km/h); a table value above that floor makes the car pull harder.
 Tuning tuning(double mass, double maxspeed, double torque, const char* drive, const char* voice) {
     Tuning t;
-    t.mass = mass, t.maxspeed = maxspeed, t.engineTorque = torque, t.drive = drive, t.engineVoice = voice;
+    const bool heavy = mass >= 1500 || std::string(drive) == "AWD" || maxspeed >= 260;
+    t.mass = mass, t.maxspeed = maxspeed, t.drive = drive, t.engineVoice = voice;
+    const double perKmh = maxspeed >= 280 ? 50.0 : (heavy ? 46.0 : 42.0);
+    t.engineTorque = std::max(torque, maxspeed * perKmh);
     return t;
 }
 
