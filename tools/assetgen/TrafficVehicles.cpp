@@ -18,10 +18,14 @@ CarShape truckCab(float L, Rgb paint) {
 
 std::vector<TrafficVehicle> makeTraffic() {
     std::vector<TrafficVehicle> v;
+    // Traffic cruises at 0.8 x its top speed with nothing ahead, and each appearance draws
+    // a top speed up to half as high again: the table's town paces, scaled by this, give a
+    // motorway flow of about 60 to 110 km/h that a player overtakes but can keep up with.
+    constexpr double kMotorwayPace = 1.4;
     auto add = [&](CarShape s, double speed, double mass) -> TrafficVehicle& {
         TrafficVehicle t;
         t.name = "TrafficCar" + std::to_string(v.size() + 1);
-        t.shape = std::move(s), t.maximumSpeed = speed, t.mass = mass;
+        t.shape = std::move(s), t.maximumSpeed = speed * kMotorwayPace, t.mass = mass;
         v.push_back(std::move(t));
         return v.back();
     };
