@@ -2,6 +2,7 @@
 
 #include "VehicleFixture.h"
 #include "platform/input.h"
+#include "vehicle/VMX_Settings.h"
 
 using namespace engine;
 using namespace vehicletest;
@@ -10,6 +11,13 @@ namespace {
 
 class Keyboard : public VehicleTest {
 protected:
+    /// The game ships with the on-screen controls; these cars read the keyboard themselves.
+    VMX_Settings keyboard = [] {
+        VMX_Settings s = *VMX_Settings::Instance();
+        s.controllerType = VMX_Settings::ControllerType::Keyboard;
+        return s;
+    }();
+    void useKeyboard(VMX_CarControllerV3& c) { c.VMXSettingsInstance = &keyboard; }
     void press(Key key) {
         ScriptedInput::keyDown(key);
         engine.runFrame();
@@ -22,7 +30,7 @@ protected:
 
 TEST_F(Keyboard, KeysDriveTheCarAndSwitchItsLights) {
     flatRoad();
-    CarParts parts = makeCar({.canControl = true});
+    CarParts parts = makeCar({.canControl = true, .tune = [this](VMX_CarControllerV3& c) { useKeyboard(c); }});
     VMX_CarControllerV3& car = *parts.car;
     press(Key::W);
     run(0.5);
@@ -69,7 +77,7 @@ TEST_F(Keyboard, KeysDriveTheCarAndSwitchItsLights) {
 }
 
 TEST_F(Keyboard, AHeldCarKeepsItsInputsAndPermanentGasWinsOverTheKeys) {
-    CarParts parts = makeCar({.canControl = false, .withWheels = false});
+    CarParts parts = makeCar({.canControl = false, .withWheels = false, .tune = [this](VMX_CarControllerV3& c) { useKeyboard(c); }});
     VMX_CarControllerV3& car = *parts.car;
     car.gasInput = 0.3;
     press(Key::S);

@@ -111,7 +111,9 @@ TEST_F(Lifecycle, TheEngineStartSequenceCannotBeCancelled) {
 }
 
 TEST_F(Lifecycle, ControllerTypeFollowsThePreferenceOnlyWithMobileControls) {
-    CarParts parts = makeCar({.withWheels = false});
+    VMX_Settings keyboard = *VMX_Settings::Instance();
+    keyboard.controllerType = VMX_Settings::ControllerType::Keyboard;
+    CarParts parts = makeCar({.withWheels = false, .tune = [&](VMX_CarControllerV3& c) { c.VMXSettingsInstance = &keyboard; }});
     const VMX_Settings& settings = parts.car->VMXSettings();
     ASSERT_EQ(settings.controllerType, VMX_Settings::ControllerType::Keyboard);
     Prefs::setInt("ControllerType", 1);

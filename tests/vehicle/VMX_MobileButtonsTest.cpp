@@ -1,0 +1,259 @@
+// The on-screen controls of the level HUD: how the buttons, the tilt and the wheel mix into
+// the player car's raw inputs, the layouts the control setting picks, and the keyboard
+// holding the same buttons a finger would.
+
+#include <functional>
+
+#include "VehicleFixture.h"
+#include "platform/input.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "vehicle/VMX_MobileButtons.h"
+#include "vehicle/VMX_SceneManager.h"
+#include "vehicle/VMX_Settings.h"
+#include "vehicle/VMX_UIController.h"
+#include "vehicle/VMX_UISteeringWheelController.h"
+
+using namespace engine;
+using namespace vehicletest;
+
+namespace {
+
+using MC = VMX_Settings::MobileController;
+
+/// Long enough for every button to reach the end of its ramp, s.
+constexpr double kSettle = 0.5;
+
+class MobileControls : public VehicleTest {
+protected:
+    /// The game's own settings, kept apart so a test's layout change stays in the test.
+    VMX_Settings settings = *VMX_Settings::Instance();
+    VMX_MobileButtons* controls = nullptr;
+    VMX_CarControllerV3* car = nullptr;
+
+    void SetUp() override {
+        ASSERT_EQ(settings.controllerType, VMX_Settings::ControllerType::Mobile) << "the game ships touch controls";
+        settings.mobileController = MC::TouchScreen;
+        SceneObject* hud = instantiate(TemplateRef{"templates/KX_GameplayCanvas"});
+        ASSERT_NE(hud, nullptr);
+        SceneObject* driving = hud->findChild("DrivingControls");
+        ASSERT_NE(driving, nullptr);
+        controls = driving->getComponent<VMX_MobileButtons>();
+        ASSERT_NE(controls, nullptr);
+        ASSERT_TRUE(controls->gasButton && controls->brakeButton && controls->leftButton && controls->rightButton &&
+                    controls->NOSButton && controls->headLightsButton && controls->steeringWheel);
+        controls->VMXSettingsInstance = &settings;
+        controls->steeringWheel->VMXSettingsInstance = &settings;
+        car = makeCar({.canControl = true, .withWheels = false, .tune = [this](VMX_CarControllerV3& c) {
+                           c.VMXSettingsInstance = &settings;
+                           c.useNOS = true;
+                       }}).car;
+        VMX_SceneManager::Instance()->SetPlayer(car);
+        engine.runFrame();
+    }
+    void TearDown() override { ScriptedInput::releaseTilt(); }
+
+    void hold(const Ref<VMX_UIController>& b, bool held) { b->OnPress(held); }
+    void releaseAll() {
+        for (auto* b : {&controls->gasButton, &controls->brakeButton, &controls->leftButton, &controls->rightButton,
+                        &controls->NOSButton, &controls->headLightsButton})
+            hold(*b, false);
+        run(kSettle);
+    }
+    bool shown(const Ref<VMX_UIController>& b) const { return b->object().activeSelf(); }
+};
+
+TEST_F(MobileControls, MixTheButtonsIntoTheCarsRawInputs) {
+    const struct Case {
+        const char* what;
+        bool gas, brake, left, right, nos;
+        double wheel;
+        double gasInput, brakeInput, steerInput, boostInput;
+    } cases[] = {
+        {"nothing held", false, false, false, false, false, 0, 0, 0, 0, 1},
+        {"gas", true, false, false, false, false, 0, 1, 0, 0, 1},
+        {"nitrous alone is full gas", false, false, false, false, true, 0, 1, 0, 0, 2.5},
+        {"gas and nitrous", true, false, false, false, true, 0, 1, 0, 0, 2.5},
+        {"brake", false, true, false, false, false, 0, 0, 1, 0, 1},
+        {"left", false, false, true, false, false, 0, 0, 0, -1, 1},
+        {"left and right cancel", false, false, true, true, false, 0, 0, 0, 0, 1},
+        {"right and the wheel add up unclamped", false, false, false, true, false, 1, 0, 0, 2, 1},
+        {"left and the wheel's right half", false, false, true, false, false, 0.5, 0, 0, -0.5, 1},
+    };
+    for (const Case& c : cases) {
+        controls->steeringWheel->input = c.wheel;
+        hold(controls->gasButton, c.gas);
+        hold(controls->brakeButton, c.brake);
+        hold(controls->leftButton, c.left);
+        hold(controls->rightButton, c.right);
+        hold(controls->NOSButton, c.nos);
+        run(kSettle);
+        EXPECT_DOUBLE_EQ(car->gasInput, c.gasInput) << c.what;
+        EXPECT_DOUBLE_EQ(car->brakeInput, c.brakeInput) << c.what;
+        EXPECT_DOUBLE_EQ(car->steerInput, c.steerInput) << c.what;
+        EXPECT_DOUBLE_EQ(car->boostInput, c.boostInput) << c.what;
+        releaseAll();
+    }
+
+    // Letting go of the nitrous gives the gas back to the gas pedal, half pressed here.
+    hold(controls->NOSButton, true);
+    run(kSettle);
+    hold(controls->NOSButton, false);
+    hold(controls->gasButton, true);
+    steps(8);
+    hold(controls->gasButton, false);
+    run(kSettle * 0.1);  // the pedal stops half-way up: 8 frames up, 3 down
+    const double pedal = controls->gasButton->input;
+    EXPECT_GT(pedal, 0.1);
+    EXPECT_LT(pedal, 0.9);
+    // Frozen at that point, the car reads the pedal alone.
+    controls->gasButton->setEnabled(false);
+    controls->gasButton->input = pedal;
+    run(kSettle);
+    EXPECT_EQ(car->boostInput, 1.0);
+    EXPECT_DOUBLE_EQ(car->gasInput, pedal);
+    controls->gasButton->setEnabled(true);
+    releaseAll();
+
+    hold(controls->headLightsButton, true);
+    engine.runFrame();
+    EXPECT_TRUE(car->highBeamHeadLightsOn) << "the horn while held";
+    hold(controls->headLightsButton, false);
+    engine.runFrame();
+    EXPECT_FALSE(car->highBeamHeadLightsOn);
+}
+
+TEST_F(MobileControls, ReachTheCarOnlyWhileThePlayerDrivesIt) {
+    car->gasInput = 0.3;
+    car->canControl = false;  // the start hold
+    hold(controls->gasButton, true);
+    run(kSettle);
+    EXPECT_EQ(car->gasInput, 0.3);
+    EXPECT_EQ(controls->gasInput, 1.0) << "the buttons keep their values";
+    car->canControl = true;
+    car->externalController = true;  // an AI driver owns the car
+    run(0.1);
+    EXPECT_EQ(car->gasInput, 0.3);
+    car->externalController = false;
+    engine.runFrame();
+    EXPECT_EQ(car->gasInput, 1.0);
+}
+
+TEST_F(MobileControls, TheControlSettingPicksButtonsOrTilt) {
+    const Vec3 brakeAtStart = controls->brakeButton->transform().position();
+    const Vec3 leftPlace = controls->leftButton->transform().position();
+    const struct Case {
+        int preference;
+        MC layout;
+        bool arrowsShown;
+        Vec3 brakeAt;
+        double steerFromTilt;  // with the phone tilted 0.5 g to the right
+    } cases[] = {
+        {1, MC::Gyro, false, leftPlace, 1.0},
+        {0, MC::TouchScreen, true, brakeAtStart, 0.0},
+        {1, MC::Gyro, false, leftPlace, 1.0},
+        {0, MC::TouchScreen, true, brakeAtStart, 0.0},
+    };
+    ScriptedInput::tilt(0.5);
+    for (const Case& c : cases) {
+        Prefs::setInt("ControllerType", c.preference);
+        car->GetControllerType();
+        EXPECT_EQ(settings.mobileController, c.layout);
+        engine.runFrame();
+        engine.runFrame();  // the tilt reaches the accelerometer
+        EXPECT_EQ(shown(controls->leftButton), c.arrowsShown) << c.preference;
+        EXPECT_EQ(shown(controls->rightButton), c.arrowsShown) << c.preference;
+        EXPECT_TRUE(shown(controls->NOSButton)) << c.preference;
+        EXPECT_FALSE(controls->steeringWheel->object().activeSelf()) << c.preference;
+        EXPECT_NEAR((controls->brakeButton->transform().position() - c.brakeAt).length(), 0, 1e-6) << c.preference;
+        EXPECT_NEAR(car->steerInput, c.steerFromTilt, 1e-9) << c.preference;
+    }
+
+    // The wheel layout, which only the settings or a scene button choose.
+    controls->SetMobileController(2);
+    run(0.1);
+    EXPECT_TRUE(controls->steeringWheel->object().activeSelf());
+    EXPECT_FALSE(shown(controls->leftButton));
+    EXPECT_TRUE(shown(controls->NOSButton)) << "a car with nitrous shows its button in every layout";
+    controls->SetMobileController(7);
+    EXPECT_EQ(settings.mobileController, MC::SteeringWheel) << "an unknown layout is ignored";
+
+    car->useNOS = false;
+    for (int layout : {0, 1, 2}) {
+        controls->SetMobileController(layout);
+        engine.runFrame();
+        EXPECT_FALSE(shown(controls->NOSButton)) << "no nitrous, no button, layout " << layout;
+    }
+}
+
+TEST_F(MobileControls, TheKeyboardHoldsTheSameButtons) {
+    Ref<VMX_UIController> VMX_MobileButtons::*const gas = &VMX_MobileButtons::gasButton;
+    const struct Case {
+        Key key;
+        Ref<VMX_UIController> VMX_MobileButtons::*button;
+        std::function<bool(const VMX_CarControllerV3&)> reached;
+    } cases[] = {
+        {Key::W, gas, [](const VMX_CarControllerV3& c) { return c.gasInput == 1; }},
+        {Key::UpArrow, gas, [](const VMX_CarControllerV3& c) { return c.gasInput == 1; }},
+        {Key::S, &VMX_MobileButtons::brakeButton, [](const VMX_CarControllerV3& c) { return c.brakeInput == 1; }},
+        {Key::A, &VMX_MobileButtons::leftButton, [](const VMX_CarControllerV3& c) { return c.steerInput == -1; }},
+        {Key::RightArrow, &VMX_MobileButtons::rightButton,
+         [](const VMX_CarControllerV3& c) { return c.steerInput == 1; }},
+        {Key::F, &VMX_MobileButtons::NOSButton,
+         [](const VMX_CarControllerV3& c) { return c.boostInput == 2.5 && c.gasInput == 1; }},
+        {Key::K, &VMX_MobileButtons::headLightsButton,
+         [](const VMX_CarControllerV3& c) { return c.highBeamHeadLightsOn; }},
+    };
+    for (const Case& c : cases) {
+        const int k = static_cast<int>(c.key);
+        ScriptedInput::keyDown(c.key);
+        run(kSettle);
+        VMX_UIController& button = *(controls->*c.button);
+        EXPECT_TRUE(button.isHeld()) << k;
+        EXPECT_FALSE(button.pressing) << "no finger on it: " << k;
+        EXPECT_EQ(button.input, 1.0) << k;
+        EXPECT_TRUE(c.reached(*car)) << k;
+        ScriptedInput::keyUp(c.key);
+        run(kSettle);
+        EXPECT_EQ(button.input, 0.0) << k;
+        EXPECT_FALSE(c.reached(*car)) << k;
+    }
+}
+
+TEST_F(MobileControls, AFingerOnTheGasPedalDrivesAsTheKeyDoes) {
+    Ui::layout();
+    const Vec2 pedal = controls->gasButton->getComponent<RectTransform>()->screenRect().center();
+    ScriptedInput::touchDown(0, pedal);
+    run(kSettle);
+    EXPECT_TRUE(controls->gasButton->pressing);
+    EXPECT_EQ(car->gasInput, 1.0);
+    ScriptedInput::touchUp(0, pedal);
+    run(kSettle);
+    EXPECT_EQ(car->gasInput, 0.0);
+}
+
+TEST(MobileControlsLabel, ShowsTheLevelsLengthInKilometres) {
+    registerGameComponents();
+    engine::Engine engine;
+    SceneObject* hud = instantiate(TemplateRef{"templates/KX_GameplayCanvas"});
+    ASSERT_NE(hud, nullptr);
+    Text* td = hud->findChild("DistancePanel/TD")->getComponent<Text>();
+    SceneObject& finish = createObject("Finish");
+    finish.setTag("TagMissionCompleted");
+    finish.transform().setPosition({0, 0, 6000});
+    engine.runFrame();
+    EXPECT_EQ(td->text, "6 Km");
+}
+
+TEST(MobileControlsLabel, KeepsItsTextWithoutAFinishLine) {
+    registerGameComponents();
+    engine::Engine engine;
+    SceneObject* hud = instantiate(TemplateRef{"templates/KX_GameplayCanvas"});
+    ASSERT_NE(hud, nullptr);
+    Text* td = hud->findChild("DistancePanel/TD")->getComponent<Text>();
+    td->text = "before";
+    engine.runFrame();
+    EXPECT_EQ(td->text, "before");
+}
+
+}  // namespace
