@@ -218,6 +218,7 @@ void KX_PlayerHandler::onPhysicsStep() {
     const int level = Scenes::activeIndex();
     // Level 4 has its own pass rule, the knockout race.
     if (level != 4) CheckNearMiss();
+    else KnockOutRace();
     if (isHealthLevel(level)) WatchHealth();
 }
 
@@ -252,6 +253,7 @@ void KX_PlayerHandler::OnMissionComplete() {
         car->engineRunning = false;
     }
     PushHudOffScreen();
+    for (const std::string& key : CompletionKeys(Scenes::activeIndex())) Prefs::setInt(key, 1);
     invoke(&KX_PlayerHandler::ZeroScale, 1.0);
 }
 

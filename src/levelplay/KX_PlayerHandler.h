@@ -7,9 +7,13 @@
 //
 // Speeds km/h (the controller's), distance km, positions m, times game seconds, money as
 // the saved game's 32-bit integer. The work is split by concern: life cycle, measuring and
-// the end of a run here; near misses and road recovery in KX_PlayerHandler_Checks.cpp.
+// the end of a run here; near misses and road recovery in KX_PlayerHandler_Checks.cpp; the
+// mission rules (finish lines, stunts, health hits, crashes, the knockout race, the truck and
+// what a won level saves) in KX_PlayerHandler_Missions.cpp.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "levelplay/KX_DynamicScoreDisplayer.h"
 #include "platform/engine.h"
@@ -69,7 +73,7 @@ public:
     // ---- Class-wide ------------------------------------------------------------------------
     /// Raised when the handler of a car tagged "Player" is enabled.
     static inline engine::Event<KX_PlayerHandler*> OnPlayerSpawned;
-    /// Every near miss, with the reward paid (0, 100 or 200) and the side of the traffic car.
+    /// Every near miss, overtake and stunt, with the money paid and the side of the popup.
     static inline engine::Event<KX_PlayerHandler*, int, Side> OnNearMiss;
     /// First step of a lost run's end.
     static inline engine::Event<KX_PlayerHandler*> OnPlayerDied;
@@ -95,6 +99,17 @@ public:
     static constexpr double kForwardRay = 20.0;
     /// km/h, the bomb arms above it and loses health at or below it.
     static constexpr double kBombSpeed = 80.0;
+    /// m, side rays and the flashing ray of the knockout race.
+    static constexpr double kKnockoutSideRay = 10.0;
+    static constexpr double kKnockoutForwardRay = 40.0;
+    /// Stunts the level-3 finish asks for.
+    static constexpr int kStuntsToWin = 20;
+    /// km/h: the truck's top speed while it carries the car, and once it has handed it back.
+    static constexpr double kTruckLoadedSpeed = 400.0;
+    static constexpr double kTruckFreeSpeed = 20.0;
+    /// s the truck carries the car; m ahead of the car the truck goes afterwards.
+    static constexpr double kTruckRide = 30.0;
+    static constexpr double kTruckAhead = 500.0;
 
     // ---- Read-only properties ------------------------------------------------------------
     /// The flow controller's start flag: false while the car waits at the start.
@@ -107,13 +122,32 @@ public:
     static int NearMissReward(int level);
     /// s of a level's time limit: 211 in level 1, 360 in 3, 480 in 9; 0 for none.
     static double TimeLimit(int level);
+    /// Money and score of a knockout overtake by the player's race position label.
+    struct KnockoutReward {
+        int money = 0;
+        int score = 0;
+    };
+    static KnockoutReward KnockOutReward(std::string_view position);
+    /// Money of a stunt: 200 in levels 3 and 7, 500 in 11; 0 where stunts pay nothing.
+    static int StuntReward(int level);
+    /// Levels where a crash freezes the game and offers a revive: 1, 3, 7, 11 and 12.
+    static bool IsReviveLevel(int level);
+    /// The keys a won level writes with the value 1, achievement keys first and the next
+    /// level's unlock key last. Reads the run's crash flag and the saved "Achievements_5".
+    static std::vector<std::string> CompletionKeys(int level);
 
     // ---- Operations ----------------------------------------------------------------------
     /// Ends the run as lost. Put the reason into ReasonOfGameOver first.
     void OnGameOver();
-    /// Ends the run as won and freezes the game a second later. The level's unlock and
-    /// achievement keys are written by the mission rules of the level.
+    /// Ends the run as won, writes the level's achievement and unlock keys and freezes the
+    /// game a second later.
     void OnMissionComplete();
+    /// The level-4 pass rule of a physics step: overtakes pay by the player's race position.
+    void KnockOutRace();
+    /// Hands the car back from the rescue truck and sends the truck ahead (scheduled).
+    void thirtySec();
+    /// Hides the health bar's popup (scheduled).
+    void ReducerHealth();
     /// The near-miss step of a physics step: side rays, reward, and flashing the car ahead.
     void CheckNearMiss();
     /// Puts a car that is too slow, off the road sideways or up in the air back on the road.
@@ -127,6 +161,8 @@ public:
     void onFirstFrame() override;
     void onFrame() override;
     void onPhysicsStep() override;
+    void onTriggerEnter(engine::Collider& other) override;
+    void onContactEnter(const engine::Contact& contact) override;
 
 private:
     void Measure(double dt);
@@ -138,9 +174,24 @@ private:
     engine::Vec3 RayOrigin() const;
     void PushHudOffScreen();
     static void HideObject(const char* name);
+    /// Adds to the saved money at once, stopping at the integer's limits.
+    static void AddCurrency(int amount);
+
+    // Mission rules.
+    void TruckLoaded(engine::SceneObject& truck);
+    void OpponentFinished();
+    void PlayerFinished();
+    void HealthHit(const engine::Contact& contact);
+    void StuntHit();
+    void Crash(const engine::Contact& contact);
+    void OfferRevive(const engine::Contact& contact);
+    void CheckKnockoutSide(engine::Vec3 origin, engine::Vec3 direction, std::string& carBeside, Side side);
+    void Overtake(Side side);
 
     /// The kit's settings, or their defaults when the record is missing.
     const KX_TarvossProperties* kit_ = nullptr;
     /// "Achievements_5" was written in this run.
     bool nearMissAchievementWritten_ = false;
+    /// "Achievements_14" was written in this run.
+    bool stuntAchievementWritten_ = false;
 };

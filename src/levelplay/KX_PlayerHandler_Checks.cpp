@@ -16,12 +16,6 @@ using namespace engine;
 
 namespace {
 
-/// Adds to the saved money at once; the sum stops at the integer's limits.
-void addCurrency(int amount) {
-    const long long sum = static_cast<long long>(Prefs::getInt("Currency")) + amount;
-    Prefs::setInt("Currency", static_cast<int32_t>(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
-}
-
 /// Below this the car counts as stopped, km/h.
 constexpr double kStoppedSpeed = 5;
 /// Farther than this from the centre line or above the road the car counts as lost, m.
@@ -32,6 +26,11 @@ constexpr double kRecoveryHeight = 2;
 constexpr double kRecoverySpeed = 20;
 
 }  // namespace
+
+void KX_PlayerHandler::AddCurrency(int amount) {
+    const long long sum = static_cast<long long>(Prefs::getInt("Currency")) + amount;
+    Prefs::setInt("Currency", static_cast<int32_t>(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
+}
 
 Vec3 KX_PlayerHandler::RayOrigin() const {
     if (const VMX_CarControllerV3* car = carController.get())
@@ -87,7 +86,7 @@ void KX_PlayerHandler::NearMiss(Side side) {
         nearpassforachivements = nearpassforachivements + 1;
     }
     OnNearMiss(this, reward, side);
-    addCurrency(reward);
+    AddCurrency(reward);
 }
 
 void KX_PlayerHandler::CheckStatus() {

@@ -24,12 +24,13 @@ public:
 
 }  // namespace
 
-TEST_F(NearMiss, PaysTheLevelsRewardAndNoneInLevelsThreeAndFour) {
+// Level 4 counts overtakes instead (KX_PlayerHandlerMissionTest).
+TEST_F(NearMiss, PaysTheLevelsRewardAndNoneInLevelThree) {
     struct Case {
         int level;
         int reward;  // -1: no near miss at all
     };
-    const Case cases[] = {{1, 100}, {2, 0}, {3, -1}, {4, -1}, {5, 200}, {6, 200},
+    const Case cases[] = {{1, 100}, {2, 0}, {3, -1}, {5, 200}, {6, 200},
                           {7, 0},   {8, 0}, {9, 200}, {10, 200}, {11, 0}, {12, 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
