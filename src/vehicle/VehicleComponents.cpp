@@ -5,6 +5,7 @@
 #include "vehicle/VMX_MobileButtons.h"
 #include "vehicle/VMX_SceneManager.h"
 #include "vehicle/VMX_UIController.h"
+#include "vehicle/VMX_UIDashboardButton.h"
 #include "vehicle/VMX_UIDashboardDisplay.h"
 #include "vehicle/VMX_UISteeringWheelController.h"
 #include "vehicle/VMX_WheelCollider.h"
@@ -17,5 +18,6 @@ void registerVehicleComponents() {
     engine::registerComponent<VMX_DashboardInputs>("VMX_DashboardInputs");
     engine::registerComponent<VMX_MobileButtons>("VMX_MobileButtons");
     engine::registerComponent<VMX_UIController>("VMX_UIController");
+    engine::registerComponent<VMX_UIDashboardButton>("VMX_UIDashboardButton");
     engine::registerComponent<VMX_UISteeringWheelController>("VMX_UISteeringWheelController");
 }
