@@ -434,6 +434,26 @@ TEST_F(Mission, ACrashInARevivLevelFreezesTheGameAndOffersARevive) {
     }
 }
 
+TEST_F(Mission, DrivingIntoATrafficCarInThePhysicsWorldOpensTheOffer) {
+    startRun(12);
+    holdCar(kFast, {0, 0.6, 100}, true);
+    body().useGravity = false;
+    SceneObject& panel = revivePanel();
+    SceneObject& traffic = trafficCar("TrafficCar8(Clone)", {2.6, 1.1, 100}, false);
+    for (int i = 0; i < 50 && !KX_PlayerHandler::CarCrash.get(); ++i) {
+        body().setVelocity({15, 0, 0});  // sideways into its flank
+        setSpeed(kFast);
+        frames(1);
+    }
+    EXPECT_TRUE(KX_PlayerHandler::CarCrash.get());
+    EXPECT_TRUE(panel.child(0)->activeSelf());
+    EXPECT_FALSE(traffic.activeSelf());
+    EXPECT_EQ(Time::timeScale(), 0);
+    frames(3);  // frozen: the game waits for the revive flow
+    EXPECT_FALSE(player().gameOver);
+    AudioListener::setPause(false);
+}
+
 TEST_F(Mission, TheCrashTestDiscountsImpactsFromBelowAndAbove) {
     struct Case {
         const char* what;

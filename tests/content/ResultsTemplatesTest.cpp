@@ -1,0 +1,140 @@
+// The results panels and the pause menu as the levels ship them: the panels' rows come in
+// top to bottom with the run's figures, their buttons reach the panel's operations, and
+// in a level the HUD's pause button opens the pause menu, whose resume button closes it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "levelplay/KX_ButtonSlideAnimation.h"
+#include "levelplay/KX_DynamicScoreDisplayer.h"
+#include "levelplay/KX_GameOverPanel.h"
+#include "levelplay/KX_GamePlayHandler.h"
+#include "levelplay/KX_Mission_Complete.h"
+#include "levelplay/KX_OptionsHandler.h"
+#include "levelplay/KX_PlayerHandler.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "shell/GameComponents.h"
+#include "support/TempPrefs.h"
+
+using namespace engine;
+
+namespace {
+
+class ResultsTemplates : public ::testing::Test {
+protected:
+    ResultsTemplates() { registerGameComponents(); }
+    testsupport::TempPrefs prefs;
+    Engine engine{EngineConfig{}};
+
+    /// A finished run's handler that takes no part in the frame.
+    KX_PlayerHandler& run() {
+        SceneObject& car = createObject("Playercar1(Clone)");
+        car.setActive(false);
+        auto* p = car.addComponent<KX_PlayerHandler>();
+        p->score = 840.7;
+        p->distance = 2.345;
+        p->nearMisses = 3;
+        p->highSpeedTotal = 4.25;
+        p->opposideDirectionTotal = 0;
+        return *p;
+    }
+
+    /// Runs until the last row has ended and returns the rows in the order they ended.
+    std::vector<std::string> playRows(SceneObject& panel, const char* lastRow) {
+        std::vector<KX_ButtonSlideAnimation*> rows;
+        panel.getComponentsInChildren(rows, true);
+        std::vector<std::string> order;
+        KX_ButtonSlideAnimation* last = panel.findChild(std::string("Content/Card/") + lastRow)
+                                            ->getComponent<KX_ButtonSlideAnimation>();
+        for (int i = 0; i < 3000 && !last->endedAnimation; ++i) {
+            engine.runFrame();
+            for (auto* row : rows)
+                if (row->endedAnimation && std::find(order.begin(), order.end(), row->name()) == order.end())
+                    order.push_back(row->name());
+        }
+        return order;
+    }
+    static std::string text(SceneObject& panel, const std::string& path) {
+        SceneObject* o = panel.findChild("Content/Card/" + path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? o->getComponent<Text>()->text : "";
+    }
+    static const UiBinding& binding(SceneObject& panel, const std::string& button) {
+        return panel.findChild("Content/Card/Buttons/" + button)->getComponent<Button>()->onClick.bindings.at(0);
+    }
+};
+
+}  // namespace
+
+TEST_F(ResultsTemplates, TheGameOverPanelShowsTheRunRowByRow) {
+    SceneObject* panel = instantiate(TemplateRef{"templates/KX_Gameover Canvas"});
+    ASSERT_NE(panel, nullptr);
+    engine.runFrame();
+    SceneObject* body = panel->findChild("Content");
+    ASSERT_FALSE(body->activeSelf()) << "hidden during play";
+
+    KX_PlayerHandler::ReasonOfGameOver = "Time is up";
+    KX_PlayerHandler::OnPlayerDied(&run());
+    const auto order = playRows(*panel, "Buttons");
+    EXPECT_EQ(order, (std::vector<std::string>{"ScoreRow", "DistanceRow", "NearMissRow", "OverspeedRow", "OppositeRow",
+                                               "Buttons"}));
+    EXPECT_TRUE(body->activeSelf());
+    EXPECT_EQ(text(*panel, "ReasonOfGameOver"), "Time is up");
+    EXPECT_EQ(text(*panel, "ScoreRow/Value"), "840");
+    EXPECT_EQ(text(*panel, "DistanceRow/Value"), "2.35");
+    EXPECT_EQ(text(*panel, "DistanceRow/Money"), "234");
+    EXPECT_EQ(text(*panel, "NearMissRow/Money"), "150");
+    EXPECT_EQ(text(*panel, "OverspeedRow/Value"), "4.2");
+    EXPECT_EQ(text(*panel, "OppositeRow/Money"), "0");
+
+    const struct {
+        const char* button;
+        const char* operation;
+    } buttons[] = {{"MainMenuButton", "MainMenu"}, {"RestartButton", "RestartGame"}};
+    for (const auto& c : buttons) {
+        const UiBinding& b = binding(*panel, c.button);
+        EXPECT_EQ(b.target.get(), panel);
+        EXPECT_EQ(b.component, "KX_GameOverPanel");
+        EXPECT_EQ(b.operation, c.operation);
+    }
+}
+
+TEST_F(ResultsTemplates, TheMissionCompletePanelEndsOnTheRewardAndOffersTheNextLevel) {
+    SceneObject* panel = instantiate(TemplateRef{"templates/KX_MissionComp Canvas"});
+    ASSERT_NE(panel, nullptr);
+    engine.runFrame();
+    KX_PlayerHandler::OnPlayerMissionCompleted(&run());
+    const auto order = playRows(*panel, "Buttons");
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[order.size() - 2], "RewardRow");
+    EXPECT_EQ(order.back(), "Buttons");
+    EXPECT_EQ(text(*panel, "RewardRow/Money"), std::to_string(KX_Mission_Complete::LevelReward(Scenes::activeIndex())));
+    const UiBinding& next = binding(*panel, "NextButton");
+    EXPECT_EQ(next.target.get(), panel);
+    EXPECT_EQ(next.operation, "NextMission");
+}
+
+TEST_F(ResultsTemplates, ALevelPausesFromItsHudAndResumesFromThePauseMenu) {
+    ASSERT_TRUE(engine.loadScene(12));
+    engine.runFrames(3);
+    ASSERT_NE(find("KX_Gameover Canvas")->getComponent<KX_GameOverPanel>(), nullptr);
+    ASSERT_NE(find("KX_MissionComp Canvas")->getComponent<KX_Mission_Complete>(), nullptr);
+    ASSERT_NE(KX_DynamicScoreDisplayer::Instance(), nullptr);
+    KX_OptionsHandler* menu = findObjectOfType<KX_OptionsHandler>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->pausedMenu->activeSelf());
+
+    find("KX_GameplayCanvas")->findChild("PauseButton")->getComponent<Button>()->press();
+    EXPECT_TRUE(KX_GamePlayHandler::Instance()->paused);
+    EXPECT_TRUE(menu->pausedMenu->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 0);
+    menu->pausedButtons->findChild("ResumeButton")->getComponent<Button>()->press();
+    EXPECT_FALSE(KX_GamePlayHandler::Instance()->paused);
+    EXPECT_FALSE(menu->pausedMenu->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 1);
+}
