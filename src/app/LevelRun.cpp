@@ -59,10 +59,18 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
         engine::Window::requestScreenshot(options.screenshotPath);
         screenshotRequested = true;
     };
+    // Game time stands still while the game is frozen (a revive offer waiting for the
+    // player): a headless run gives up after a minute of frames without game time.
+    int64_t frozenFrames = 0;
     while (!engine.quitRequested()) {
         double t = engine::Time::timeSinceLevelLoad();
         if (options.seconds >= 0 && t >= options.seconds - 1e-9) break;
         if (watcher.result != "running") break;
+        frozenFrames = engine::Time::timeScale() == 0 ? frozenFrames + 1 : 0;
+        if (options.headless && frozenFrames > 3600) {
+            engine::logLine("Level ", options.level, " run stands frozen at ", t, " game seconds; ending it");
+            break;
+        }
         if (!options.screenshotPath.empty() && !screenshotRequested && options.screenshotAt >= 0 &&
             t >= options.screenshotAt - 1e-9)
             requestScreenshot();
