@@ -1,5 +1,6 @@
 #include "vehicle/VMX_MobileButtons.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 
