@@ -619,6 +619,9 @@ struct RayQuery final : btBroadphaseRayCallback {
 
     void shape(const btCollisionObject& o, const btCollisionShape& s, const btTransform& pose, uint32_t slot) {
         const ColliderEntry& e = world->colliderEntry(slot);
+        // A collider switched off since the last step is still in its body's compound
+        // shape until the next rebuild: it is gone for ray casts already.
+        if (!e.collider) return;
         if (!((mask >> e.collider->object().layer()) & 1u)) return;
         double t;
         btVector3 n;
@@ -649,7 +652,8 @@ struct RayQuery final : btBroadphaseRayCallback {
         } else if (ui < 0) {
             const BodyEntry& b = world->bodyEntry(static_cast<uint32_t>(-ui));
             if (b.solids.empty()) return true;
-            for (int i = 0; i < b.compound->getNumChildShapes(); ++i)
+            const int children = std::min(b.compound->getNumChildShapes(), static_cast<int>(b.solids.size()));
+            for (int i = 0; i < children; ++i)
                 shape(*o, *b.compound->getChildShape(i), o->getWorldTransform() * b.compound->getChildTransform(i),
                       b.solids[static_cast<size_t>(i)]);
         }

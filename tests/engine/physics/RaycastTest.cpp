@@ -89,3 +89,29 @@ TEST_F(RaycastTest, BoundsFollowTheTransformAtOnce) {
 }
 
 }  // namespace physics_test
+
+namespace physics_test {
+
+TEST_F(RaycastTest, AChildColliderSwitchedOffIsGoneForRaysAtOnceAndBackWhenSwitchedOn) {
+    // A kinematic body on the root and its box on a child, as traffic cars are built.
+    PhysicsBody& car = bodyBox("Car", {6, 0.5, 0}, {1, 1, 1});
+    car.isKinematic = true;
+    SceneObject& child = createObject("Body", &car.object());
+    child.addComponent<BoxCollider>()->size = {1, 1, 4};
+    steps(1);
+    const Vec3 origin{6, 0.5, -10};
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(origin, {0, 0, 1}, hit, 20));
+    EXPECT_NEAR(hit.distance, 8.0, 1e-6) << "the child's 4 m box, not the root's 1 m one";
+
+    child.setActive(false);  // between two steps: the body's shape still holds the child
+    ASSERT_TRUE(Physics::raycast(origin, {0, 0, 1}, hit, 20));
+    EXPECT_NEAR(hit.distance, 9.5, 1e-6);
+    steps(1);
+    child.setActive(true);
+    steps(1);
+    ASSERT_TRUE(Physics::raycast(origin, {0, 0, 1}, hit, 20));
+    EXPECT_NEAR(hit.distance, 8.0, 1e-6);
+}
+
+}  // namespace physics_test
