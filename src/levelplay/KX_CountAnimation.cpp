@@ -42,7 +42,8 @@ void KX_CountAnimation::onCreate() {
 
 void KX_CountAnimation::GetNumber() {
     Text* t = text.get();
-    if (!t) return;
+    // A panel shown again keeps the numbers that have already counted up.
+    if (!t || endedAnimation) return;
     numberRead_ = true;
     finalText_ = t->text;
     const char* begin = finalText_.data();

@@ -114,6 +114,12 @@ TEST_F(ResultsTemplates, TheMissionCompletePanelEndsOnTheRewardAndOffersTheNextL
     EXPECT_EQ(order[order.size() - 2], "RewardRow");
     EXPECT_EQ(order.back(), "Buttons");
     EXPECT_EQ(text(*panel, "RewardRow/Money"), std::to_string(KX_Mission_Complete::LevelReward(Scenes::activeIndex())));
+    // A repeated report opens the panel again without wiping the numbers that counted up.
+    KX_PlayerHandler::OnPlayerMissionCompleted(&run());
+    engine.runFrames(90);
+    EXPECT_EQ(text(*panel, "ScoreRow/Value"), "840");
+    EXPECT_EQ(text(*panel, "NearMissRow/Money"), "150");
+
     const UiBinding& next = binding(*panel, "NextButton");
     EXPECT_EQ(next.target.get(), panel);
     EXPECT_EQ(next.operation, "NextMission");
