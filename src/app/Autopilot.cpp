@@ -185,7 +185,9 @@ void Autopilot::onLateFrame() {
     road.minX = -13.5;
     road.maxX = 13.5;
     road.lanes.clear();
-    if (auto* roads = findObjectOfType<KX_RoadPooling>()) road.minX = -(road.maxX = roads->roadWidth);
+    // The scene's road pool, searched once: a search walks every component of the scene.
+    if (!roads_) roads_ = findObjectOfType<KX_RoadPooling>();
+    if (KX_RoadPooling* roads = roads_.get()) road.minX = -(road.maxX = roads->roadWidth);
     if (KX_TrafficPooling* pool = KX_TrafficPooling::Instance())
         for (auto& line : pool->lines)
             if (line) road.lanes.push_back(line->transform().position().x);

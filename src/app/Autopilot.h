@@ -10,6 +10,7 @@
 
 class VMX_CarControllerV3;
 class KX_TrafficCar;
+class KX_RoadPooling;
 
 class Autopilot : public engine::Component {
 public:
@@ -61,6 +62,7 @@ public:
 private:
     void gatherTraffic();
     std::vector<Obstacle> traffic_;
+    engine::Ref<KX_RoadPooling> roads_;
     Road road_;                        // kept so a steady frame allocates nothing
     std::vector<double> laneScratch_;
     double preferredLane_ = 0;  // the lane it drifts back to on a clear road
