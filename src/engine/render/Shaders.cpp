@@ -2,31 +2,18 @@
 
 #include "engine/render/Shaders.h"
 
+#include <string>
+
 namespace engine {
 
 namespace {
 
-const char* kLitVertex = R"(#version 300 es
-precision highp float;
-precision highp int;
-in vec3 aPosition;
-in vec3 aNormal;
-in vec4 aColor;
-in vec2 aUv;
-uniform mat4 uModel;        // object to world, relative to the camera position
-uniform mat3 uNormalMatrix;
-uniform mat4 uViewProj;
-uniform vec4 uTexST;
-uniform int uLit;
-uniform int uLightCount;
+// The vertex and fragment stages light with the same point and spot lights (per vertex
+// or per pixel), so both take this one block after their own declarations.
+const char* kPointAndSpotLights = R"(uniform int uLightCount;
 uniform vec4 uLightPos[8];    // camera-relative position, range
 uniform vec4 uLightDir[8];    // direction the light points, cosine of the half cone (-2: point light)
 uniform vec4 uLightColor[8];  // colour times intensity, 1 per pixel / 0 per vertex
-out vec3 vPos;
-out vec3 vNormal;
-out vec4 vColor;
-out vec2 vUv;
-out vec3 vVertexLight;
 
 vec3 spotOrPoint(int i, vec3 p, vec3 n) {
     vec3 toLight = uLightPos[i].xyz - p;
@@ -44,7 +31,29 @@ vec3 spotOrPoint(int i, vec3 p, vec3 n) {
     return uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
 }
 
-void main() {
+)";
+
+const char* kLitVertexHead = R"(#version 300 es
+precision highp float;
+precision highp int;
+in vec3 aPosition;
+in vec3 aNormal;
+in vec4 aColor;
+in vec2 aUv;
+uniform mat4 uModel;        // object to world, relative to the camera position
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform vec4 uTexST;
+uniform int uLit;
+out vec3 vPos;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUv;
+out vec3 vVertexLight;
+
+)";
+
+const char* kLitVertexMain = R"(void main() {
     vec4 wp = uModel * vec4(aPosition, 1.0);
     vPos = wp.xyz;
     vNormal = normalize(uNormalMatrix * aNormal);
@@ -59,7 +68,7 @@ void main() {
 }
 )";
 
-const char* kLitFragment = R"(#version 300 es
+const char* kLitFragmentHead = R"(#version 300 es
 precision highp float;
 precision highp int;
 in vec3 vPos;
@@ -74,29 +83,11 @@ uniform sampler2D uTexture;
 uniform vec3 uAmbient;
 uniform vec3 uDirDir;       // direction the directional light shines
 uniform vec3 uDirColor;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];
-uniform vec4 uLightDir[8];
-uniform vec4 uLightColor[8];
 out vec4 fragColor;
 
-vec3 spotOrPoint(int i, vec3 p, vec3 n) {
-    vec3 toLight = uLightPos[i].xyz - p;
-    float d = length(toLight);
-    float range = uLightPos[i].w;
-    if (d >= range) return vec3(0.0);
-    vec3 l = toLight / max(d, 1e-4);
-    float f = 1.0 - (d * d) / (range * range);
-    float att = f * f;
-    float cosOuter = uLightDir[i].w;
-    if (cosOuter > -1.5) {
-        float c = dot(-l, uLightDir[i].xyz);
-        att *= smoothstep(cosOuter, cosOuter + (1.0 - cosOuter) * 0.25, c);
-    }
-    return uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
-}
+)";
 
-void main() {
+const char* kLitFragmentMain = R"(void main() {
     vec4 base = uColor * vColor * texture(uTexture, vUv);
     if (uLit == 0) {
         fragColor = base;
@@ -182,7 +173,9 @@ void main() {
 }  // namespace
 
 bool LitProgram::build(std::string& error) {
-    if (!program.build(kLitVertex, kLitFragment, error)) return false;
+    const std::string vertex = std::string(kLitVertexHead) + kPointAndSpotLights + kLitVertexMain;
+    const std::string fragment = std::string(kLitFragmentHead) + kPointAndSpotLights + kLitFragmentMain;
+    if (!program.build(vertex.c_str(), fragment.c_str(), error)) return false;
     ShaderProgram& p = program;
     model = p.uniform("uModel"), normalMatrix = p.uniform("uNormalMatrix"), viewProj = p.uniform("uViewProj");
     texST = p.uniform("uTexST"), color = p.uniform("uColor"), emission = p.uniform("uEmission");
