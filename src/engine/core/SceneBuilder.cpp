@@ -23,18 +23,22 @@ std::string fieldPath(const std::vector<std::string>& parts) {
     return s;
 }
 
-class SceneBuilder::Reader : public FieldReader {
+void DataFieldReader::fail(std::string_view message) {
+    std::string place = where();
+    if (!path_.empty()) place += std::string(fieldJoin()) + "field '" + fieldPath(path_) + "'";
+    throw LoadError(place + ": " + std::string(message));
+}
+
+void DataFieldReader::checkTemplate(const std::string& path) {
+    std::string error;
+    if (!loadDocument(path, error)) fail(error);
+}
+
+class SceneBuilder::Reader : public DataFieldReader {
 public:
     Reader(const SceneBuilder& b, Scope* scope, std::string file, std::string objectPath, std::string component)
         : builder_(b), scope_(scope), file_(std::move(file)), objectPath_(std::move(objectPath)),
           component_(std::move(component)) {}
-
-    [[noreturn]] void fail(std::string_view message) override {
-        std::string where = file_ + ": object '" + objectPath_ + "'";
-        if (!component_.empty()) where += ", component " + component_;
-        if (!path_.empty()) where += ", field '" + fieldPath(path_) + "'";
-        throw LoadError(where + ": " + std::string(message));
-    }
 
     SceneObject* resolveObject(const json& v) override {
         if (v.is_null()) return nullptr;
@@ -52,19 +56,17 @@ public:
         return o;
     }
 
-    void checkTemplate(const std::string& path) override {
-        std::string error;
-        if (!loadDocument(path, error)) fail(error);
+protected:
+    std::string where() const override {
+        std::string place = file_ + ": object '" + objectPath_ + "'";
+        if (!component_.empty()) place += ", component " + component_;
+        return place;
     }
-
-    void pushPath(std::string_view e) override { path_.emplace_back(e); }
-    void popPath() override { path_.pop_back(); }
 
 private:
     const SceneBuilder& builder_;
     Scope* scope_;
     std::string file_, objectPath_, component_;
-    std::vector<std::string> path_;
 };
 
 namespace {

@@ -66,6 +66,24 @@ private:
 /// Joins field path parts for error messages: "keys", "[2]", ".value" -> "keys[2].value".
 std::string fieldPath(const std::vector<std::string>& parts);
 
+/// A field reader of data files: keeps the path of the field being read, checks template
+/// paths, and fails with a message that names the place (`where()`) and the field.
+class DataFieldReader : public FieldReader {
+public:
+    [[noreturn]] void fail(std::string_view message) override;
+    void checkTemplate(const std::string& path) override;
+    void pushPath(std::string_view e) override { path_.emplace_back(e); }
+    void popPath() override { path_.pop_back(); }
+
+protected:
+    /// The file and object the fields belong to, and what joins it to ", field '...'".
+    virtual std::string where() const = 0;
+    virtual const char* fieldJoin() const { return ", "; }
+
+private:
+    std::vector<std::string> path_;
+};
+
 /// Writes an object tree as data that buildFromData copies: references inside the tree
 /// point at the copy, references outside it keep pointing at the original targets.
 nlohmann::json writeObjectTree(const SceneObject& root);

@@ -221,28 +221,20 @@ SceneObject* instantiate(const SceneObject& original, SceneObject* parent) {
 // ---- Records ----------------------------------------------------------------
 
 namespace {
-class RecordReader : public FieldReader {
+class RecordReader : public DataFieldReader {
 public:
     explicit RecordReader(std::string file) : file_(std::move(file)) {}
-    [[noreturn]] void fail(std::string_view message) override {
-        std::string where = file_;
-        if (!path_.empty()) where += ": field '" + fieldPath(path_) + "'";
-        throw LoadError(where + ": " + std::string(message));
-    }
     SceneObject* resolveObject(const json& v) override {
         if (!v.is_null()) fail("records cannot refer to scene objects");
         return nullptr;
     }
-    void checkTemplate(const std::string& path) override {
-        std::string error;
-        if (!loadDocument(path, error)) fail(error);
-    }
-    void pushPath(std::string_view e) override { path_.emplace_back(e); }
-    void popPath() override { path_.pop_back(); }
+
+protected:
+    std::string where() const override { return file_; }
+    const char* fieldJoin() const override { return ": "; }
 
 private:
     std::string file_;
-    std::vector<std::string> path_;
 };
 
 struct RecordCache {
