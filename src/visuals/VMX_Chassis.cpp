@@ -26,7 +26,7 @@ void VMX_Chassis::onFirstFrame() {
         return;
     }
     rigid = car->getComponent<PhysicsBody>();
-    VMXSettingsInstance = VMX_Settings::Instance();
+    if (!VMXSettingsInstance) VMXSettingsInstance = VMX_Settings::Instance();
     started_ = true;
     useJoint_ = VMXSettingsInstance && !VMXSettingsInstance->dontUseChassisJoint && !VMXSettingsInstance->chassisJoint.empty();
     if (useJoint_) buildJoint();
@@ -56,6 +56,9 @@ void VMX_Chassis::buildJoint() {
         copy->transform().setLocalScale(o->transform().lossyScale());
         for (Component* c : copy->components())
             if (!dynamic_cast<Collider*>(c)) destroy(c);
+        // Only the chassis object itself still has children here (its own children stay
+        // where they are); the copy keeps just the shapes, not a second rigid body shell.
+        for (SceneObject* child : copy->children()) destroy(child);
     }
 
     SceneObject* joint = instantiate(VMXSettingsInstance->chassisJoint, Vec3{}, Quat::identity());

@@ -11,6 +11,7 @@ class VMX_Settings;
 
 class VMX_Chassis : public engine::Component {
 public:
+    /// The shared settings, fetched at start unless set before.
     const VMX_Settings* VMXSettingsInstance = nullptr;
     engine::Ref<VMX_CarControllerV3> carController;
     engine::Ref<engine::PhysicsBody> rigid;
