@@ -44,7 +44,11 @@ void VMX_CarControllerV3::DamageInit() {
             SceneObject* sparks = instantiate(settings.contactParticles, allContactParticles.get());
             ParticleSystem* system = sparks ? sparks->getComponentInChildren<ParticleSystem>(true) : nullptr;
             if (!system) continue;
+            // A spark system waits idle for a contact: one that played on its own would
+            // count as busy and keep every later contact from sparking.
             system->emissionEnabled = false;
+            system->playOnEnable = false;
+            system->clear();
             contactSparkeList.emplace_back(system);
         }
     }

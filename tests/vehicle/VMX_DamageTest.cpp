@@ -1,11 +1,14 @@
-// Contacts: the collision event, the thresholds, dents and their repair.
+// Contacts: the collision event, the thresholds, sparks, dents and their repair, the crash
+// sound.
 
+#include <filesystem>
 #include <vector>
 
 #include "VehicleFixture.h"
 #include "platform/rendering.h"
 #include "vehicle/VMX_MeshDamage.h"
 #include "vehicle/VMX_SceneManager.h"
+#include "vehicle/VMX_Settings.h"
 
 using namespace engine;
 using namespace vehicletest;
@@ -118,6 +121,172 @@ TEST_F(Damage, ABodyMeshIsDentedOnlyOnItsOwnCarAndRepaired) {
     EXPECT_TRUE(car.repaired);
     EXPECT_FALSE(car.repairNow);
     for (size_t i = 0; i < undeformed.size(); ++i) EXPECT_LT(distance(own->vertices()[i], undeformed[i]), 0.002);
+}
+
+/// Cars with the fixtures' spark effect (a short burst that plays when switched on, as an
+/// effect made for its own preview would) and one crash clip.
+class Sparks : public Damage {
+protected:
+    VMX_Settings sparkSettings = [this] {
+        VMX_Settings s = *VMX_Settings::Instance();
+        s.contactParticles.path =
+            std::filesystem::relative(HIGHWAY_VEHICLE_FIXTURES "/ContactSparks", engine.config().contentDir).string();
+        s.crashClips = {AudioClip::fromSamples("crash", 1, 22050, std::vector<int16_t>(22050, 0))};
+        return s;
+    }();
+
+    CarParts sparkCar(int sparkSystems, std::function<void(VMX_CarControllerV3&)> more = {}) {
+        return makeCar({.tune = [&](VMX_CarControllerV3& c) {
+            c.VMXSettingsInstance = &sparkSettings;
+            c.maximumContactSparkle = sparkSystems;
+            if (more) more(c);
+        }});
+    }
+
+    static std::vector<ParticleSystem*> systems(const VMX_CarControllerV3& car) {
+        std::vector<ParticleSystem*> out;
+        for (const Ref<ParticleSystem>& r : car.contactSparkeList) out.push_back(r.get());
+        return out;
+    }
+    static int playing(const VMX_CarControllerV3& car) {
+        int n = 0;
+        for (ParticleSystem* p : systems(car)) n += p && p->isPlaying();
+        return n;
+    }
+
+    /// A contact as the physics reports it to the car: `normal` points from `other` towards
+    /// the car, `relativeVelocity` is the car's minus the other's.
+    static void hit(VMX_CarControllerV3& car, SceneObject& other, Vec3 point, Vec3 relativeVelocity, Vec3 normal,
+                    int pointCount = 1, Collider* thisCollider = nullptr) {
+        ContactPoint points[2];
+        for (ContactPoint& p : points) {
+            p.point = point;
+            p.normal = normal.normalized();
+            p.thisCollider = thisCollider ? thisCollider : car.getComponent<Collider>();
+            p.otherCollider = other.getComponent<Collider>();
+        }
+        points[1].point = point + Vec3(0.3, 0, 0);
+        Contact contact;
+        contact.collider = other.getComponent<Collider>();
+        contact.object = &other;
+        contact.relativeVelocity = relativeVelocity;
+        contact.points = points;
+        contact.pointCount = pointCount;
+        car.onContactEnter(contact);
+    }
+};
+
+TEST_F(Sparks, TheyWaitIdleThenFlyAtTheFirstContactPointUntilTheBurstIsOver) {
+    CarParts parts = sparkCar(3);
+    VMX_CarControllerV3& car = *parts.car;
+    parts.body->isKinematic = true;  // the car stands still, so the sparks stay where they were put
+    SceneObject& w = wall({0, 1, 3});
+    engine.runFrame();
+    ASSERT_EQ(systems(car).size(), 3u);
+    for (ParticleSystem* p : systems(car)) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->object().isChildOf(*car.allContactParticles.get()));
+        EXPECT_FALSE(p->emissionEnabled);
+    }
+    EXPECT_EQ(playing(car), 0) << "a system busy on its own would block every contact";
+    car.object().setActive(false);
+    car.object().setActive(true);
+    engine.runFrame();
+    EXPECT_EQ(playing(car), 0) << "nor does switching the car on again set them off";
+
+    const Vec3 first(0.2, 0.6, 2.4), second(-0.5, 0.6, 2.4), third(0.7, 0.4, 2.3);
+    hit(car, w, first, Vec3(0, 0, 15), Vec3(0, 0, -1));
+    EXPECT_EQ(playing(car), 3) << "every idle system up to the first busy one";
+    for (ParticleSystem* p : systems(car)) {
+        EXPECT_EQ(p->transform().position(), first);
+        EXPECT_TRUE(p->emissionEnabled);
+    }
+    hit(car, w, second, Vec3(0, 0, 15), Vec3(0, 0, -1));
+    for (ParticleSystem* p : systems(car)) EXPECT_EQ(p->transform().position(), first) << "the first is still busy";
+    engine.runFrame();
+    EXPECT_GT(systems(car)[0]->particleCount(), 0) << "sparks are in the air";
+
+    run(0.5);
+    EXPECT_EQ(playing(car), 0) << "the burst is over";
+    // The second is set off again by hand: the run stops there and the third stays idle.
+    systems(car)[1]->play();
+    hit(car, w, third, Vec3(0, 0, 15), Vec3(0, 0, -1));
+    EXPECT_EQ(systems(car)[0]->transform().position(), third);
+    EXPECT_TRUE(systems(car)[0]->isPlaying());
+    EXPECT_EQ(systems(car)[1]->transform().position(), first);
+    EXPECT_EQ(systems(car)[2]->transform().position(), first);
+    EXPECT_FALSE(systems(car)[2]->isPlaying());
+}
+
+TEST_F(Sparks, WhatAContactSetsOff) {
+    constexpr int kIgnoredLayer = 4;
+    // What differs from a plain contact of the player's car with a wall.
+    enum class Twist { None, NoContactPoint, DamageOff, IgnoredLayer, NotThePlayer, OnItsCarrier };
+    const struct Case {
+        const char* what;
+        Vec3 relativeVelocity;  // m/s, the car's minus the wall's
+        Vec3 normal;            // from the wall towards the car
+        Twist twist;
+        bool event, sparks, dent, sound;
+    } cases[] = {
+        {"a hard head-on crash", {0, 0, 15}, {0, 0, -1}, Twist::None, true, true, true, true},
+        {"exactly the minimum force", {0, 0, 5}, {0, 0, -1}, Twist::None, true, true, true, true},
+        {"just under the minimum force", {0, 0, 4.9}, {0, 0, -1}, Twist::None, false, false, false, false},
+        {"no contact point", {0, 0, 15}, {0, 0, -1}, Twist::NoContactPoint, false, false, false, false},
+        {"damage switched off", {0, 0, 15}, {0, 0, -1}, Twist::DamageOff, true, false, false, false},
+        {"a layer the damage ignores", {0, 0, 15}, {0, 0, -1}, Twist::IgnoredLayer, true, false, false, false},
+        {"a car that is not the player's", {0, 0, 15}, {0, 0, -1}, Twist::NotThePlayer, false, true, true, true},
+        {"a scrape along the side", {0, 0, 15}, {-1, 0, 0}, Twist::None, true, true, false, true},
+        {"a drop onto something", {0, -15, 0}, {0, 1, 0}, Twist::None, true, true, false, true},
+        {"a knock through what the car rides on", {0, 0, 15}, {0, 0, -1}, Twist::OnItsCarrier, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.clearWorld();
+        SceneObject& carrier = createObject("Carrier");
+        Collider* deck = carrier.addComponent<BoxCollider>();
+        CarParts parts = sparkCar(2, [&](VMX_CarControllerV3& car) {
+            car.useDamage = c.twist != Twist::DamageOff;
+            car.damageFilter = ~layerBit(kIgnoredLayer);
+        });
+        VMX_CarControllerV3& car = *parts.car;
+        if (c.twist == Twist::OnItsCarrier) car.object().setParent(&carrier);
+        SceneObject& w = wall({0, 1, 3});
+        if (c.twist == Twist::IgnoredLayer) w.setLayer(kIgnoredLayer);
+        if (c.twist != Twist::NotThePlayer) VMX_SceneManager::Instance()->SetPlayer(&car);
+        int events = 0;
+        const auto counting =
+            VMX_CarControllerV3::OnVMXPlayerCollision.subscribe([&](VMX_CarControllerV3*, const Contact&) { ++events; });
+        engine.runFrame();
+
+        hit(car, w, {0, 0.6, 2.4}, c.relativeVelocity, c.normal, c.twist == Twist::NoContactPoint ? 0 : 1,
+            c.twist == Twist::OnItsCarrier ? deck : nullptr);
+        EXPECT_EQ(events, c.event ? 1 : 0);
+        EXPECT_EQ(playing(car) > 0, c.sparks);
+        EXPECT_EQ(!car.repaired, c.dent);
+        EXPECT_EQ(car.object().findChild("All Audio Sources/Crash Sound AudioSource") != nullptr, c.sound);
+        VMX_CarControllerV3::OnVMXPlayerCollision.unsubscribe(counting);
+    }
+}
+
+TEST_F(Sparks, AHardCrashIntoAWallThrowsThemAtTheWall) {
+    flatRoad();
+    wall({0, 1, 20});
+    CarParts parts = sparkCar(5);
+    VMX_CarControllerV3& car = *parts.car;
+    run(0.5);
+    parts.body->setVelocity(Vec3(0, 0, 15));
+    int mostInTheAir = 0;
+    for (int i = 0; i < 75; ++i) {
+        steps(1);
+        for (ParticleSystem* p : systems(car)) mostInTheAir = std::max(mostInTheAir, p->particleCount());
+    }
+    EXPECT_FALSE(car.repaired);
+    EXPECT_GT(mostInTheAir, 0);
+    for (ParticleSystem* p : systems(car)) {
+        EXPECT_NEAR(p->transform().position().z, 19.5, 0.3) << "on the wall's face";
+        EXPECT_NEAR(p->transform().position().x, 0, 1.0);
+    }
 }
 
 }  // namespace
