@@ -7,12 +7,14 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "shell/GameComponents.h"
 #include "vehicle/VMX_CarControllerV3.h"
+#include "vehicle/VMX_Settings.h"
 #include "vehicle/VMX_WheelCollider.h"
 
 namespace vehicletest {
@@ -45,7 +47,9 @@ struct CarParts {
 
 class VehicleTest : public ::testing::Test {
 protected:
-    VehicleTest() { registerGameComponents(); }
+    VehicleTest() : VehicleTest(config()) {}
+    /// On another content folder; see levelsConfig().
+    explicit VehicleTest(engine::EngineConfig c) : engine(std::move(c)) { registerGameComponents(); }
 
     /// One frame is one physics step (0.02 s), so tests can count either.
     static engine::EngineConfig config() {
@@ -53,7 +57,21 @@ protected:
         c.fixedFrameTime = 0.02;
         return c;
     }
-    engine::Engine engine{config()};
+    /// The fixtures' project whose build scenes 0 to 12 are all one empty scene, so a test can
+    /// stand in any level. It has no records: the game's own are read first and stay loaded
+    /// for the process.
+    static engine::EngineConfig levelsConfig() {
+        static const bool loaded = [] {
+            engine::Engine game;
+            VMX_Settings::Instance();
+            return true;
+        }();
+        (void)loaded;
+        engine::EngineConfig c = config();
+        c.contentDir = HIGHWAY_VEHICLE_FIXTURES "/levels";
+        return c;
+    }
+    engine::Engine engine;
 
     /// Builds the car inactive, wires it, then activates it so every part is created together.
     CarParts makeCar(const CarTuning& tuning = {}) {
