@@ -47,6 +47,9 @@ public:
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
+    // Components come and go during play: their memory comes from the block pool.
+    static void* operator new(std::size_t size) { return pool::allocate(size); }
+    static void operator delete(void* p) noexcept { pool::release(p); }
 
     // Callbacks. Only those a class overrides are ever called (see registerComponent).
     virtual void onCreate() {}
@@ -68,7 +71,7 @@ public:
 
     SceneObject& object() const { return *object_; }
     Transform& transform() const { return object_->transform(); }
-    const std::string& name() const { return object_->name(); }
+    std::string_view name() const { return object_->name(); }
     bool compareTag(std::string_view tag) const { return object_->compareTag(tag); }
 
     bool enabled() const { return enabled_; }
@@ -184,6 +187,7 @@ Component* attachComponent(SceneObject& object, Component* component, const Comp
 template <class T>
 const ComponentType& registerComponent(const char* name) {
     static_assert(std::is_base_of_v<Component, T>);
+    static_assert(alignof(T) <= 16, "the block pool aligns components to 16 bytes");
     ComponentType& type = detail::registerType(typeid(T), name);
     if (type.create) return type;
     type.create = []() -> Component* { return new T(); };

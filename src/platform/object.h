@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/pool.h"
 #include "platform/ref.h"
 
 namespace engine {
@@ -89,8 +91,8 @@ public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
-    const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    std::string_view name() const { return name_; }
+    void setName(std::string_view name) { name_.assign(name); }
     const std::string& tag() const { return tag_; }
     void setTag(std::string_view tag);
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
@@ -113,7 +115,7 @@ public:
     void setParent(SceneObject* parent, bool keepWorld = true);
     int childCount() const { return static_cast<int>(children_.size()); }
     SceneObject* child(int index) const;
-    const std::vector<SceneObject*>& children() const { return children_; }
+    std::span<SceneObject* const> children() const { return children_; }
     int siblingIndex() const;
     /// A descendant by slash-separated path of names ("Wheels/FrontLeft"); inactive ones too.
     SceneObject* findChild(std::string_view path) const;
@@ -121,7 +123,7 @@ public:
     SceneObject& root();
     bool isChildOf(const SceneObject& ancestor) const;
 
-    const std::vector<Component*>& components() const { return components_; }
+    std::span<Component* const> components() const { return components_; }
     template <class T> T* getComponent() const;
     template <class T> void getComponents(std::vector<T*>& out) const;
     /// On this object or its descendants, depth first; active objects only unless asked.
@@ -149,9 +151,12 @@ private:
     friend class Transform;
     SceneObject() = default;
     ~SceneObject() = default;
+    // Objects come and go during play: their memory comes from the block pool.
+    static void* operator new(std::size_t size) { return pool::allocate(size); }
+    static void operator delete(void* p) noexcept { pool::release(p); }
     Component* attach(Component* c);
 
-    std::string name_;
+    pool::String name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
@@ -162,8 +167,8 @@ private:
     int sceneId_ = 0;
     Transform transform_;
     SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
-    std::vector<Component*> components_;
+    pool::Vector<SceneObject*> children_;
+    pool::Vector<Component*> components_;
     uint32_t handle_ = 0;
     uint32_t generation_ = 0;
     uint64_t instanceId_ = 0;

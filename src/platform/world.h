@@ -13,7 +13,7 @@
 namespace engine {
 
 /// A new empty object at the origin (local to `parent` when given), active.
-SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+SceneObject& createObject(std::string_view name, SceneObject* parent = nullptr);
 
 /// A copy of a template file, named after the template with "(Clone)"; nullptr (and a
 /// log line) if the template cannot be loaded. References inside the copy are remapped.

@@ -52,7 +52,7 @@ void VMX_CarControllerV3::SoundsInitialize() {
     reversingSound = VMX_CreateAudioSource::NewAudioSource(car, "Reverse Sound AudioSource", 1, 10, 0, reversingClip(), true, false, false);
     windSound = VMX_CreateAudioSource::NewAudioSource(car, "Wind Sound AudioSource", 1, 10, 0, windClip(), true, true, false);
     brakeSound = VMX_CreateAudioSource::NewAudioSource(car, "Brake Sound AudioSource", 1, 10, 0, brakeClip(), true, true, false);
-    const bool sirenFitted = Prefs::getInt(car.name() + "SirenAttached", 0) == 1;
+    const bool sirenFitted = Prefs::getInt(std::string(car.name()) + "SirenAttached", 0) == 1;
     hornSound = VMX_CreateAudioSource::NewAudioSource(car, "Horn/Siren Sound AudioSource", 0, 0, 1,
                                                       sirenFitted ? sirenClip() : hornClip, true, false, false);
     if (useNOS)

@@ -2,7 +2,7 @@
 
 using namespace engine;
 
-AudioSource* VMX_CreateAudioSource::NewAudioSource(SceneObject& go, const std::string& audioName, double minDistance,
+AudioSource* VMX_CreateAudioSource::NewAudioSource(SceneObject& go, std::string_view audioName, double minDistance,
                                                    double maxDistance, double volume,
                                                    const std::shared_ptr<AudioClip>& audioClip, bool loop,
                                                    bool playNow, bool destroyAfterFinished) {

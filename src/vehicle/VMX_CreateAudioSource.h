@@ -2,6 +2,7 @@
 // Named audio sources on a car, gathered under its child "All Audio Sources".
 
 #include <string>
+#include <string_view>
 
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -12,7 +13,7 @@ public:
     /// with a source of the given distances (m), volume, clip and looping; Doppler level 0.5,
     /// flat when both distances are 0, else 3D. `playNow` plays it at once and on every
     /// enable; `destroyAfterFinished` destroys the object after the clip (at once without one).
-    static engine::AudioSource* NewAudioSource(engine::SceneObject& go, const std::string& audioName, double minDistance,
+    static engine::AudioSource* NewAudioSource(engine::SceneObject& go, std::string_view audioName, double minDistance,
                                                double maxDistance, double volume,
                                                const std::shared_ptr<engine::AudioClip>& audioClip, bool loop,
                                                bool playNow, bool destroyAfterFinished);

@@ -55,7 +55,7 @@ protected:
             engine.runFrame();
             for (auto* row : rows)
                 if (row->endedAnimation && std::find(order.begin(), order.end(), row->name()) == order.end())
-                    order.push_back(row->name());
+                    order.emplace_back(row->name());
         }
         return order;
     }

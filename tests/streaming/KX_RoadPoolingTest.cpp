@@ -80,7 +80,7 @@ TEST_F(RoadPooling, LaysTenMeasuredCopiesEndToEndAndHidesTheTemplate) {
     int laid = 0, loose = 0;
     for (Component* c : allComponents()) {
         if (!c || !dynamic_cast<MeshRenderer*>(c)) continue;
-        const std::string& root = c->object().root().name();
+        const std::string root(c->object().root().name());
         laid += root == "All Roads" ? 1 : 0;
         loose += root == "Road(Clone)" ? 1 : 0;
     }

@@ -23,8 +23,8 @@ struct EngineAccess {
     static bool& activeSelf(SceneObject& o) { return o.activeSelf_; }
     static bool& activeInHierarchy(SceneObject& o) { return o.activeInHierarchy_; }
     static bool& destroyRequested(SceneObject& o) { return o.destroyRequested_; }
-    static std::vector<SceneObject*>& children(SceneObject& o) { return o.children_; }
-    static std::vector<Component*>& components(SceneObject& o) { return o.components_; }
+    static pool::Vector<SceneObject*>& children(SceneObject& o) { return o.children_; }
+    static pool::Vector<Component*>& components(SceneObject& o) { return o.components_; }
     static SceneObject*& parent(SceneObject& o) { return o.parent_; }
     static void setHandle(SceneObject& o, uint32_t index, uint32_t gen) { o.handle_ = index; o.generation_ = gen; }
     static void setHandle(Component& c, uint32_t index, uint32_t gen) { c.handle_ = index; c.generation_ = gen; }

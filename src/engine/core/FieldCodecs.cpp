@@ -98,7 +98,7 @@ Component* findComponentNamed(SceneObject& object, const json& refValue, FieldRe
     if (!name.is_string()) r.fail("\"component\" must name a component type");
     for (Component* c : object.components())
         if (c->type().name == name.get<std::string>()) return c;
-    r.fail("object '" + object.name() + "' has no component " + name.get<std::string>());
+    r.fail("object '" + std::string(object.name()) + "' has no component " + name.get<std::string>());
     __builtin_unreachable();
 }
 

@@ -226,7 +226,7 @@ SceneObject* SceneBuilder::buildObject(const json& data, SceneObject* parent, Sc
         scopes_.push_back(std::make_unique<Scope>());
         ownScope = scopes_.back().get();
         o = buildObject(*root, parent, *ownScope, doc->file, parentPath);
-        if (name.empty()) path = joinPath(parentPath, o->name());
+        if (name.empty()) path = joinPath(parentPath, std::string(o->name()));
         applyObjectKeys(*o, data, file, path, true);
         if (auto set = data.find("set"); set != data.end()) setComponentFields(*o, *set, scope, file, path);
     } else {
@@ -243,7 +243,7 @@ SceneObject* SceneBuilder::buildObject(const json& data, SceneObject* parent, Sc
         applyObjectKeys(*o, data, file, path, false);
     }
 
-    std::string id = data.contains("id") && data["id"].is_string() ? data["id"].get<std::string>() : o->name();
+    std::string id = data.contains("id") && data["id"].is_string() ? data["id"].get<std::string>() : std::string(o->name());
     if (data.contains("id") || !scope.ids.contains(id)) {
         if (data.contains("id") && scope.ids.contains(id)) failAt(file, path, "duplicate id '" + id + "'");
         scope.ids[id] = o;

@@ -160,7 +160,7 @@ namespace {
 SceneObject* finishCopy(SceneBuilder& builder, SceneObject* root, SceneObject* parent, const Vec3* position,
                         const Quat* rotation) {
     builder.release();
-    root->setName(root->name() + "(Clone)");
+    root->setName(std::string(root->name()) + "(Clone)");
     if (parent) {
         A::parent(*root) = parent;
         A::children(*parent).push_back(root);
@@ -191,7 +191,7 @@ SceneObject* copyObject(const SceneObject& original, const Vec3* position, const
     SceneBuilder builder;
     try {
         json data = writeObjectTree(original);
-        SceneObject* root = builder.buildFromData(data, "copy of " + original.name());
+        SceneObject* root = builder.buildFromData(data, "copy of " + std::string(original.name()));
         if (!position) {
             Vec3 p = original.transform().position();
             Quat q = original.transform().rotation();

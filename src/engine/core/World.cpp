@@ -339,9 +339,9 @@ void runFirstFrames() {
 
 // ---- Public world functions -------------------------------------------------
 
-SceneObject& createObject(std::string name, SceneObject* parent) {
+SceneObject& createObject(std::string_view name, SceneObject* parent) {
     SceneObject* o = A::newObject();
-    o->setName(std::move(name));
+    o->setName(name);
     if (parent) {
         A::parent(*o) = parent;
         A::children(*parent).push_back(o);

@@ -16,6 +16,7 @@
 #include "engine/core/EngineSystem.h"
 #include "engine/physics/ContactTracker.h"
 #include "platform/physics.h"
+#include "platform/pool.h"
 
 namespace engine {
 
@@ -58,8 +59,8 @@ struct BodyEntry {
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
-    std::vector<uint32_t> solids;  // collider slots, in compound child order
-    std::vector<uint32_t> wheels;  // wheel slots
+    pool::Vector<uint32_t> solids;  // collider slots, in compound child order
+    pool::Vector<uint32_t> wheels;  // wheel slots
     bool inWorld = false;
     bool shapeDirty = true;
     // The settings the Bullet body was last given.

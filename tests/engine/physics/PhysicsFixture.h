@@ -54,16 +54,16 @@ struct Recorder : Component {
     int enterPoints = 0;
     Vec3 enterNormal;
     std::string enterOther;
-    void onTriggerEnter(Collider& c) override { ++triggerEnter; log.push_back("enter:" + c.object().name()); }
+    void onTriggerEnter(Collider& c) override { ++triggerEnter; log.push_back("enter:" + std::string(c.object().name())); }
     void onTriggerStay(Collider&) override { ++triggerStay; }
-    void onTriggerExit(Collider& c) override { ++triggerExit; log.push_back("exit:" + c.object().name()); }
+    void onTriggerExit(Collider& c) override { ++triggerExit; log.push_back("exit:" + std::string(c.object().name())); }
     void onContactEnter(const Contact& c) override {
         ++contactEnter;
         enterVelocity = c.relativeVelocity;
         enterPoints = c.pointCount;
         if (c.pointCount) enterNormal = c.point(0).normal;
         enterOther = c.object->name();
-        log.push_back("contact:" + c.object->name());
+        log.push_back("contact:" + std::string(c.object->name()));
     }
     void onContactStay(const Contact&) override { ++contactStay; }
     void onContactExit(const Contact&) override { ++contactExit; }
