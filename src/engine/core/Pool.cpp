@@ -40,17 +40,6 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-std::size_t payloadOf(uint32_t c) {
-    return c <= kFineClasses ? std::size_t{c} * 16 : std::size_t{1024} << (c - kFineClasses);
-}
-
-uint32_t classOf(std::size_t bytes) {
-    if (bytes <= 1024) return static_cast<uint32_t>(bytes == 0 ? 1 : (bytes + 15) / 16);
-    uint32_t c = kFineClasses + 1;
-    while (payloadOf(c) < bytes) ++c;
-    return c;
-}
-
 struct State {
     std::mutex mutex;
     std::array<FreeBlock*, kClasses> free{};
@@ -62,6 +51,40 @@ State& state() {
     // Never destroyed: blocks may be released by other statics' destructors at exit.
     static State* s = new State();
     return *s;
+}
+
+}  // namespace
+
+#ifdef HIGHWAY_POOL_PASS_THROUGH
+
+void* allocate(std::size_t bytes, std::size_t alignment) {
+    alignment = alignment < kAlign ? kAlign : alignment;
+    std::size_t rounded = (bytes + alignment - 1) / alignment * alignment;
+    void* p = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded);
+    if (!p) throw std::bad_alloc();
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    ++s.heapRequests;
+    return p;
+}
+
+void release(void* block) noexcept { std::free(block); }
+
+void reserve(std::size_t, std::size_t) {}
+
+#else
+
+namespace {
+
+std::size_t payloadOf(uint32_t c) {
+    return c <= kFineClasses ? std::size_t{c} * 16 : std::size_t{1024} << (c - kFineClasses);
+}
+
+uint32_t classOf(std::size_t bytes) {
+    if (bytes <= 1024) return static_cast<uint32_t>(bytes == 0 ? 1 : (bytes + 15) / 16);
+    uint32_t c = kFineClasses + 1;
+    while (payloadOf(c) < bytes) ++c;
+    return c;
 }
 
 Header& headerOf(void* block) { return *reinterpret_cast<Header*>(static_cast<char*>(block) - kHeader); }
@@ -92,25 +115,6 @@ void refill(State& s, uint32_t c) {
 }
 
 }  // namespace
-
-#ifdef HIGHWAY_POOL_PASS_THROUGH
-
-void* allocate(std::size_t bytes, std::size_t alignment) {
-    alignment = alignment < kAlign ? kAlign : alignment;
-    std::size_t rounded = (bytes + alignment - 1) / alignment * alignment;
-    void* p = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded);
-    if (!p) throw std::bad_alloc();
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    ++s.heapRequests;
-    return p;
-}
-
-void release(void* block) noexcept { std::free(block); }
-
-void reserve(std::size_t, std::size_t) {}
-
-#else
 
 void* allocate(std::size_t bytes, std::size_t alignment) {
     State& s = state();
