@@ -99,7 +99,8 @@ struct Input {
 };
 
 /// Input that tests and the autopilot drive. Each call pushes an event into SDL's
-/// queue; the game sees it from the next frame on, exactly like a player's input.
+/// queue (or sets the state of a virtual pad, which SDL reads when it fills the queue);
+/// the game sees it from the next frame on, exactly like a player's input.
 struct ScriptedInput {
     static void keyDown(Key key);
     static void keyUp(Key key);
@@ -113,6 +114,18 @@ struct ScriptedInput {
     static void tilt(double x, double y = 0.0);
     /// Ends a scripted tilt, handing the accelerometer back to the device or the keys.
     static void releaseTilt();
+
+    /// Plugs in a virtual gamepad (an SDL virtual joystick that SDL treats as a game
+    /// controller), as a player plugs in a real one; the game sees it from the next frame.
+    /// Starts SDL's game-controller support in a headless engine on first use. One virtual
+    /// pad at a time; false (and a log line) when SDL cannot make one.
+    static bool attachPad();
+    /// Unplugs the virtual pad; the game sees it gone from the next frame.
+    static void detachPad();
+    /// Presses or releases a button of the virtual pad (nothing without one).
+    static void padButton(PadButton button, bool down);
+    /// Moves an axis of the virtual pad: sticks -1..1 with y up positive, triggers 0..1.
+    static void padAxis(PadAxis axis, double value);
 };
 
 }  // namespace engine

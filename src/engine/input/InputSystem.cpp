@@ -48,10 +48,59 @@ InputSystem::InputSystem(const EngineConfig& config) {
 }
 
 InputSystem::~InputSystem() {
+    detachVirtualPad();
     if (pad) SDL_GameControllerClose(pad);
     if (accelerometer_) SDL_SensorClose(accelerometer_);
     if (ownsEvents_) SDL_QuitSubSystem(ownedSystems_);
     if (gCurrent == this) gCurrent = nullptr;
+}
+
+bool InputSystem::attachVirtualPad() {
+    if (virtualPad_) return true;
+    // A headless engine leaves pads alone until a test plugs one in.
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            logLine("Input: no game controller support for a virtual pad: ", SDL_GetError());
+            return false;
+        }
+        ownedSystems_ |= SDL_INIT_GAMECONTROLLER;
+    }
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    // Every button and axis of a standard pad, so SDL maps them one to one.
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    desc.button_mask = (1u << desc.nbuttons) - 1;
+    desc.name = "Scripted pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    if (device < 0) {
+        logLine("Input: no virtual pad: ", SDL_GetError());
+        return false;
+    }
+    virtualPad_ = SDL_JoystickOpen(device);
+    if (!virtualPad_) {
+        logLine("Input: the virtual pad does not open: ", SDL_GetError());
+        SDL_JoystickDetachVirtual(device);
+        return false;
+    }
+    // Triggers rest at the bottom of their range, not in the middle.
+    SDL_JoystickSetVirtualAxis(virtualPad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_JOYSTICK_AXIS_MIN);
+    SDL_JoystickSetVirtualAxis(virtualPad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_JOYSTICK_AXIS_MIN);
+    return true;
+}
+
+void InputSystem::detachVirtualPad() {
+    if (!virtualPad_) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(virtualPad_);
+    SDL_JoystickClose(virtualPad_);
+    virtualPad_ = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+            SDL_JoystickDetachVirtual(i);
+            break;
+        }
 }
 
 void InputSystem::beginFrame(double realSeconds) {

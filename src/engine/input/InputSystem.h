@@ -43,6 +43,11 @@ public:
     /// SDL's user event type reserved for scripted events.
     static uint32_t scriptedEventType();
 
+    // The virtual pad of scripted input.
+    bool attachVirtualPad();
+    void detachVirtualPad();
+    SDL_Joystick* virtualPad() const { return virtualPad_; }
+
 private:
     void handle(const SDL_Event& e);
     void fingerEvent(int id, Vec2 position, TouchPhase phase);
@@ -62,6 +67,7 @@ private:
     SDL_Sensor* accelerometer_ = nullptr;
     bool ownsEvents_ = false;
     Uint32 ownedSystems_ = 0;
+    SDL_Joystick* virtualPad_ = nullptr;
 };
 
 /// Our key for an SDL key code, or Key::None.

@@ -1,6 +1,9 @@
 // Scripted input: SDL events pushed into the queue the input system drains each frame.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "engine/input/InputSystem.h"
 #include "platform/window.h"
@@ -72,6 +75,49 @@ void ScriptedInput::mouseButton(int button, bool down, Vec2 p) {
     e.button.clicks = 1;
     toWindow(p, e.button.x, e.button.y);
     push(e);
+}
+
+bool ScriptedInput::attachPad() {
+    InputSystem* in = InputSystem::current();
+    return in && in->attachVirtualPad();
+}
+
+void ScriptedInput::detachPad() {
+    if (InputSystem* in = InputSystem::current()) in->detachVirtualPad();
+}
+
+void ScriptedInput::padButton(PadButton button, bool down) {
+    static constexpr SDL_GameControllerButton kButtons[] = {
+        SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
+        SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+        SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+        SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
+    static_assert(std::size(kButtons) == size_t(PadButton::Count));
+    InputSystem* in = InputSystem::current();
+    const size_t b = static_cast<size_t>(button);
+    if (!in || !in->virtualPad() || b >= std::size(kButtons)) return;
+    // The virtual pad's buttons are numbered like SDL's controller buttons.
+    SDL_JoystickSetVirtualButton(in->virtualPad(), kButtons[b], down ? SDL_PRESSED : SDL_RELEASED);
+}
+
+void ScriptedInput::padAxis(PadAxis axis, double value) {
+    static constexpr SDL_GameControllerAxis kAxes[] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
+                                                       SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY,
+                                                       SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
+    static_assert(std::size(kAxes) == size_t(PadAxis::Count));
+    InputSystem* in = InputSystem::current();
+    const size_t a = static_cast<size_t>(axis);
+    if (!in || !in->virtualPad() || a >= std::size(kAxes)) return;
+    double raw;
+    if (axis == PadAxis::LeftTrigger || axis == PadAxis::RightTrigger) {
+        // A trigger's whole travel spans the joystick axis's range; SDL halves it back to 0..1.
+        raw = SDL_JOYSTICK_AXIS_MIN + std::clamp(value, 0.0, 1.0) * (SDL_JOYSTICK_AXIS_MAX - SDL_JOYSTICK_AXIS_MIN);
+    } else {
+        // SDL's sticks point down for positive y; ours point up.
+        const double v = std::clamp(value, -1.0, 1.0);
+        raw = (axis == PadAxis::LeftY || axis == PadAxis::RightY ? -v : v) * SDL_JOYSTICK_AXIS_MAX;
+    }
+    SDL_JoystickSetVirtualAxis(in->virtualPad(), kAxes[a], static_cast<Sint16>(std::lround(raw)));
 }
 
 void ScriptedInput::tilt(double x, double y) { user(kScriptTilt, static_cast<float>(x), static_cast<float>(y)); }
