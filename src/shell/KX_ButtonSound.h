@@ -1,0 +1,24 @@
+#pragma once
+// The click of a menu button: the kit's button sound, played on every click of the button
+// on this object while sound is on ("soundz" 0), the scene has a main camera and the
+// listener is not paused. It ignores the listener's pause and volume like every interface
+// sound, and never holds up the button's own operations, which run first.
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+class KX_ButtonSound : public engine::Component {
+public:
+    /// The button on this object, found when created.
+    engine::Ref<engine::Button> button;
+
+    /// Plays the click now, when the sound rules allow it.
+    void PlaySound();
+
+    static void messages(engine::MessageTable<KX_ButtonSound>& t);
+    void onCreate() override;
+    void onDestroy() override;
+
+private:
+    int listener_ = 0;
+};

@@ -1,0 +1,37 @@
+#include "shell/KX_ImageEffects.h"
+
+#include "levelplay/KX_TarvossProperties.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+
+using namespace engine;
+
+void KX_ImageEffects::messages(MessageTable<KX_ImageEffects>& t) { t.on<&KX_ImageEffects::Check>("Check"); }
+
+void KX_ImageEffects::onCreate() {
+    // A first run takes the kit's defaults; a stored choice is never overwritten.
+    if (const KX_TarvossProperties* kit = KX_TarvossProperties::Instance()) {
+        const struct {
+            const char* key;
+            bool on;
+        } defaults[] = {{kMotionBlur, kit->_defaultBlur},
+                        {kBloom, kit->_defaultBloom},
+                        {kAO, kit->_defaultAO},
+                        {kHQLights, kit->_defaultHQLights}};
+        for (const auto& d : defaults)
+            if (!Prefs::hasKey(d.key)) Prefs::setInt(d.key, d.on ? 1 : 0);
+    }
+    directionalLightRT = find("KX_DirectionalLight_RT");
+    Check();
+}
+
+void KX_ImageEffects::Check() {
+    if (SceneObject* light = directionalLightRT.get()) {
+        const int hq = Prefs::getInt(kHQLights);
+        if (hq == 0) light->setActive(false);
+        else if (hq == 1) light->setActive(true);
+    }
+    // Motion blur, bloom and ambient occlusion belong to a post-processing stage, which the
+    // camera does not have: their settings are kept for a renderer that draws them.
+    log("Post Processing Behaviour not found for image effects!");
+}
