@@ -287,4 +287,38 @@ TEST_F(TrafficCar, ContactsStopTheCarOnlyAfterTheSpawnProtection) {
     }
 }
 
+// Traffic lights light nothing; what shows of them is the glow of the lamps on the body:
+// white head lamps and red tail lamps by night, dark lamps by day until the car brakes.
+TEST_F(TrafficCar, EveryTrafficTemplatesLampsGlowWithItsLights) {
+    struct Case {
+        DayOrNight light;
+        bool braking;
+        float head, tail;  // expected glow of the head lamps (white) and the tail lamps' red
+    } cases[] = {{DayOrNight::Night, false, 1, 0.6f}, {DayOrNight::Day, false, 0, 0}, {DayOrNight::Day, true, 0, 2}};
+    for (const Case& c : cases) {
+        for (int n = 1; n <= 14; ++n) {
+            engine.clearWorld();
+            camera();
+            handler(Mode::OneWay, c.light);
+            const std::string name = "TrafficCar" + std::to_string(n);
+            SceneObject* o = instantiate(TemplateRef{"templates/" + name}, Vec3(0, 0, 50), Quat::identity());
+            ASSERT_NE(o, nullptr) << name;
+            auto* car = o->getComponent<KX_TrafficCar>();
+            car->immobilized = true;  // it stays where it is
+            if (c.braking) car->distance = 20;
+            frames(90);
+            SCOPED_TRACE(name + " light " + std::to_string(int(c.light)) + " braking " + std::to_string(c.braking));
+            auto* body = o->findChild("Body")->getComponent<MeshRenderer>();
+            ASSERT_GE(body->materialCount(), 3);
+            const Color head = body->sharedMaterialAt(1)->getColor("_EmissionColor");
+            const Color tail = body->sharedMaterialAt(2)->getColor("_EmissionColor");
+            EXPECT_NEAR(head.r, c.head, 1e-3);
+            EXPECT_NEAR(head.b, c.head, 1e-3);
+            EXPECT_NEAR(tail.r, c.tail, 1e-3);
+            EXPECT_LT(tail.g, tail.r * 0.1 + 1e-6) << "tail lamps glow red";
+            EXPECT_EQ(body->sharedMaterialAt(0)->getColor("_EmissionColor"), Color::black()) << "the body does not glow";
+        }
+    }
+}
+
 }  // namespace

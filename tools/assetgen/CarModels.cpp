@@ -1,7 +1,8 @@
 // Writes the car models. A driveable car's body has four materials, in this order:
 // the paint (recoloured by the garage), the details (glass, trim and small lamps in
 // vertex colours), and the head and tail lamps (which glow with their lights). A traffic
-// car is one material in vertex colours: it is drawn many times and never repainted.
+// car has three: the body in vertex colours (it is drawn many times and never repainted),
+// then its head and tail lamps, which glow with its lights so traffic shows by night.
 
 #include "assetgen/Generators.h"
 #include "assetgen/Vehicles.h"
@@ -38,10 +39,10 @@ bool writeTrafficModels(const std::string& out) {
     for (const TrafficVehicle& v : trafficVehicles()) {
         const CarShape& s = v.shape;
         Part body{"Body"};
-        BodyParts parts{Builder(body), Builder(body), Builder(body), Builder(body)};
+        Part head{"HeadLamp", {0.95f, 0.95f, 0.88f, 1}};
+        Part tail{"TailLamp", {0.7f, 0.04f, 0.04f, 1}};
+        BodyParts parts{Builder(body), Builder(body), Builder(head), Builder(tail)};
         parts.paintVertex = s.paint;
-        parts.headVertex = {0.95f, 0.95f, 0.88f};
-        parts.tailVertex = {0.7f, 0.04f, 0.04f};
         CarAnchors a = buildCarBody(s, parts);
         // One mesh per axle: traffic wheels only roll, so both wheels of an axle turn together.
         const float x = a.wheels[1][0];
@@ -53,7 +54,7 @@ bool writeTrafficModels(const std::string& out) {
             wheelPart(rear, s.wheelRadius, w, v.rim, 5, side * (x - (w - s.wheelWidth) / 2));
         }
         const std::string base = out + "/models/traffic/" + v.name;
-        if (!writeGlb(base + ".glb", {body}) || !writeGlb(base + "_axle.glb", {front}) ||
+        if (!writeGlb(base + ".glb", {body, head, tail}) || !writeGlb(base + "_axle.glb", {front}) ||
             !writeGlb(base + "_rear_axle.glb", {rear}))
             return false;
     }

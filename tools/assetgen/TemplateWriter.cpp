@@ -38,6 +38,27 @@ json light(const std::string& name, V3 at, const char* type, std::array<double, 
     return {{"name", name}, {"id", name}, {"position", vec(at)}, {"components", json::array({l})}};
 }
 
+/// Makes a lamp of the body's renderer glow with the light: material `index` of the model,
+/// in the light's colour when `ownColour` (tail lamps), else white.
+json emission(int index, bool ownColour, double multiplier) {
+    json e{{"type", "VMX_LightEmission"}, {"lightRenderer", idRef("body", "MeshRenderer")}, {"materialIndex", index}};
+    if (ownColour) e["noTexture"] = true;
+    if (multiplier != 1) e["multiplier"] = multiplier;
+    return e;
+}
+
+/// A glow over the lamp, dark until its light drives it.
+json lensFlare() { return {{"type", "LensFlare"}, {"brightness", 0}, {"fadeSpeed", 20}}; }
+
+/// A driveable car's lamp: the light, its role for VMX_Light, and what else it drives.
+json carLamp(const std::string& name, V3 at, const char* role, const char* type, std::array<double, 3> color,
+             double range, double spot, std::initializer_list<json> extras) {
+    json l = light(name, at, type, color, range, spot);
+    l["components"].push_back({{"type", "VMX_Light"}, {"lightType", role}});
+    for (const json& e : extras) l["components"].push_back(e);
+    return l;
+}
+
 /// Two-space indents, with short lists of numbers (positions, sizes, colours) on one line.
 void format(std::ostream& out, const json& j, int depth) {
     const std::string pad(size_t(depth) * 2, ' '), inner(size_t(depth + 1) * 2, ' ');
@@ -136,6 +157,7 @@ json driveableCar(const DriveableCar& car) {
     json children = json::array();
     children.push_back({{"name", "COM"}, {"id", "com"}, {"position", vec(a.centerOfMass)}});
     json body = meshObject("Body", "models/cars/" + car.name + ".glb", {0, 0, 0});
+    body["id"] = "body";
     body["tag"] = "PlayerMeshes";
     body["layer"] = layer;
     children.push_back({{"name", "Chassis"},
@@ -165,16 +187,20 @@ json driveableCar(const DriveableCar& car) {
     }
 
     const std::array<double, 3> white{1, 0.95, 0.85}, red{1, 0.05, 0.03}, amber{1, 0.55, 0.05};
-    children.push_back(light("HeadLightLeft", a.headLeft, "Spot", white, 50, 90));
-    children.push_back(light("HeadLightRight", a.headRight, "Spot", white, 50, 90));
-    children.push_back(light("BrakeLightLeft", a.tailLeft, "Point", red, 4));
-    children.push_back(light("BrakeLightRight", a.tailRight, "Point", red, 4));
-    children.push_back(light("ReverseLightLeft", a.reverseLeft, "Point", {1, 1, 1}, 5));
-    children.push_back(light("ReverseLightRight", a.reverseRight, "Point", {1, 1, 1}, 5));
-    children.push_back(light("IndicatorFrontLeft", a.indicatorFrontLeft, "Point", amber, 3));
-    children.push_back(light("IndicatorFrontRight", a.indicatorFrontRight, "Point", amber, 3));
-    children.push_back(light("IndicatorRearLeft", a.indicatorRearLeft, "Point", amber, 3));
-    children.push_back(light("IndicatorRearRight", a.indicatorRearRight, "Point", amber, 3));
+    // The body's materials: paint, detail, head lamps (2), tail lamps (3). The head and
+    // brake lights make their lamps glow; the small lamps (reverse, indicators) are in the
+    // detail material and show through their flares, as do the brake lights from behind.
+    const json headGlow = emission(2, false, 1), tailGlow = emission(3, true, 2);
+    children.push_back(carLamp("HeadLightLeft", a.headLeft, "HeadLight", "Spot", white, 50, 90, {headGlow}));
+    children.push_back(carLamp("HeadLightRight", a.headRight, "HeadLight", "Spot", white, 50, 90, {headGlow}));
+    children.push_back(carLamp("BrakeLightLeft", a.tailLeft, "BrakeLight", "Point", red, 4, 0, {tailGlow, lensFlare()}));
+    children.push_back(carLamp("BrakeLightRight", a.tailRight, "BrakeLight", "Point", red, 4, 0, {tailGlow, lensFlare()}));
+    children.push_back(carLamp("ReverseLightLeft", a.reverseLeft, "ReverseLight", "Point", {1, 1, 1}, 5, 0, {lensFlare()}));
+    children.push_back(carLamp("ReverseLightRight", a.reverseRight, "ReverseLight", "Point", {1, 1, 1}, 5, 0, {lensFlare()}));
+    children.push_back(carLamp("IndicatorFrontLeft", a.indicatorFrontLeft, "Indicator", "Point", amber, 3, 0, {lensFlare()}));
+    children.push_back(carLamp("IndicatorFrontRight", a.indicatorFrontRight, "Indicator", "Point", amber, 3, 0, {lensFlare()}));
+    children.push_back(carLamp("IndicatorRearLeft", a.indicatorRearLeft, "Indicator", "Point", amber, 3, 0, {lensFlare()}));
+    children.push_back(carLamp("IndicatorRearRight", a.indicatorRearRight, "Indicator", "Point", amber, 3, 0, {lensFlare()}));
 
     children.push_back({{"name", "HoodCamera"}, {"position", vec(a.hoodCamera)}, {"components", json::array({{{"type", "VMX_HoodCamera"}}})}});
     children.push_back({{"name", "WheelCamera"}, {"position", vec(a.wheelCamera)}, {"components", json::array({{{"type", "VMX_WheelCamera"}}})}});
@@ -201,7 +227,9 @@ json trafficCar(const TrafficVehicle& v) {
     BodyParts parts{Builder(scratch), Builder(scratch), Builder(scratch), Builder(scratch)};
     const CarAnchors a = buildCarBody(v.shape, parts);
     json children = json::array();
-    children.push_back(meshObject("Body", "models/traffic/" + v.name + ".glb", {0, 0, 0}));
+    json body = meshObject("Body", "models/traffic/" + v.name + ".glb", {0, 0, 0});
+    body["id"] = "body";
+    children.push_back(body);
 
     json wheels = json::array();
     const float r = v.shape.wheelRadius;
@@ -216,10 +244,17 @@ json trafficCar(const TrafficVehicle& v) {
     if (v.rearAxles > 1) axle("RearAxle2", "_rear_axle.glb", v.shape.rearAxle - v.secondAxleGap);
 
     const std::array<double, 3> white{1, 0.95, 0.85}, red{1, 0.05, 0.03}, amber{1, 0.55, 0.05};
-    children.push_back(light("HeadLightLeft", a.headLeft, "Spot", white, 20, 70));
-    children.push_back(light("HeadLightRight", a.headRight, "Spot", white, 20, 70));
-    children.push_back(light("BrakeLightLeft", a.tailLeft, "Point", red, 3));
-    children.push_back(light("BrakeLightRight", a.tailRight, "Point", red, 3));
+    // Traffic lights light nothing (the car keeps them cheap); its lamps glow with them
+    // instead: the body's materials are the body, the head lamps (1) and the tail lamps (2).
+    auto glowing = [&](json lamp, json glow) {
+        lamp["components"].push_back(std::move(glow));
+        return lamp;
+    };
+    const json headGlow = emission(1, false, 1), tailGlow = emission(2, true, 2);
+    children.push_back(glowing(light("HeadLightLeft", a.headLeft, "Spot", white, 20, 70), headGlow));
+    children.push_back(glowing(light("HeadLightRight", a.headRight, "Spot", white, 20, 70), headGlow));
+    children.push_back(glowing(light("BrakeLightLeft", a.tailLeft, "Point", red, 3), tailGlow));
+    children.push_back(glowing(light("BrakeLightRight", a.tailRight, "Point", red, 3), tailGlow));
     children.push_back(light("SignalFrontLeft", a.indicatorFrontLeft, "Point", amber, 2));
     children.push_back(light("SignalFrontRight", a.indicatorFrontRight, "Point", amber, 2));
     children.push_back(light("SignalRearLeft", a.indicatorRearLeft, "Point", amber, 2));
