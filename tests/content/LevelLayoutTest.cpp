@@ -1,0 +1,220 @@
+// The shared level layout as a player meets it: the pause menu hides the whole HUD, its
+// options page works from its own buttons (sound, steering, picture quality), and a crash
+// in a level with the revive offer opens the revive panel.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "levelplay/KX_GamePlayHandler.h"
+#include "levelplay/KX_OptionsHandler.h"
+#include "levelplay/KX_PlayerHandler.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/rendering.h"
+#include "platform/ui.h"
+#include "shell/GameComponents.h"
+#include "shell/KX_ButtonColors.h"
+#include "streaming/KX_TrafficCar.h"
+#include "support/TempPrefs.h"
+#include "vehicle/VMX_CarControllerV3.h"
+#include "vehicle/VMX_Settings.h"
+
+using namespace engine;
+
+namespace {
+
+class LevelLayout : public ::testing::Test {
+protected:
+    LevelLayout() { registerGameComponents(); }
+    ~LevelLayout() override {
+        // The vehicle settings are shared by the whole process.
+        if (VMX_Settings::Instance()) VMX_Settings::Instance()->mobileController = savedLayout_;
+    }
+    testsupport::TempPrefs prefs;
+    Engine engine{EngineConfig{}};
+    VMX_Settings::MobileController savedLayout_ = VMX_Settings::Instance()->mobileController;
+
+    /// Loads a level and runs it until the player has the car.
+    void play(int level) {
+        ASSERT_TRUE(engine.loadScene(level));
+        for (int i = 0; i < 600 && !flow().gameStarted; ++i) engine.runFrame();
+        ASSERT_TRUE(flow().gameStarted);
+    }
+    static KX_GamePlayHandler& flow() { return *KX_GamePlayHandler::Instance(); }
+    static SceneObject& hud() { return *find("KX_GameplayCanvas"); }
+    static KX_OptionsHandler& menu() { return *findObjectOfType<KX_OptionsHandler>(); }
+    /// Clicks a button under the pause menu's canvas, by its path there.
+    static void click(const std::string& path) {
+        SceneObject* o = find("KX_PauseMenu Canvas")->findChild(path);
+        ASSERT_NE(o, nullptr) << path;
+        ASSERT_TRUE(o->activeInHierarchy()) << path;
+        o->getComponent<Button>()->press();
+    }
+    static Color colour(const std::string& path) {
+        SceneObject* o = find("KX_PauseMenu Canvas")->findChild(path);
+        const Image* image = o ? o->getComponent<Image>() : nullptr;
+        EXPECT_NE(image, nullptr) << path;
+        return image ? image->color : Color::clear();
+    }
+    void openOptions() {
+        hud().findChild("PauseButton")->getComponent<Button>()->press();
+        click("PausedButtons/OptionsButton");
+        engine.runFrame();  // the page's buttons colour themselves before their first frame
+    }
+};
+
+constexpr const char* kSheet1 = "OptionsMenu_PP/SoundAndSteering";
+constexpr const char* kSheet2 = "OptionsMenu_PP/Picture";
+const Color kYellow{1.0f, 0.78f, 0.12f, 1};
+const Color kSlate{0.5f, 0.55f, 0.65f, 1};
+
+}  // namespace
+
+TEST_F(LevelLayout, ThePauseMenuHidesTheTimePanelOfATimeAttackLevel) {
+    play(1);
+    SceneObject* time = hud().findChild("TimeSlot/TimePanel");
+    ASSERT_NE(time, nullptr);
+    EXPECT_TRUE(time->activeInHierarchy()) << "level 1 races the clock";
+
+    hud().findChild("PauseButton")->getComponent<Button>()->press();
+    engine.runFrames(30);  // the dashboard shows its panels again every frame
+    EXPECT_TRUE(menu().pausedMenu->activeSelf());
+    EXPECT_FALSE(time->activeInHierarchy());
+    for (int i = 0; i < KX_GamePlayHandler::kPausedHudChildren; ++i)
+        EXPECT_FALSE(hud().child(i)->activeInHierarchy()) << hud().child(i)->name();
+
+    click("PausedButtons/ResumeButton");
+    engine.runFrame();
+    EXPECT_TRUE(time->activeInHierarchy());
+}
+
+TEST_F(LevelLayout, TheOptionsPageShowsAndChangesTheSound) {
+    Prefs::setInt("soundz", 1);
+    play(12);
+    openOptions();
+    EXPECT_FALSE(menu().pausedButtons->activeSelf());
+    EXPECT_TRUE(menu().optionsMenu_PP->activeSelf()) << "the kit uses picture effects";
+    EXPECT_FALSE(menu().optionsMenu->activeSelf());
+    EXPECT_EQ(colour(std::string(kSheet1) + "/SoundOff"), kYellow);
+    EXPECT_EQ(colour(std::string(kSheet1) + "/SoundOn"), kx_buttons::kNotChosen);
+    EXPECT_TRUE(AudioListener::pause());
+
+    // The chase camera hears the world from a child of its own.
+    AudioListener* listener = findWithTag("MainCamera")->getComponentInChildren<AudioListener>();
+    ASSERT_NE(listener, nullptr);
+    click(std::string(kSheet1) + "/SoundOn");
+    EXPECT_EQ(Prefs::getInt("soundz"), 0);
+    EXPECT_FALSE(AudioListener::pause());
+    EXPECT_TRUE(listener->enabled());
+    EXPECT_EQ(colour(std::string(kSheet1) + "/SoundOn"), kYellow);
+    EXPECT_EQ(colour(std::string(kSheet1) + "/SoundOff"), kx_buttons::kNotChosen);
+    click(std::string(kSheet1) + "/SoundOff");
+    EXPECT_EQ(Prefs::getInt("soundz"), 1);
+    EXPECT_TRUE(AudioListener::pause());
+    EXPECT_FALSE(listener->enabled()) << "muted, the music stops too";
+
+    click(std::string(kSheet1) + "/DoneButton");
+    EXPECT_FALSE(menu().optionsMenu_PP->activeSelf());
+    EXPECT_TRUE(menu().pausedButtons->activeSelf());
+    click("PausedButtons/ResumeButton");
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_TRUE(AudioListener::pause()) << "resumed muted";
+}
+
+TEST_F(LevelLayout, TiltChosenDuringALevelSteersTheLiveCarAtOnce) {
+    play(12);
+    SceneObject* left = hud().findChild("DrivingControls/LeftButton");
+    ASSERT_NE(left, nullptr);
+    openOptions();
+    const struct {
+        const char* button;
+        int stored;
+        VMX_Settings::MobileController layout;
+        bool arrowsShown;
+    } cases[] = {{"Accelerometer", 1, VMX_Settings::MobileController::Gyro, false},
+                 {"Keypad", 0, VMX_Settings::MobileController::TouchScreen, true}};
+    for (const auto& c : cases) {
+        click(std::string(kSheet1) + "/" + c.button);
+        EXPECT_EQ(Prefs::getInt("ControllerType"), c.stored) << c.button;
+        EXPECT_EQ(VMX_Settings::Instance()->mobileController, c.layout) << c.button;
+        click(std::string(kSheet1) + "/DoneButton");
+        click("PausedButtons/ResumeButton");
+        engine.runFrame();
+        EXPECT_EQ(left->activeSelf(), c.arrowsShown) << c.button;
+        openOptions();
+    }
+}
+
+TEST_F(LevelLayout, ThePictureSheetSetsTheQualityAndSwitchesTheRealTimeLight) {
+    play(12);
+    openOptions();
+    click(std::string(kSheet1) + "/NextButton");
+    engine.runFrame();
+    EXPECT_FALSE(find("KX_PauseMenu Canvas")->findChild(kSheet1)->activeSelf());
+    const struct {
+        const char* button;
+        int level;
+    } cases[] = {{"High", 2}, {"Low", 0}, {"Medium", 1}};
+    for (const auto& c : cases) {
+        click(std::string(kSheet2) + "/" + c.button);
+        engine.runFrame();
+        EXPECT_EQ(Quality::level(), c.level) << c.button;
+        for (const char* other : {"Low", "Medium", "High"})
+            EXPECT_EQ(colour(std::string(kSheet2) + "/" + other), other == std::string(c.button) ? kx_buttons::kOn : kSlate)
+                << c.button << " chosen, " << other << " shown";
+    }
+
+    SceneObject* light = find("KX_DirectionalLight_RT");
+    ASSERT_EQ(light, nullptr) << "the kit's default leaves the high-quality lights off";
+    click(std::string(kSheet2) + "/HQLights");
+    EXPECT_EQ(Prefs::getInt("HQLights"), 1);
+    EXPECT_NE(find("KX_DirectionalLight_RT"), nullptr);
+    EXPECT_EQ(colour(std::string(kSheet2) + "/HQLights"), kx_buttons::kOn);
+
+    // Done on the second sheet closes the page, which opens on its first sheet again.
+    click(std::string(kSheet2) + "/DoneButton");
+    EXPECT_TRUE(menu().pausedButtons->activeSelf());
+    click("PausedButtons/OptionsButton");
+    EXPECT_TRUE(find("KX_PauseMenu Canvas")->findChild(kSheet1)->activeInHierarchy());
+    EXPECT_FALSE(find("KX_PauseMenu Canvas")->findChild(kSheet2)->activeSelf());
+}
+
+TEST_F(LevelLayout, ACrashInLevelOneOpensTheReviveOffer) {
+    play(1);
+    SceneObject* panel = find("RewardedVideoPanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->childCount(), 2);
+    EXPECT_FALSE(panel->child(0)->activeSelf()) << "nothing shown during play";
+    EXPECT_FALSE(panel->child(1)->activeSelf());
+
+    // A traffic car of the level's pool stops in the player's lane just ahead.
+    KX_TrafficCar* traffic = nullptr;
+    for (Component* c : allComponents())
+        if (auto* t = dynamic_cast<KX_TrafficCar*>(c); t && !traffic) traffic = t;
+    ASSERT_NE(traffic, nullptr);
+    SceneObject& car = *flow().player.get();
+    SceneObject& other = traffic->object().root();
+    other.setActive(true);
+    auto* otherBody = other.getComponent<PhysicsBody>();
+    auto* body = car.getComponent<PhysicsBody>();
+    ASSERT_TRUE(otherBody && body);
+    const Vec3 at = car.transform().position();
+    for (int i = 0; i < 120 && !KX_PlayerHandler::CarCrash.get(); ++i) {
+        if (i == 0) other.transform().setPosition({at.x, other.transform().position().y, at.z + 12});
+        otherBody->setVelocity({0, 0, 0});
+        body->setVelocity({0, 0, 30});
+        engine.runFrame();
+    }
+    EXPECT_TRUE(KX_PlayerHandler::CarCrash.get());
+    EXPECT_TRUE(panel->child(0)->activeSelf()) << "the offer";
+    EXPECT_FALSE(panel->child(1)->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 0);
+    EXPECT_TRUE(AudioListener::pause());
+    EXPECT_FALSE(other.activeSelf()) << "the car that was hit leaves the road";
+    EXPECT_NE(panel->child(0)->findChild("Card/WatchButton"), nullptr);
+    EXPECT_NE(panel->child(0)->findChild("Card/DeclineButton"), nullptr);
+    EXPECT_NE(panel->child(1)->findChild("Card/ResumeButton"), nullptr);
+}
