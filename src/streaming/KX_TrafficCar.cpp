@@ -1,11 +1,13 @@
 #include "streaming/KX_TrafficCar.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
 #include "levelplay/KX_GamePlayHandler.h"
 #include "levelplay/KX_TarvossProperties.h"
 #include "streaming/KX_TrafficPooling.h"
+#include "vehicle/VMX_Light.h"
 
 using engine::Quat;
 using engine::Vec3;
@@ -24,6 +26,10 @@ constexpr double kSpawnProtection = 0.5;     ///< s after a placement in which c
 constexpr double kBrakeGlow = 0.3;           ///< brake light intensity with head lights on
 constexpr double kLightFollow = 10;          ///< 1/s, how fast lights follow their target
 constexpr double kWheelSpin = 20;            ///< degrees per metre of desired speed per second
+// Traffic lamps are seen from further off than the player's own: their flares are brighter
+// than a car lamp's, and held below a glare that would hide the car up close.
+constexpr double kFlareBrightness = 6;
+constexpr double kFlareMost = 0.4;
 
 /// The kit's traffic layer mask; a mask of layer 8 when the kit properties are missing.
 engine::LayerMask trafficCarsLayer() {
@@ -101,6 +107,8 @@ void KX_TrafficCar::onCreate() {
         light->cullingMask = 0;
     }
 
+    findFlares();
+
     distance = kNothingAhead;
     if (!bodyCollider) bodyCollider = getComponentInChildren<engine::BoxCollider>(true);
     makeTriggerVolume();
@@ -115,6 +123,14 @@ void KX_TrafficCar::onCreate() {
         body->constraints |= engine::kFreezePositionY | engine::kFreezeRotationX | engine::kFreezeRotationZ;
     _maximumSpeed = maximumSpeed;
     putOnTrafficLayer();
+}
+
+void KX_TrafficCar::findFlares() {
+    flares_.clear();
+    for (const auto* lights : {&headLights, &brakeLights, &signalLights})
+        for (const engine::Ref<engine::Light>& ref : *lights)
+            if (engine::Light* light = ref.get())
+                if (auto* flare = light->getComponent<engine::LensFlare>()) flares_.push_back({light, flare});
 }
 
 void KX_TrafficCar::makeTriggerVolume() {
@@ -213,6 +229,25 @@ void KX_TrafficCar::Lights() {
     const double brake = brakingOn ? 1.0 : (headlightsOn ? kBrakeGlow : 0.0);
     for (auto& ref : brakeLights)
         if (engine::Light* light = ref.get()) light->intensity = mathf::lerp(light->intensity, brake, follow);
+    if (!flares_.empty()) updateFlares();
+}
+
+void KX_TrafficCar::updateFlares() {
+    const engine::Camera* camera = engine::Camera::main();
+    if (!camera) return;
+    const Vec3 eye = camera->transform().position();
+    for (const FlaredLamp& lamp : flares_) {
+        const engine::Light* light = lamp.light.get();
+        engine::LensFlare* flare = lamp.flare.get();
+        if (!light || !flare) continue;
+        // Bright when the lamp faces the camera, fading with distance, as on the player's car.
+        const Vec3 toCamera = eye - light->transform().position();
+        const double d = toCamera.length();
+        const double a = engine::angleBetween(light->transform().forward(), toCamera);
+        if (d <= 0 || a == 0) continue;
+        flare->brightness = std::min(VMX_Light::FlareFactor(d, a, kFlareBrightness), kFlareMost) * light->intensity;
+        flare->color = light->color;
+    }
 }
 
 void KX_TrafficCar::Wheels() {

@@ -90,12 +90,21 @@ private:
     void makeTriggerVolume();
     void makeEngineSound();
     void putOnTrafficLayer();
+    void findFlares();
+    void updateFlares();
     void followLane();
     KX_GamePlayHandler* handler();
     KX_TrafficPooling* pool();
 
     /// The kit's traffic layer mask, read once at creation (no code writes the kit record).
     engine::LayerMask trafficLayerMask_ = 0;
+    /// Lamps whose object carries a lens flare, found at creation: the glow that shows a
+    /// light which lights nothing.
+    struct FlaredLamp {
+        engine::Ref<engine::Light> light;
+        engine::Ref<engine::LensFlare> flare;
+    };
+    std::vector<FlaredLamp> flares_;
 };
 
 template <>

@@ -321,4 +321,63 @@ TEST_F(TrafficCar, EveryTrafficTemplatesLampsGlowWithItsLights) {
     }
 }
 
+// The head lamps glare towards the drivers they face and the indicators blink through
+// flares, brighter the nearer the camera, up to a limit; a lamp facing away shows none.
+TEST_F(TrafficCar, HeadLampsGlareAndIndicatorsBlinkThroughTheirFlares) {
+    auto flare = [](SceneObject& car, const char* lamp) {
+        return car.findChild(lamp)->getComponent<LensFlare>()->brightness;
+    };
+    struct Case {
+        DayOrNight light;
+        bool oncoming;   // facing the camera
+        double cameraZ;  // the car stands at z = 50
+        bool glare;
+    } cases[] = {
+        {DayOrNight::Night, true, 0, true},
+        {DayOrNight::Night, false, 0, false},
+        {DayOrNight::Day, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        engine.clearWorld();
+        camera(c.cameraZ);
+        handler(Mode::TwoWay, c.light);
+        SceneObject* o = instantiate(TemplateRef{"templates/TrafficCar1"}, Vec3(0, 0, 50),
+                                     c.oncoming ? Quat::euler(0, 180, 0) : Quat::identity());
+        ASSERT_NE(o, nullptr);
+        o->getComponent<KX_TrafficCar>()->immobilized = true;
+        frames(60);
+        SCOPED_TRACE(std::to_string(int(c.light)) + (c.oncoming ? " oncoming" : " ahead"));
+        for (const char* lamp : {"HeadLightLeft", "HeadLightRight"}) {
+            if (c.glare) {
+                EXPECT_GT(flare(*o, lamp), 0.1) << lamp;
+            } else {
+                EXPECT_EQ(flare(*o, lamp), 0) << lamp;
+            }
+        }
+        if (!c.glare) continue;
+        // Nearer, brighter, up to the limit.
+        const double far = flare(*o, "HeadLightLeft");
+        moveCamera(42);
+        frames(1);
+        EXPECT_GT(flare(*o, "HeadLightLeft"), far);
+        EXPECT_LE(flare(*o, "HeadLightLeft"), 0.4 + 1e-9);
+    }
+
+    // Seen from behind, the right rear indicator blinks and the left one stays dark.
+    engine.clearWorld();
+    camera(20);
+    handler(Mode::OneWay, DayOrNight::Day);
+    SceneObject* o = instantiate(TemplateRef{"templates/TrafficCar1"}, Vec3(0, 0, 50), Quat::identity());
+    auto* car = o->getComponent<KX_TrafficCar>();
+    car->immobilized = true;
+    car->signalsOn = KX_TrafficCar::SignalsOn::Right;
+    car->signalTimer = 0;
+    frames(10);  // 0.2 s: the lit half
+    EXPECT_GT(flare(*o, "SignalRearRight"), 0.1);
+    EXPECT_EQ(flare(*o, "SignalRearLeft"), 0);
+    EXPECT_EQ(flare(*o, "SignalFrontRight"), 0) << "faces away from the camera";
+    frames(20);  // 0.6 s: the dark half
+    EXPECT_EQ(flare(*o, "SignalRearRight"), 0);
+}
+
 }  // namespace

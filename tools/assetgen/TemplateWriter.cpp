@@ -244,21 +244,27 @@ json trafficCar(const TrafficVehicle& v) {
     if (v.rearAxles > 1) axle("RearAxle2", "_rear_axle.glb", v.shape.rearAxle - v.secondAxleGap);
 
     const std::array<double, 3> white{1, 0.95, 0.85}, red{1, 0.05, 0.03}, amber{1, 0.55, 0.05};
-    // Traffic lights light nothing (the car keeps them cheap); its lamps glow with them
-    // instead: the body's materials are the body, the head lamps (1) and the tail lamps (2).
-    auto glowing = [&](json lamp, json glow) {
-        lamp["components"].push_back(std::move(glow));
-        return lamp;
+    // Traffic lights light nothing (the car keeps them cheap); what shows of them is the
+    // glow of the body's lamp materials (the body, the head lamps (1), the tail lamps (2))
+    // and flares: the head lamps' glare towards oncoming drivers, and the indicators, which
+    // are small lamps in the body's colours. A flare shows towards where its lamp points, so
+    // the rear indicators face backwards.
+    auto lamp = [&](const std::string& name, V3 at, const char* type, std::array<double, 3> color, double range,
+                    double spot, std::initializer_list<json> extras, bool rear = false) {
+        json l = light(name, at, type, color, range, spot);
+        for (const json& e : extras) l["components"].push_back(e);
+        if (rear) l["rotation"] = vec({0, 180, 0});
+        return l;
     };
     const json headGlow = emission(1, false, 1), tailGlow = emission(2, true, 2);
-    children.push_back(glowing(light("HeadLightLeft", a.headLeft, "Spot", white, 20, 70), headGlow));
-    children.push_back(glowing(light("HeadLightRight", a.headRight, "Spot", white, 20, 70), headGlow));
-    children.push_back(glowing(light("BrakeLightLeft", a.tailLeft, "Point", red, 3), tailGlow));
-    children.push_back(glowing(light("BrakeLightRight", a.tailRight, "Point", red, 3), tailGlow));
-    children.push_back(light("SignalFrontLeft", a.indicatorFrontLeft, "Point", amber, 2));
-    children.push_back(light("SignalFrontRight", a.indicatorFrontRight, "Point", amber, 2));
-    children.push_back(light("SignalRearLeft", a.indicatorRearLeft, "Point", amber, 2));
-    children.push_back(light("SignalRearRight", a.indicatorRearRight, "Point", amber, 2));
+    children.push_back(lamp("HeadLightLeft", a.headLeft, "Spot", white, 20, 70, {headGlow, lensFlare()}));
+    children.push_back(lamp("HeadLightRight", a.headRight, "Spot", white, 20, 70, {headGlow, lensFlare()}));
+    children.push_back(lamp("BrakeLightLeft", a.tailLeft, "Point", red, 3, 0, {tailGlow}));
+    children.push_back(lamp("BrakeLightRight", a.tailRight, "Point", red, 3, 0, {tailGlow}));
+    children.push_back(lamp("SignalFrontLeft", a.indicatorFrontLeft, "Point", amber, 2, 0, {lensFlare()}));
+    children.push_back(lamp("SignalFrontRight", a.indicatorFrontRight, "Point", amber, 2, 0, {lensFlare()}));
+    children.push_back(lamp("SignalRearLeft", a.indicatorRearLeft, "Point", amber, 2, 0, {lensFlare()}, true));
+    children.push_back(lamp("SignalRearRight", a.indicatorRearRight, "Point", amber, 2, 0, {lensFlare()}, true));
 
     auto lights = [&](std::initializer_list<const char*> names) {
         json list = json::array();
