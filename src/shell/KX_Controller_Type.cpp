@@ -8,7 +8,12 @@
 
 using namespace engine;
 
-void KX_Controller_Type::describe(Fields& f) { f("_controllerType", _controllerType); }
+void KX_Controller_Type::describe(Fields& f) {
+    f("_controllerType", _controllerType);
+    // Found before the first frame; listed for copies and dumps.
+    f("sprite", sprite);
+    f("defCol", defCol);
+}
 
 void KX_Controller_Type::messages(MessageTable<KX_Controller_Type>& t) {
     t.on<&KX_Controller_Type::OnClick>("OnClick");

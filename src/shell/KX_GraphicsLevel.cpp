@@ -5,7 +5,12 @@
 
 using namespace engine;
 
-void KX_GraphicsLevel::describe(Fields& f) { f("_graphicsLevel", _graphicsLevel); }
+void KX_GraphicsLevel::describe(Fields& f) {
+    f("_graphicsLevel", _graphicsLevel);
+    // Found when created; listed for copies and dumps.
+    f("button", button);
+    f("defButtonColor", defButtonColor);
+}
 
 void KX_GraphicsLevel::messages(MessageTable<KX_GraphicsLevel>& t) { t.on<&KX_GraphicsLevel::OnClick>("OnClick"); }
 

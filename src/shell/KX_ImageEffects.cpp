@@ -6,6 +6,9 @@
 
 using namespace engine;
 
+// Found when created; listed for copies and dumps.
+void KX_ImageEffects::describe(Fields& f) { f("directionalLightRT", directionalLightRT); }
+
 void KX_ImageEffects::messages(MessageTable<KX_ImageEffects>& t) { t.on<&KX_ImageEffects::Check>("Check"); }
 
 void KX_ImageEffects::onCreate() {
@@ -21,7 +24,7 @@ void KX_ImageEffects::onCreate() {
         for (const auto& d : defaults)
             if (!Prefs::hasKey(d.key)) Prefs::setInt(d.key, d.on ? 1 : 0);
     }
-    directionalLightRT = find("KX_DirectionalLight_RT");
+    if (!directionalLightRT) directionalLightRT = find("KX_DirectionalLight_RT");
     Check();
 }
 

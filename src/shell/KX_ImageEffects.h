@@ -9,7 +9,7 @@
 
 class KX_ImageEffects : public engine::Component {
 public:
-    /// The scene's real-time directional light, found when created.
+    /// The scene's real-time directional light, found by name when created unless the scene set it.
     engine::Ref<engine::SceneObject> directionalLightRT;
 
     /// The keys of the four effects.
@@ -21,6 +21,7 @@ public:
     /// Applies the four stored effects.
     void Check();
 
+    void describe(engine::Fields& f) override;
     static void messages(engine::MessageTable<KX_ImageEffects>& t);
     void onCreate() override;
 };

@@ -33,7 +33,12 @@ public:
         ApplyEffects();
     }
 
-    void describe(engine::Fields& f) override { f("imageEffects", imageEffects); }
+    void describe(engine::Fields& f) override {
+        f("imageEffects", imageEffects);
+        // Found before the first frame; listed for copies and dumps.
+        f("sprite", sprite);
+        f("defCol", defCol);
+    }
     static void messages(engine::MessageTable<KX_ImageEffectsToggle>& t) {
         t.template on<&KX_ImageEffectsToggle::OnClick>("OnClick");
         t.template on<&KX_ImageEffectsToggle::Check>("Check");

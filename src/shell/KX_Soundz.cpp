@@ -8,7 +8,12 @@
 
 using namespace engine;
 
-void KX_Soundz::describe(Fields& f) { f("_controllerType", _controllerType); }
+void KX_Soundz::describe(Fields& f) {
+    f("_controllerType", _controllerType);
+    // Found before the first frame; listed for copies and dumps.
+    f("sprite", sprite);
+    f("defCol", defCol);
+}
 
 void KX_Soundz::messages(MessageTable<KX_Soundz>& t) {
     t.on<&KX_Soundz::OnClick>("OnClick");
