@@ -1,0 +1,57 @@
+// The test track as it ships: the arrow keys press the on-screen controls, and those
+// drive the car, with no level around it to start the run.
+
+#include <gtest/gtest.h>
+
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "shell/GameComponents.h"
+#include "vehicle/VMX_CarControllerV3.h"
+#include "vehicle/VMX_SceneManager.h"
+
+namespace {
+
+struct TestTrack : ::testing::Test {
+    TestTrack() { registerGameComponents(); }
+    static engine::EngineConfig config() {
+        engine::EngineConfig c;
+        c.sound = false;
+        return c;
+    }
+    engine::Engine engine{config()};
+    void hold(engine::Key key, double seconds) {
+        engine::ScriptedInput::keyDown(key);
+        engine.runFrames(static_cast<int>(seconds * 60));
+        engine::ScriptedInput::keyUp(key);
+        engine.runFrame();
+    }
+};
+
+}  // namespace
+
+TEST_F(TestTrack, ArrowKeysDriveTheCarThroughTheOnScreenControls) {
+    using namespace engine;
+    ASSERT_TRUE(engine.loadSceneFile("scenes/test_track"));
+    engine.runFrames(60);
+    VMX_SceneManager* manager = VMX_SceneManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    VMX_CarControllerV3* car = manager->activePlayerVehicle.get();
+    ASSERT_NE(car, nullptr) << "the track's car is the player's";
+    auto* body = car->object().getComponent<PhysicsBody>();
+    ASSERT_NE(body, nullptr);
+
+    const double startZ = car->transform().position().z;
+    hold(Key::UpArrow, 8);
+    EXPECT_GT(car->speed, 80.0) << "eight seconds of gas";
+    EXPECT_GT(car->transform().position().z - startZ, 100.0);
+
+    const double x = car->transform().position().x;
+    hold(Key::LeftArrow, 0.6);
+    engine.runFrames(30);
+    EXPECT_LT(car->transform().position().x, x - 0.5) << "left steers towards -x";
+
+    const double before = car->speed;
+    hold(Key::DownArrow, 2);
+    EXPECT_LT(car->speed, before - 30) << "the brake slows the car";
+}
