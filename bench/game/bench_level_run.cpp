@@ -1,10 +1,17 @@
 // A headless level 12 run with full traffic and the autopilot driving: simulated game
 // seconds per wall second, and heap allocations per steady frame (target: none).
+//
+// A crash freezes the game behind the revive offer and a lost run stands still, and
+// neither is driving: when the game stops, the level starts again and its loading and
+// first half minute are left out of the time and the allocation count.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "app/Autopilot.h"
 #include "engine/prefs/PrefsStore.h"
@@ -14,33 +21,60 @@
 
 namespace {
 
+/// Loads level 12, puts the autopilot in and drives past the start hold, the first
+/// traffic placements and every pool's growth; again if the car crashes meanwhile.
+bool startDriving(engine::Engine& engine) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (!engine.loadScene(12)) return false;
+        engine::createObject("Autopilot").addComponent<Autopilot>();
+        int frame = 0;
+        while (frame < 60 * 30 && engine::Time::timeScale() > 0) {
+            engine.runFrame();
+            ++frame;
+        }
+        if (frame == 60 * 30) return true;
+    }
+    return false;
+}
+
 void BM_Level12WithAutopilot(benchmark::State& state) {
     registerGameComponents();
-    std::filesystem::path prefs = std::filesystem::temp_directory_path() / "highway-bench-prefs.sqlite";
+    // Per process: benchmarks of several checkouts may run at once.
+    std::filesystem::path prefs = std::filesystem::temp_directory_path() /
+                                  ("highway-bench-prefs-" + std::to_string(getpid()) + ".sqlite");
     std::filesystem::remove(prefs);
     engine::prefs::open(prefs);
     engine::EngineConfig config;
     config.sound = false;
     {
         engine::Engine engine(config);
-        if (!engine.loadScene(12)) {
-            state.SkipWithError("level 12 did not load");
+        if (!startDriving(engine)) {
+            state.SkipWithError("level 12 did not load and drive");
             return;
         }
-        engine::createObject("Autopilot").addComponent<Autopilot>();
-        // Past the start hold, the first traffic placements and every pool's growth.
-        engine.runFrames(60 * 30);
-        long long allocationsBefore = benchsupport::allocationCount.load();
-        int64_t frames = 0;
+        long long allocations = 0;
+        long long mark = benchsupport::allocationCount.load();
+        int64_t frames = 0, restarts = 0;
         for (auto _ : state) {
             engine.runFrame();
             ++frames;
+            if (engine::Time::timeScale() > 0) continue;
+            state.PauseTiming();
+            allocations += benchsupport::allocationCount.load() - mark;
+            ++restarts;
+            if (!startDriving(engine)) {
+                state.SkipWithError("level 12 did not start again");
+                break;
+            }
+            mark = benchsupport::allocationCount.load();
+            state.ResumeTiming();
         }
-        long long allocations = benchsupport::allocationCount.load() - allocationsBefore;
+        allocations += benchsupport::allocationCount.load() - mark;
         const double frameSeconds = engine.config().fixedFrameTime;
         state.counters["game_seconds_per_wall_second"] =
             benchmark::Counter(frameSeconds, benchmark::Counter::kIsIterationInvariantRate);
         state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+        state.counters["restarts"] = static_cast<double>(restarts);
     }
     engine::prefs::close();
     std::filesystem::remove(prefs);
