@@ -31,11 +31,13 @@ void keepMesaLoaded() {
 int main(int argc, char** argv) {
     keepMesaLoaded();
     // A test that forgets to open its own saved game must never touch the player's one, so
-    // the default location points into a folder of this run.
+    // the default location points into a folder of this run; so do the tests' scratch
+    // files, which would collide between checkouts tested at the same time.
     std::string pattern = (std::filesystem::temp_directory_path() / "highway-tests-XXXXXX").string();
     if (mkdtemp(pattern.data())) {
         scratchFolder = pattern;
         setenv("HIGHWAY_PREFS", (scratchFolder / "prefs.sqlite").c_str(), 1);
+        setenv("TMPDIR", scratchFolder.c_str(), 1);
         std::atexit(removeScratch);
     }
     testing::InitGoogleTest(&argc, argv);
