@@ -130,7 +130,8 @@ void KX_TrafficCar::findFlares() {
     for (const auto* lights : {&headLights, &brakeLights, &signalLights})
         for (const engine::Ref<engine::Light>& ref : *lights)
             if (engine::Light* light = ref.get())
-                if (auto* flare = light->getComponent<engine::LensFlare>()) flares_.push_back({light, flare});
+                if (auto* flare = light->getComponent<engine::LensFlare>(); flare && light->object().parent() == &object())
+                    flares_.push_back({light, flare});
 }
 
 void KX_TrafficCar::makeTriggerVolume() {
@@ -235,15 +236,29 @@ void KX_TrafficCar::Lights() {
 void KX_TrafficCar::updateFlares() {
     const engine::Camera* camera = engine::Camera::main();
     if (!camera) return;
-    const Vec3 eye = camera->transform().position();
+    // The lamps sit directly on the car (an unscaled root): the camera's place in the car's
+    // frame serves every lamp without working out each lamp's world place.
+    const Vec3 eye = transform().inverseTransformPoint(camera->transform().position());
     for (const FlaredLamp& lamp : flares_) {
         const engine::Light* light = lamp.light.get();
         engine::LensFlare* flare = lamp.flare.get();
         if (!light || !flare) continue;
+        // Most lamps are dark or face away from the camera most of the time; they skip the
+        // angle, the costly part of this with a dozen cars on the road.
+        if (light->intensity <= 0) {
+            flare->brightness = 0;
+            continue;
+        }
+        const engine::Transform& t = light->transform();
+        const Vec3 toCamera = eye - t.localPosition();
+        const Vec3 forward = t.localRotation() * Vec3::forward();
+        if (engine::dot(forward, toCamera) <= 0) {
+            flare->brightness = 0;
+            continue;
+        }
         // Bright when the lamp faces the camera, fading with distance, as on the player's car.
-        const Vec3 toCamera = eye - light->transform().position();
         const double d = toCamera.length();
-        const double a = engine::angleBetween(light->transform().forward(), toCamera);
+        const double a = engine::angleBetween(forward, toCamera);
         if (d <= 0 || a == 0) continue;
         flare->brightness = std::min(VMX_Light::FlareFactor(d, a, kFlareBrightness), kFlareMost) * light->intensity;
         flare->color = light->color;

@@ -98,8 +98,8 @@ private:
 
     /// The kit's traffic layer mask, read once at creation (no code writes the kit record).
     engine::LayerMask trafficLayerMask_ = 0;
-    /// Lamps whose object carries a lens flare, found at creation: the glow that shows a
-    /// light which lights nothing.
+    /// Lamps on the car itself whose object carries a lens flare, found at creation: the
+    /// glow that shows a light which lights nothing.
     struct FlaredLamp {
         engine::Ref<engine::Light> light;
         engine::Ref<engine::LensFlare> flare;
