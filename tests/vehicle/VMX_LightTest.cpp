@@ -27,7 +27,7 @@ using Indicators = VMX_CarControllerV3::IndicatorsOn;
 
 namespace {
 
-struct LampSpec {
+struct LampSetup {
     std::string name;
     Type type;
     Vec3 position;
@@ -51,7 +51,7 @@ protected:
 
     /// A car body floating in place (no wheels, no gravity) with the given lamps as its
     /// children, each a light with a VMX_Light; built inactive and activated at once.
-    VMX_CarControllerV3& makeCar(std::initializer_list<LampSpec> lamps, double inertia = 1) {
+    VMX_CarControllerV3& makeCar(std::initializer_list<LampSetup> lamps, double inertia = 1) {
         SceneObject& root = createObject("Car");
         root.setActive(false);
         root.transform().setPosition({0, 1, 0});
@@ -60,16 +60,16 @@ protected:
         root.addComponent<BoxCollider>()->size = {1.8, 1.2, 4.2};
         auto* car = root.addComponent<VMX_CarControllerV3>();
         car->canControl = false;
-        for (const LampSpec& spec : lamps) {
-            SceneObject& o = createObject(spec.name, &root);
-            o.transform().setLocalPositionAndRotation(spec.position, spec.rotation);
+        for (const LampSetup& setup : lamps) {
+            SceneObject& o = createObject(setup.name, &root);
+            o.transform().setLocalPositionAndRotation(setup.position, setup.rotation);
             auto* light = o.addComponent<Light>();
-            light->type = spec.type == Type::HeadLight || spec.type == Type::HighBeamHeadLight ? LightType::Spot
+            light->type = setup.type == Type::HeadLight || setup.type == Type::HighBeamHeadLight ? LightType::Spot
                                                                                                : LightType::Point;
             light->intensity = 0;
-            if (spec.lensFlare) o.addComponent<LensFlare>()->brightness = 0;
+            if (setup.lensFlare) o.addComponent<LensFlare>()->brightness = 0;
             auto* lamp = o.addComponent<VMX_Light>();
-            lamp->lightType = spec.type;
+            lamp->lightType = setup.type;
             lamp->inertia = inertia;
         }
         root.setActive(true);
@@ -92,11 +92,11 @@ protected:
     VMX_CarControllerV3* car_ = nullptr;
 };
 
-const LampSpec kHeadLeft{"HeadLeft", Type::HeadLight, {-0.6, 0.7, 2.1}};
-const LampSpec kHeadRight{"HeadRight", Type::HeadLight, {0.6, 0.7, 2.1}};
-const LampSpec kBrake{"Brake", Type::BrakeLight, {-0.6, 0.8, -2.1}};
-const LampSpec kPark{"Park", Type::ParkLight, {0.6, 0.8, -2.1}};
-const LampSpec kHighBeam{"HighBeam", Type::HighBeamHeadLight, {0, 0.7, 2.1}};
+const LampSetup kHeadLeft{"HeadLeft", Type::HeadLight, {-0.6, 0.7, 2.1}};
+const LampSetup kHeadRight{"HeadRight", Type::HeadLight, {0.6, 0.7, 2.1}};
+const LampSetup kBrake{"Brake", Type::BrakeLight, {-0.6, 0.8, -2.1}};
+const LampSetup kPark{"Park", Type::ParkLight, {0.6, 0.8, -2.1}};
+const LampSetup kHighBeam{"HighBeam", Type::HighBeamHeadLight, {0, 0.7, 2.1}};
 
 // ---- Head lights ------------------------------------------------------------------------
 
