@@ -379,6 +379,56 @@ TEST_F(VehicleLights, ALampSwitchesItsLightOnAndRendersItAsTheKitSays) {
     }
 }
 
+// The headlight pattern on the road follows its lamp: coloured by the light, longer and
+// narrower as the beam reaches further, off with the light.
+TEST_F(VehicleLights, TheProjectorFollowsItsHeadLight) {
+    VMX_Settings kit;
+    kit.useLightProjectorForLightingEffect = true;
+    kit.projectorIgnoreLayer = 1 << 3;
+    VMX_CarControllerV3& car = makeCar({kHeadLeft});
+    SceneObject& lampObject = *car.object().findChild("HeadLeft");
+    auto* projector = lampObject.addComponent<Projector>();
+    auto original = std::make_shared<Material>();
+    projector->material = original;
+    lamp("HeadLeft").VMXSettingsInstance = &kit;
+    light("HeadLeft").color = {1, 0.9, 0.8};
+    car.lowBeamHeadLightsOn = true;
+    seconds(2);
+    ASSERT_EQ(lamp("HeadLeft").projector.get(), projector);
+    EXPECT_NE(projector->material, original) << "its own copy of the material";
+    EXPECT_EQ(projector->ignoreLayers, 1u << 3);
+    EXPECT_TRUE(projector->enabled());
+    EXPECT_NEAR(projector->material->color.r, 0.6 * 0.5, 1e-6);
+    EXPECT_NEAR(projector->material->color.g, 0.9 * 0.6 * 0.5, 1e-6);
+    EXPECT_NEAR(projector->farClipPlane, 10, 1e-9) << "a 50 m beam";
+    EXPECT_NEAR(projector->fieldOfView, 40, 1e-9);
+
+    car.highBeamHeadLightsOn = true;
+    seconds(2);
+    EXPECT_NEAR(projector->farClipPlane, 40, 1e-9) << "a 200 m beam";
+    EXPECT_NEAR(projector->fieldOfView, 30, 1e-9);
+
+    light("HeadLeft").setEnabled(false);
+    frames(1);
+    EXPECT_FALSE(projector->enabled());
+}
+
+TEST_F(VehicleLights, ATrailShowsOnlyWhileItsLampIsLit) {
+    VMX_CarControllerV3& car = makeCar({kBrake});
+    car.minimumSpeed = -1;
+    SceneObject& trailObject = createObject("Trail", car.object().findChild("Brake"));
+    auto* trail = trailObject.addComponent<TrailRenderer>();
+    frames(1);
+    EXPECT_EQ(lamp("Brake").trailRenderer.get(), trail);
+    EXPECT_FALSE(trail->enabled()) << "dark lamp, no trail";
+    car.brakeInput = 0.5;
+    seconds(1);
+    EXPECT_TRUE(trail->enabled());
+    car.brakeInput = 0;
+    seconds(1);
+    EXPECT_FALSE(trail->enabled());
+}
+
 // ---- Flares -----------------------------------------------------------------------------
 
 TEST_F(VehicleLights, FlareFactorByDistanceAndAngle) {
