@@ -154,6 +154,9 @@ public:
     void CheckStatus();
     /// Freezes the game after a won run (scheduled).
     void ZeroScale();
+    /// The revive offer was declined, or had no video: the run ends as lost with
+    /// "Your Car is Crashed" and the cracked screen, and the offer closes.
+    void RewardedVideoCross();
 
     void describe(engine::Fields& f) override;
     void onCreate() override;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ads/CrossRewardedVideo.h"
 #include "levelplay/KX_GamePlayHandler.h"
 #include "levelplay/KX_PlayerHandler.h"
 #include "levelplay/KX_TarvossProperties.h"
@@ -319,6 +320,20 @@ void KX_PlayerHandler::OfferRevive(const Contact& contact) {
     AudioListener::setPause(true);
     // The car that was hit leaves the road, so a revived run does not start inside it.
     contact.object->root().setActive(false);
+}
+
+void KX_PlayerHandler::RewardedVideoCross() {
+    CrossRewardedVideo::ApplySoundSetting();
+    if (resultOpen()) {
+        ReasonOfGameOver = "Your Car is Crashed";
+        HideObject("KX_MissionComp Canvas");
+        if (SceneObject* glass = findWithTag("Breakablescreen"))
+            if (Image* cracks = glass->getComponent<Image>()) cracks->setEnabled(true);
+        OnGameOver();
+    }
+    // With the result already decided (a run won or lost just before the crash) there is
+    // nothing left to decline: the offer closes anyway, so it never covers that result.
+    CrossRewardedVideo::HidePanelPages();
 }
 
 // ---- The knockout race -----------------------------------------------------------------------------
