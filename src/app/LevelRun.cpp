@@ -13,6 +13,10 @@
 
 namespace {
 
+/// Real seconds a headless run goes on after its result, for the results panel to show: it
+/// waits one second of real time. A run in a window goes on until the player quits.
+constexpr double kResultsPanelWait = 1.5;
+
 /// Listens for the end of the run.
 struct RunWatcher {
     std::string result = "running";
@@ -62,10 +66,23 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     // Game time stands still while the game is frozen (a revive offer waiting for the
     // player): a headless run gives up after a minute of frames without game time.
     int64_t frozenFrames = 0;
+    // The run's figures are those of the moment the result comes; the results panel shows
+    // (and the mission-complete panel pays the level's reward) a second of real time later.
+    RunSummary atResult;
+    double resultShownAt = -1;
     while (!engine.quitRequested()) {
         double t = engine::Time::timeSinceLevelLoad();
+        if (watcher.result != "running") {
+            if (resultShownAt < 0) {
+                atResult.collect();
+                resultShownAt = engine::Time::realtimeSinceStartup() + kResultsPanelWait;
+            }
+            // In a window the player reads the panel and picks restart, next level or the menu.
+            if (options.headless && engine::Time::realtimeSinceStartup() >= resultShownAt) break;
+            engine.runFrame(nextFrameTime());
+            continue;
+        }
         if (options.seconds >= 0 && t >= options.seconds - 1e-9) break;
-        if (watcher.result != "running") break;
         frozenFrames = engine::Time::timeScale() == 0 ? frozenFrames + 1 : 0;
         if (options.headless && frozenFrames > 3600) {
             engine::logLine("Level ", options.level, " run stands frozen at ", t, " game seconds; ending it");
@@ -80,9 +97,14 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     if (screenshotRequested) engine.runFrame();  // draws the requested picture
 
     summary = RunSummary{};
+    summary.collect();
+    if (resultShownAt >= 0) {
+        const int currency = summary.currency;
+        summary = atResult;
+        summary.currency = currency;
+    }
     summary.level = options.level;
     summary.seed = options.seed;
-    summary.collect();
     summary.result = watcher.result;
     summary.reason = watcher.reason;
     engine::logLine("Level ", options.level, " run ", summary.result, " after ", summary.gameSeconds,

@@ -1,7 +1,8 @@
 #pragma once
 // A level run from the command line: headless or in a window, with or without the
-// autopilot, ending after a number of game seconds or when the run ends, with an
-// optional summary file and a screenshot at a chosen game second.
+// autopilot, ending after a number of game seconds or when the run ends (headless, once
+// its results panel has shown; in a window, when the player quits), with an optional
+// summary file and a screenshot at a chosen game second.
 
 #include <cstdint>
 #include <string>
@@ -24,5 +25,7 @@ struct LevelRunOptions {
 struct RunSummary;
 
 /// Loads the level's scene (which spawns the stored car choice) and runs it, filling
-/// `summary`; returns the process exit code (0 when the run went as asked, whatever its result).
+/// `summary` with the figures of the moment the run ended and the money saved after its
+/// results panel; returns the process exit code (0 when the run went as asked, whatever its
+/// result).
 int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary& summary);

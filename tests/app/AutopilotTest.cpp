@@ -32,15 +32,16 @@ TEST_F(AutopilotDecisions, OnAClearRoadItHoldsItsLaneAndSpeedsUpToCruise) {
 TEST_F(AutopilotDecisions, ASlowerCarAheadSendsItToANeighbouringLaneThatIsClearBesideIt) {
     struct Case {
         std::vector<Obstacle> others;
+        double ahead;  // m to the slower car
         double expectedLane;
     };
     const Case cases[] = {
-        {{}, -1.8},                          // both neighbours free: the first with the most room
-        {{slowCar(-1.8, 1)}, 5.4},           // a car beside us on the left keeps it out of that lane
-        {{slowCar(-1.8, 1), slowCar(5.4, -1)}, 1.8},  // boxed in: it stays and slows down
+        {{}, 60, -1.8},                         // both neighbours free: the first with the most room
+        {{slowCar(-1.8, 1)}, 60, 5.4},          // a car beside us on the left keeps it out of that lane
+        {{slowCar(-1.8, 1), slowCar(5.4, -1)}, 30, 1.8},  // boxed in: it stays and slows down
     };
     for (const Case& c : cases) {
-        std::vector<Obstacle> traffic = {slowCar(1.8, 30)};
+        std::vector<Obstacle> traffic = {slowCar(1.8, c.ahead)};
         traffic.insert(traffic.end(), c.others.begin(), c.others.end());
         Autopilot* fresh = engine::createObject("Pilot").addComponent<Autopilot>();
         auto d = fresh->decide(carAt(1.8, 30), traffic, road);
