@@ -13,12 +13,20 @@ void VMX_LightEmission::describe(Fields& f) {
     f("targetColor", targetColor);
 }
 
-void VMX_LightEmission::onFirstFrame() {
-    sharedLight = getComponent<Light>();
+void VMX_LightEmission::takeMaterial() {
     Renderer* renderer = lightRenderer.get();
     // The renderer's own copy: another car of the same model keeps its lamps dark.
     if (renderer && materialIndex >= 0 && materialIndex < renderer->materialCount())
         material = renderer->materialAt(materialIndex);
+}
+
+// A pooled car is made long before it first drives: taking the material copy when the lamp
+// is made keeps that allocation out of the frames in which the car appears.
+void VMX_LightEmission::onCreate() { takeMaterial(); }
+
+void VMX_LightEmission::onFirstFrame() {
+    sharedLight = getComponent<Light>();
+    if (!material) takeMaterial();
     colorID = "_EmissionColor";
     if (material) material->enableKeyword("_EMISSION");
     if (!material || !material->hasProperty(colorID)) {

@@ -27,6 +27,10 @@ public:
     engine::Color targetColor = engine::Color::black();
 
     void describe(engine::Fields& f) override;
+    void onCreate() override;
     void onFirstFrame() override;
     void onFrame() override;
+
+private:
+    void takeMaterial();
 };
