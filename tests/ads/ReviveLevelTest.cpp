@@ -1,0 +1,117 @@
+// Level 1 as it ships, on this build without an ad network: a crash into traffic opens the
+// revive offer, and either of its buttons ends the run lost with "Your Car is Crashed", the
+// cracked screen and the game-over panel, which leads back to the main menu.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "levelplay/KX_GamePlayHandler.h"
+#include "levelplay/KX_PlayerHandler.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "shell/GameComponents.h"
+#include "streaming/KX_TrafficCar.h"
+#include "support/TempPrefs.h"
+
+using namespace engine;
+
+namespace {
+
+class ReviveLevel : public ::testing::Test {
+protected:
+    ReviveLevel() { registerGameComponents(); }
+    testsupport::TempPrefs prefs;
+    Engine engine{EngineConfig{}};
+
+    static KX_GamePlayHandler& flow() { return *KX_GamePlayHandler::Instance(); }
+
+    void play(int level) {
+        ASSERT_TRUE(engine.loadScene(level));
+        for (int i = 0; i < 600 && !flow().gameStarted; ++i) engine.runFrame();
+        ASSERT_TRUE(flow().gameStarted);
+    }
+
+    /// Stops a traffic car of the level's pool in the player's lane just ahead and drives
+    /// into it until the crash rule freezes the game.
+    void crashIntoTraffic() {
+        KX_TrafficCar* traffic = nullptr;
+        for (Component* c : allComponents())
+            if (auto* t = dynamic_cast<KX_TrafficCar*>(c); t && !traffic) traffic = t;
+        ASSERT_NE(traffic, nullptr);
+        SceneObject& car = *flow().player.get();
+        SceneObject& other = traffic->object().root();
+        other.setActive(true);
+        auto* otherBody = other.getComponent<PhysicsBody>();
+        auto* body = car.getComponent<PhysicsBody>();
+        ASSERT_TRUE(otherBody && body);
+        const Vec3 at = car.transform().position();
+        other.transform().setPosition({at.x, other.transform().position().y, at.z + 12});
+        for (int i = 0; i < 120 && !KX_PlayerHandler::CarCrash.get(); ++i) {
+            otherBody->setVelocity({0, 0, 0});
+            body->setVelocity({0, 0, 30});
+            engine.runFrame();
+        }
+        ASSERT_TRUE(KX_PlayerHandler::CarCrash.get());
+    }
+
+    static void press(SceneObject& under, const std::string& path) {
+        SceneObject* o = under.findChild(path);
+        ASSERT_NE(o, nullptr) << path;
+        ASSERT_TRUE(o->activeInHierarchy()) << path;
+        o->getComponent<Button>()->press();
+    }
+};
+
+}  // namespace
+
+TEST_F(ReviveLevel, EitherButtonOfTheOfferEndsACrashedRunOnTheGameOverPanel) {
+    for (const char* button : {"Card/DeclineButton", "Card/WatchButton"}) {
+        SCOPED_TRACE(button);
+        int died = 0;
+        const SubscriptionId id = KX_PlayerHandler::OnPlayerDied.subscribe([&](KX_PlayerHandler*) { ++died; });
+        play(1);
+        SceneObject& panel = *find("RewardedVideoPanel");
+        SceneObject* glass = findWithTag("Breakablescreen");
+        ASSERT_NE(glass, nullptr) << "the level has a cracked screen";
+        ASSERT_NE(glass->getComponent<Image>(), nullptr);
+        EXPECT_FALSE(glass->getComponent<Image>()->enabled()) << "off during play";
+        crashIntoTraffic();
+        ASSERT_TRUE(panel.child(0)->activeSelf()) << "the offer";
+        EXPECT_EQ(Time::timeScale(), 0);
+
+        press(*panel.child(0), button);
+        EXPECT_EQ(died, 1);
+        EXPECT_EQ(KX_PlayerHandler::ReasonOfGameOver.get(), "Your Car is Crashed");
+        EXPECT_FALSE(panel.child(0)->activeSelf());
+        EXPECT_FALSE(panel.child(1)->activeSelf());
+        EXPECT_TRUE(glass->getComponent<Image>()->enabled());
+
+        // A second of real time later the game-over panel opens with the reason.
+        SceneObject& results = *find("KX_Gameover Canvas");
+        SceneObject* content = results.findChild("Content");
+        ASSERT_NE(content, nullptr);
+        for (int i = 0; i < 180 && !content->activeSelf(); ++i) engine.runFrame();
+        EXPECT_TRUE(content->activeInHierarchy());
+        EXPECT_EQ(find("KX_MissionComp Canvas"), nullptr);
+        SceneObject* reason = find("ReasonOfGameOver");
+        ASSERT_NE(reason, nullptr);
+        EXPECT_EQ(reason->getComponent<Text>()->text, "Your Car is Crashed");
+        KX_PlayerHandler::OnPlayerDied.unsubscribe(id);
+
+        // The main menu leads out of the frozen level; coming back starts a clean run.
+        engine.runFrames(300);  // the rows slide in, then the buttons
+        press(*content, "Card/Buttons/MainMenuButton");
+        for (int i = 0; i < 10 && Scenes::activeIndex() != 0; ++i) engine.runFrame();
+        EXPECT_EQ(Scenes::activeIndex(), 0);
+        Prefs::setInt("RewardedVideoPlay", 1);
+        play(1);
+        EXPECT_EQ(Prefs::getInt("RewardedVideoPlay", -1), 0);
+        EXPECT_FALSE(find("RewardedVideoPanel")->child(0)->activeSelf());
+        EXPECT_EQ(Time::timeScale(), 1);
+        EXPECT_FALSE(findWithTag("Breakablescreen")->getComponent<Image>()->enabled());
+    }
+}
