@@ -1,6 +1,10 @@
-// The autopilot's driving decisions on a road of four lanes, without a scene.
+// The autopilot's driving decisions on a road of four lanes, and how it holds the buttons
+// to carry them out, without a scene.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "app/Autopilot.h"
 
@@ -84,4 +88,65 @@ TEST_F(AutopilotDecisions, ItDoesNotBrakeAtACrawlWhereBrakingWouldReverse) {
     auto d = pilot->decide(carAt(1.8, 4), traffic, road);
     EXPECT_EQ(d.brake, 0.0);
     EXPECT_EQ(d.gas, 0.0);
+}
+
+TEST_F(AutopilotDecisions, ItChangesLanesWellBeforeAStoppedCarRatherThanBrakingForIt) {
+    // 120 m ahead at 40 m/s: three seconds away, the lane next to it is free.
+    auto d = pilot->decide(carAt(1.8, 40), {{1.8, 120, 1.0, 2.3, 0}}, road);
+    EXPECT_NEAR(std::abs(d.targetX - 1.8), 3.6, 1e-9) << "a neighbouring lane";
+    EXPECT_EQ(d.brake, 0.0);
+    EXPECT_EQ(d.gas, 1.0);
+}
+
+TEST_F(AutopilotDecisions, ItFlashesASlowerCarCloseAheadInItsLaneButNotOneAlreadyLeaving) {
+    struct Case {
+        Obstacle ahead;
+        bool horn;
+    };
+    Obstacle leaving = slowCar(1.8, 14);
+    leaving.changingLane = true;
+    leaving.toX = 5.4;
+    const Case cases[] = {
+        {slowCar(1.8, 14), true},    // within the high beam's reach
+        {slowCar(1.8, 40), false},   // out of reach
+        {slowCar(5.4, 14), false},   // in the next lane
+        {leaving, false},            // it is on its way out already
+    };
+    // Boxed in on both sides, so it stays behind the car and cannot simply pass it.
+    for (const Case& c : cases) {
+        Autopilot* fresh = engine::createObject("Pilot").addComponent<Autopilot>();
+        auto d = fresh->decide(carAt(1.8, 12), {c.ahead, slowCar(-1.8, 0), {5.4, 0, 1.0, 2.3, 12}}, road);
+        EXPECT_EQ(d.horn, c.horn) << "car at x " << c.ahead.x << ", " << c.ahead.z << " m ahead";
+    }
+}
+
+TEST(AutopilotButtons, HeldAndLetGoTheButtonsFollowTheWantedValuesThroughTheirRamps) {
+    // The buttons' ramps: up 3 per second, down 5 per second, at 60 frames a second.
+    const double frame = 1.0 / 60, rise = 3, fall = 5;
+    auto ramp = [&](double value, bool held) { return std::clamp(value + (held ? rise : -fall) * frame, 0.0, 1.0); };
+    struct Case {
+        double steer, gas, brake;
+    };
+    for (const Case c : {Case{0.5, 1.0, 0.0}, Case{-0.3, 0.4, 0.0}, Case{0.0, 0.0, 0.6}, Case{-1.0, 0.0, 1.0}}) {
+        Autopilot::Decision d;
+        d.steer = c.steer;
+        d.gas = c.gas;
+        d.brake = c.brake;
+        // Start from the opposite: full right and full gas, brake off.
+        Autopilot::Buttons b{1.0, 0.0, 0.0, 1.0};
+        double steerSum = 0, gasSum = 0, brakeSum = 0;
+        for (int i = 0; i < 120; ++i) {
+            Autopilot::Presses p = Autopilot::press(d, b, frame, rise, fall);
+            EXPECT_FALSE(p.left && p.right) << "never both steering buttons";
+            b = {ramp(b.gas, p.gas), ramp(b.brake, p.brake), ramp(b.left, p.left), ramp(b.right, p.right)};
+            if (i >= 60) {  // after a second the values hover at the wanted ones
+                steerSum += b.right - b.left;
+                gasSum += b.gas;
+                brakeSum += b.brake;
+            }
+        }
+        EXPECT_NEAR(steerSum / 60, c.steer, 0.05) << "steer " << c.steer;
+        EXPECT_NEAR(gasSum / 60, c.gas, 0.05) << "gas " << c.gas;
+        EXPECT_NEAR(brakeSum / 60, c.brake, 0.05) << "brake " << c.brake;
+    }
 }

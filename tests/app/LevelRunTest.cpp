@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "app/Autopilot.h"
 #include "app/LevelRun.h"
 #include "app/RunSummary.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
+#include "platform/log.h"
 #include "shell/GameComponents.h"
 #include "support/TempPrefs.h"
+#include "vehicle/VMX_CarControllerV3.h"
+#include "vehicle/VMX_MobileButtons.h"
+#include "vehicle/VMX_SceneManager.h"
+#include "vehicle/VMX_UIController.h"
 
 namespace {
 
@@ -54,4 +63,52 @@ TEST(LevelRun, TheSameSeedGivesTheSameRun) {
     RunSummary a = run(12, true, 30, 7);
     RunSummary b = run(12, true, 30, 7);
     EXPECT_EQ(a.toJson(), b.toJson());
+}
+
+TEST(LevelRun, TheAutopilotReachesTheFinishOfLevelOneInTimeAndIsPaidTheLevelReward) {
+    // The stored car choice of a fresh saved game: the light first car, in traffic of seed 2.
+    RunSummary s = run(1, true, 211, 2);
+    ASSERT_EQ(s.result, "won") << s.distance << " km after " << s.gameSeconds << " s";
+    EXPECT_LT(s.gameSeconds, 211.0);
+    EXPECT_GT(s.timeLeft, 0.0);
+    EXPECT_GE(s.distance, 6.0) << "km: the finish line stands at 6 km";
+    // 100 a near miss in level 1, and the mission-complete panel's 1000 once it has shown.
+    EXPECT_EQ(s.currency, s.nearMisses * 100 + 1000);
+}
+
+TEST(LevelRun, TheAutopilotDrivesOnlyThroughTheOnScreenControls) {
+    struct Case {
+        bool controlsShown;
+        double slowest, fastest;  // km/h after 12 s
+    };
+    // Without its controls the car only creeps on at the highway's minimum speed.
+    for (const Case c : {Case{true, 90, 1e9}, Case{false, 0, 30}}) {
+        registerGameComponents();
+        testsupport::TempPrefs prefs;
+        engine::EngineConfig config;
+        config.sound = false;
+        engine::Engine engine(config);
+        ASSERT_TRUE(engine.loadScene(1));
+        std::vector<std::string> lines;
+        const auto sink = engine::addLogSink([&](std::string_view line) { lines.emplace_back(line); });
+        auto* controls = engine::findObjectOfType<VMX_MobileButtons>();
+        ASSERT_NE(controls, nullptr);
+        if (!c.controlsShown) controls->object().setActive(false);
+        engine::createObject("Autopilot").addComponent<Autopilot>();
+        bool gasHeld = false;
+        for (int frame = 0; frame < 12 * 60; ++frame) {
+            engine.runFrame();
+            if (VMX_UIController* gas = controls->gasButton.get()) gasHeld = gasHeld || gas->pressing;
+        }
+        engine::removeLogSink(sink);
+        VMX_CarControllerV3* car = VMX_SceneManager::Instance()->activePlayerVehicle.get();
+        ASSERT_NE(car, nullptr);
+        EXPECT_GT(car->speed, c.slowest) << "controls shown: " << c.controlsShown;
+        EXPECT_LT(car->speed, c.fastest) << "controls shown: " << c.controlsShown;
+        EXPECT_EQ(gasHeld, c.controlsShown) << "the gas button is held like a finger holds it";
+        const bool complained =
+            std::find(lines.begin(), lines.end(), "The autopilot finds no on-screen driving controls to drive with") !=
+            lines.end();
+        EXPECT_EQ(complained, !c.controlsShown);
+    }
 }
