@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/physics.h"
+#include "platform/rendering.h"
 #include "shell/GameComponents.h"
 #include "vehicle/VMX_CarControllerV3.h"
 #include "vehicle/VMX_SceneManager.h"
@@ -54,4 +58,28 @@ TEST_F(TestTrack, ArrowKeysDriveTheCarThroughTheOnScreenControls) {
     const double before = car->speed;
     hold(Key::DownArrow, 2);
     EXPECT_LT(car->speed, before - 30) << "the brake slows the car";
+}
+
+TEST_F(TestTrack, ScrapingTheBarrierThrowsSparks) {
+    using namespace engine;
+    ASSERT_TRUE(engine.loadSceneFile("scenes/test_track"));
+    engine.runFrames(60);
+    VMX_CarControllerV3* car = VMX_SceneManager::Instance()->activePlayerVehicle.get();
+    ASSERT_NE(car, nullptr);
+    std::vector<ParticleSystem*> sparks;
+    car->object().getComponentsInChildren<ParticleSystem>(sparks, true);
+    std::erase_if(sparks, [](ParticleSystem* p) { return p->object().name() != "ContactSparks(Clone)"; });
+    ASSERT_FALSE(sparks.empty()) << "the car keeps idle spark bursts from the shipped settings";
+
+    hold(Key::UpArrow, 5);
+    int most = 0;
+    ScriptedInput::keyDown(Key::LeftArrow);
+    ScriptedInput::keyDown(Key::UpArrow);
+    for (int frame = 0; frame < 60 * 4; ++frame) {
+        engine.runFrame();
+        for (ParticleSystem* p : sparks) most = std::max(most, p->particleCount());
+    }
+    ScriptedInput::keyUp(Key::LeftArrow);
+    ScriptedInput::keyUp(Key::UpArrow);
+    EXPECT_GT(most, 0) << "a car driven into the barrier sparks where it touches";
 }
