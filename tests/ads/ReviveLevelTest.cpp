@@ -6,10 +6,12 @@
 
 #include <string>
 
+#include "levelplay/KX_ButtonSlideAnimation.h"
 #include "levelplay/KX_GamePlayHandler.h"
 #include "levelplay/KX_PlayerHandler.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
@@ -20,6 +22,9 @@
 using namespace engine;
 
 namespace {
+
+/// s of real time per frame, as a window at 60 Hz gives them.
+constexpr double kFrame = 1.0 / 60;
 
 class ReviveLevel : public ::testing::Test {
 protected:
@@ -58,11 +63,17 @@ protected:
         ASSERT_TRUE(KX_PlayerHandler::CarCrash.get());
     }
 
-    static void press(SceneObject& under, const std::string& path) {
+    /// A mouse click on a button under `under`, by its path there, as a player gives it.
+    void click(SceneObject& under, const std::string& path) {
         SceneObject* o = under.findChild(path);
         ASSERT_NE(o, nullptr) << path;
         ASSERT_TRUE(o->activeInHierarchy()) << path;
-        o->getComponent<Button>()->press();
+        engine.runFrame(kFrame);  // lays out what was just shown
+        const Vec2 at = o->getComponent<RectTransform>()->screenPosition();
+        ScriptedInput::mouseButton(0, true, at);
+        engine.runFrame(kFrame);
+        ScriptedInput::mouseButton(0, false, at);
+        engine.runFrame(kFrame);
     }
 };
 
@@ -83,7 +94,7 @@ TEST_F(ReviveLevel, EitherButtonOfTheOfferEndsACrashedRunOnTheGameOverPanel) {
         ASSERT_TRUE(panel.child(0)->activeSelf()) << "the offer";
         EXPECT_EQ(Time::timeScale(), 0);
 
-        press(*panel.child(0), button);
+        click(*panel.child(0), button);
         EXPECT_EQ(died, 1);
         EXPECT_EQ(KX_PlayerHandler::ReasonOfGameOver.get(), "Your Car is Crashed");
         EXPECT_FALSE(panel.child(0)->activeSelf());
@@ -94,7 +105,7 @@ TEST_F(ReviveLevel, EitherButtonOfTheOfferEndsACrashedRunOnTheGameOverPanel) {
         SceneObject& results = *find("KX_Gameover Canvas");
         SceneObject* content = results.findChild("Content");
         ASSERT_NE(content, nullptr);
-        for (int i = 0; i < 180 && !content->activeSelf(); ++i) engine.runFrame();
+        for (int i = 0; i < 180 && !content->activeSelf(); ++i) engine.runFrame(kFrame);
         EXPECT_TRUE(content->activeInHierarchy());
         EXPECT_EQ(find("KX_MissionComp Canvas"), nullptr);
         SceneObject* reason = find("ReasonOfGameOver");
@@ -103,8 +114,9 @@ TEST_F(ReviveLevel, EitherButtonOfTheOfferEndsACrashedRunOnTheGameOverPanel) {
         KX_PlayerHandler::OnPlayerDied.unsubscribe(id);
 
         // The main menu leads out of the frozen level; coming back starts a clean run.
-        engine.runFrames(300);  // the rows slide in, then the buttons
-        press(*content, "Card/Buttons/MainMenuButton");
+        const KX_ButtonSlideAnimation* buttons = content->findChild("Card/Buttons")->getComponent<KX_ButtonSlideAnimation>();
+        for (int i = 0; i < 3000 && !buttons->endedAnimation; ++i) engine.runFrame(kFrame);  // rows, then buttons
+        click(*content, "Card/Buttons/MainMenuButton");
         for (int i = 0; i < 10 && Scenes::activeIndex() != 0; ++i) engine.runFrame();
         EXPECT_EQ(Scenes::activeIndex(), 0);
         Prefs::setInt("RewardedVideoPlay", 1);
