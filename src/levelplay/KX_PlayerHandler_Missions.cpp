@@ -1,6 +1,6 @@
 // The mission rules: the finish line for the player and for opponents, the rescue truck,
-// stunts, health hits, crashes with the revive offer, the knockout race's overtakes and the
-// keys a won level saves.
+// stunts, health hits, crashes with the revive offer and the loss when it is declined, the
+// knockout race's overtakes and the keys a won level saves.
 //
 // The result latch: during play both result canvases are active, and a result hides one of
 // them. The finish rules act only while both are there, so a run gets one result.
