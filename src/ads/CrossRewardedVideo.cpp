@@ -46,15 +46,16 @@ void CrossRewardedVideo::CarReset() {
     }
     const int playing = Prefs::getInt(kPlayFlag);
     logLine("RewardedVideoPlay after the video: ", playing);
-    if (playing == 0) {
-        HidePanelPages();
-        Cross();
-    } else if (playing == 1) {
+    if (playing == 1) {
         // The prompt comes at once, while the video plays: a skipped or failed video still
         // lets the player drive on.
         SetPageActive(0, false);
         SetPageActive(1, true);
         Prefs::setInt(kPlayFlag, 0);
+    } else {
+        // Whatever else the store holds, the offer must not stay up with nothing to answer it.
+        HidePanelPages();
+        Cross();
     }
 }
 
