@@ -102,7 +102,12 @@ private:
     Road road_;                        // kept so a steady frame allocates nothing
     std::vector<double> laneScratch_;
     std::vector<double> planScratch_;  // the lane plan's table, steps x lanes
-    double preferredLane_ = 0;  // the lane it drifts back to on a clear road
+    std::vector<size_t> nearScratch_;  // the obstacles the plan looks at
+    std::vector<double> earlyScratch_, lateScratch_;  // their places at each step
+    std::vector<double> oursScratch_, oursSpeedScratch_;  // and ours
+    std::vector<std::vector<size_t>> inLaneScratch_, onWayScratch_;  // which of them each check looks at
+    std::vector<size_t> everyoneScratch_;
+    double preferredLane_ = 0;  // the lane it heads for
     bool lanePicked_ = false;
     bool controlsMissingLogged_ = false;
 };

@@ -194,15 +194,77 @@ Autopilot::Decision Autopilot::decide(const CarState& me, const std::vector<Obst
     // Whether any car gets in our way while we move sideways from x0 to x1 (steadily, or not
     // at all) between t0 and t1: the slowest such car's speed, or -1 when none does. Each car
     // counts only while we are level with its part of the road.
-    auto blocked = [&](double x0, double x1, double t0, double t1) {
+    // Only cars that can come near within the plan's time are looked at: not those behind us
+    // that are no faster than we can be, nor those farther ahead than we can get.
+    std::vector<size_t>& near = nearScratch_;
+    near.clear();
+    const double farthestReach = std::max(v, top) * steps * kPlanStep + kPlanAhead * 0.25;
+    for (size_t i = 0; i < traffic.size(); ++i) {
+        const Obstacle& o = traffic[i];
+        double dz = o.z - me.z, lengths = o.halfLength + me.halfLength;
+        if (dz < -(lengths + 1.5) && o.speed <= std::min(v, kSlowestPlanned)) continue;
+        if (dz > farthestReach + lengths) continue;
+        // Nor those in lanes we never drive in, such as the oncoming half of a two-way road.
+        double side = sideDistance(o, std::min(lanes.front(), me.x), std::max(lanes.back(), me.x));
+        if (side >= me.halfWidth + kCrossingRoom) continue;
+        near.push_back(i);
+    }
+    // Where each of those cars is at each step, at the earliest and the latest, relative to us now.
+    const size_t m = near.size();
+    std::vector<double>& early = earlyScratch_;
+    std::vector<double>& late = lateScratch_;
+    early.resize(static_cast<size_t>(steps + 1) * m);
+    late.resize(static_cast<size_t>(steps + 1) * m);
+    for (int k = 0; k <= steps; ++k)
+        for (size_t j = 0; j < m; ++j) {
+            double dz = traffic[near[j]].z - me.z;
+            early[static_cast<size_t>(k) * m + j] = dz + aheadBy(near[j], k * kPlanStep, true);
+            late[static_cast<size_t>(k) * m + j] = dz + aheadBy(near[j], k * kPlanStep, false);
+        }
+    std::vector<double>& ours = oursScratch_;  // how far we have come at each step
+    std::vector<double>& oursSpeed = oursSpeedScratch_;  // and how fast we go then
+    // Which of them can be level with us at all, in each lane and on each way between
+    // neighbouring lanes: the plan's checks look only at those.
+    const size_t n = lanes.size();
+    std::vector<std::vector<size_t>>& inLane = inLaneScratch_;
+    std::vector<std::vector<size_t>>& onWay = onWayScratch_;  // to the next lane up
+    if (inLane.size() < n) inLane.resize(n);
+    if (onWay.size() < n) onWay.resize(n);
+    for (size_t l = 0; l < n; ++l) {
+        inLane[l].clear();
+        onWay[l].clear();
+        for (size_t j = 0; j < m; ++j) {
+            const Obstacle& o = traffic[near[j]];
+            if (sideDistance(o, lanes[l]) < me.halfWidth + kCrossingRoom) inLane[l].push_back(j);
+            if (l + 1 < n && sideDistance(o, lanes[l], lanes[l + 1]) < me.halfWidth + kCrossingRoom) onWay[l].push_back(j);
+        }
+    }
+    std::vector<size_t>& everyone = everyoneScratch_;
+    everyone.clear();
+    for (size_t j = 0; j < m; ++j) everyone.push_back(j);
+    auto blocked = [&](double x0, double x1, double t0, double t1, const std::vector<size_t>& candidates) {
         double by = -1;
         const double reach = me.halfWidth + kCrossingRoom;
-        const double s0 = travelled(t0), s1 = travelled(t1);
-        for (size_t i = 0; i < traffic.size(); ++i) {
+        // Stays run from step to step, where our places and the cars' are known already.
+        const int k0 = static_cast<int>(std::lround(t0 / kPlanStep)), k1 = static_cast<int>(std::lround(t1 / kPlanStep));
+        const bool onSteps = std::abs(k0 * kPlanStep - t0) < 1e-9 && std::abs(k1 * kPlanStep - t1) < 1e-9 &&
+                             ours.size() == static_cast<size_t>(steps + 1);
+        const double s0 = onSteps ? ours[static_cast<size_t>(k0)] : travelled(t0),
+                     s1 = onSteps ? ours[static_cast<size_t>(k1)] : travelled(t1);
+        for (size_t j : candidates) {
+            const size_t i = near[j];
             const Obstacle& o = traffic[i];
-            const double xa = driftedX(o, t0), xb = driftedX(o, t1);
-            double lo = std::min(xa, xb) - o.halfWidth - reach, hi = std::max(xa, xb) + o.halfWidth + reach;
+            double lo, hi;
+            if (o.changingLane) {
+                const double xa = driftedX(o, t0), xb = driftedX(o, t1);
+                lo = std::min(xa, xb) - o.halfWidth - reach;
+                hi = std::max(xa, xb) + o.halfWidth + reach;
+            } else {
+                lo = o.x - o.halfWidth - reach;
+                hi = o.x + o.halfWidth + reach;
+            }
             double ta = t0, tb = t1, sa = s0, sb = s1;
+            double nearest, farthest;
             if (std::abs(x1 - x0) < 1e-6) {
                 if (x0 <= lo || x0 >= hi) continue;
             } else {
@@ -216,18 +278,24 @@ Autopilot::Decision Autopilot::decide(const CarState& me, const std::vector<Obst
                 sa = travelled(ta);
                 sb = travelled(tb);
             }
-            double slow = tb > queueTime_[i] ? std::min(o.speed, kQueueSpeed) : o.speed;
-            double dz = o.z - me.z;
-            double nearest = std::min(dz + aheadBy(i, ta, true) - sa, dz + aheadBy(i, tb, true) - sb),
-                   farthest = std::max(dz + aheadBy(i, ta, false) - sa, dz + aheadBy(i, tb, false) - sb);
+            if (onSteps && ta == t0 && tb == t1) {
+                const size_t a = static_cast<size_t>(k0) * m + j, b = static_cast<size_t>(k1) * m + j;
+                nearest = std::min(early[a] - sa, early[b] - sb);
+                farthest = std::max(late[a] - sa, late[b] - sb);
+            } else {
+                double dz = o.z - me.z;
+                nearest = std::min(dz + aheadBy(i, ta, true) - sa, dz + aheadBy(i, tb, true) - sb);
+                farthest = std::max(dz + aheadBy(i, ta, false) - sa, dz + aheadBy(i, tb, false) - sb);
+            }
             double lengths = o.halfLength + me.halfLength;
-            double front = lengths + 3 + kReactionTime * std::max(0.0, speedAt(ta) - slow);
-            double rear = lengths + 1.5;
-            if (farthest > -rear && nearest < front) by = by < 0 ? std::max(0.0, slow) : std::min(by, std::max(0.0, slow));
+            if (farthest <= -(lengths + 1.5)) continue;  // behind us all the while
+            double slow = tb > queueTime_[i] ? std::min(o.speed, kQueueSpeed) : o.speed;
+            double speed = onSteps && ta == t0 ? oursSpeed[static_cast<size_t>(k0)] : speedAt(ta);
+            double front = lengths + 3 + kReactionTime * std::max(0.0, speed - slow);
+            if (nearest < front) by = by < 0 ? std::max(0.0, slow) : std::min(by, std::max(0.0, slow));
         }
         return by;
     };
-    const size_t n = lanes.size();
     const double laneGap = n > 1 ? (lanes.back() - lanes.front()) / static_cast<double>(n - 1) : 3.6;
     const int changeSteps = std::max(1, static_cast<int>(std::ceil(laneGap / kLaneChangeSpeed / kPlanStep)));
     const double horizon = steps * kPlanStep;
@@ -250,6 +318,17 @@ Autopilot::Decision Autopilot::decide(const CarState& me, const std::vector<Obst
     size_t best = target;
     int bestProfile = 0;
     for (profile = 0; profile <= static_cast<int>(kBrakingPlans); ++profile) {
+        // A way of driving that cannot beat the best plan so far even on an empty road is
+        // not planned.
+        if (travelled(horizon) + kCommitment + kRoomWorth * kPlanAhead - profile * kBrakingCost <= bestScore) continue;
+        ours.resize(static_cast<size_t>(steps + 1));
+        oursSpeed.resize(static_cast<size_t>(steps + 1));
+        for (int k = 0; k <= steps; ++k) {
+            ours[static_cast<size_t>(k)] = travelled(k * kPlanStep);
+            oursSpeed[static_cast<size_t>(k)] = speedAt(k * kPlanStep);
+        }
+        // Whether the lane we are heading for stays clear all the while without a change.
+        bool clearAhead = true;
         // The distance a plan still covers from step k in a lane, found backwards from the end.
         for (size_t l = 0; l < n; ++l) at(steps, l) = 0;
         for (int k = steps - 1; k >= 0; --k) {
@@ -257,28 +336,27 @@ Autopilot::Decision Autopilot::decide(const CarState& me, const std::vector<Obst
             const double stepLength = travelled(t1) - travelled(t0);
             for (size_t l = 0; l < n; ++l) {
                 // Held up, the plan follows that car for the rest of the time.
-                double by = blocked(lanes[l], lanes[l], t0, t1);
+                double by = blocked(lanes[l], lanes[l], t0, t1, inLane[l]);
+                if (l == target && by >= 0) clearAhead = false;
                 double most = by < 0 ? stepLength + at(k + 1, l) : by * (horizon - t0) * kFollowWorth;
-                for (size_t m : {l - 1, l + 1}) {
-                    if (m >= n) continue;  // wraps below 0 too
+                for (size_t to : {l - 1, l + 1}) {
+                    if (to >= n) continue;  // wraps below 0 too
                     int end = std::min(steps, k + changeSteps);
-                    if (blocked(lanes[l], lanes[m], t0, end * kPlanStep) < 0)
-                        most = std::max(most, travelled(end * kPlanStep) - travelled(t0) + at(end, m) - kChangeCost);
+                    // Only a change that would do better needs its way checked.
+                    double changed = ours[static_cast<size_t>(end)] - ours[static_cast<size_t>(k)] + at(end, to) - kChangeCost;
+                    if (changed > most && blocked(lanes[l], lanes[to], t0, end * kPlanStep, onWay[std::min(l, to)]) < 0)
+                        most = changed;
                 }
                 at(k, l) = most;
             }
         }
-        // Whether the lane we are heading for stays clear all the while without a change.
-        bool clearAhead = true;
-        for (int k = 0; k < steps && clearAhead; ++k)
-            clearAhead = blocked(lanes[target], lanes[target], k * kPlanStep, (k + 1) * kPlanStep) < 0;
         // From where we are, any lane is a move across the band between. Staying on the lane
         // we are heading for wins ties while that lane stays clear; otherwise the lane with
         // more room ahead does, so a change that must come comes early. Not braking wins too.
         for (size_t i = 0; i < n; ++i) {
             double side = std::abs(lanes[i] - me.x);
             int k = side < 0.5 ? 0 : std::min(steps, static_cast<int>(std::ceil(side / kLaneChangeSpeed / kPlanStep)));
-            if (k > 0 && blocked(me.x, lanes[i], 0, k * kPlanStep) >= 0) continue;
+            if (k > 0 && blocked(me.x, lanes[i], 0, k * kPlanStep, everyone) >= 0) continue;
             double score = travelled(k * kPlanStep) + at(k, i) -
                            kChangeCost * static_cast<double>(i > current ? i - current : current - i);
             // Once on its way to a lane it keeps to it unless another plan is clearly better.
