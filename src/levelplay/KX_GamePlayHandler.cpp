@@ -243,7 +243,14 @@ void KX_GamePlayHandler::MainMenu() {
 
 void KX_GamePlayHandler::NextMission() {
     ShowLoadingScreen();
-    startSequence(LoadWhenScreenIsFull(Scenes::activeIndex() + 1));
+    // After the last level built so far there is nothing to load: the menu follows instead.
+    int next = Scenes::activeIndex() + 1;
+    if (!Scenes::exists(next)) {
+        logLine("Level ", next, " is not in the game; the main menu follows level ", next - 1);
+        KX_MainMenuHandler::PanelSelectionInt = 1;
+        next = 0;
+    }
+    startSequence(LoadWhenScreenIsFull(next));
     HideBanners();
 }
 

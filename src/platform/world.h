@@ -71,6 +71,9 @@ struct Scenes {
     static int activeIndex();
     static std::string activeName();
     static int count();
+    /// True when the build's scene list has a scene at this index (levels not built yet
+    /// leave their slot empty).
+    static bool exists(int buildIndex);
     /// Loads the scene at the end of this frame, replacing the running one.
     static void load(int buildIndex);
     /// Starts a background load; the object stays valid until the next load starts.

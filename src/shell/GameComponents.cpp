@@ -10,6 +10,7 @@
 #include "shell/KX_ImageEffects.h"
 #include "shell/KX_ImageEffectsToggle.h"
 #include "shell/KX_Soundz.h"
+#include "shell/LoadingScreen.h"
 #include "streaming/StreamingComponents.h"
 #include "vehicle/VehicleComponents.h"
 #include "visuals/VisualsComponents.h"
@@ -27,6 +28,7 @@ void registerShellComponents() {
     engine::registerComponent<KX_ImageEffects_HQLights>("KX_ImageEffects_HQLights");
     engine::registerComponent<KX_GraphicsLevel>("KX_GraphicsLevel");
     engine::registerComponent<KX_ButtonSound>("KX_ButtonSound");
+    engine::registerComponent<LoadingScreen>("LoadingScreen");
 }
 
 }  // namespace

@@ -143,6 +143,7 @@ void switchScenes() {
 int Scenes::activeIndex() { return state().activeScene; }
 std::string Scenes::activeName() { return state().activeSceneName; }
 int Scenes::count() { return static_cast<int>(state().scenePaths.size()); }
+bool Scenes::exists(int buildIndex) { return !scenePath(buildIndex).empty(); }
 void Scenes::load(int buildIndex) { state().pendingScene = buildIndex; }
 Event<int>& Scenes::loaded() { return state().sceneLoadedEvent; }
 

@@ -1,0 +1,46 @@
+#include "shell/LoadingScreen.h"
+
+#include "platform/audio.h"
+#include "platform/prefs.h"
+
+using namespace engine;
+
+namespace {
+/// One step of the fill per frame; a float, as the image stores it.
+constexpr float kFillStep = 0.01f;
+}  // namespace
+
+void LoadingScreen::describe(Fields& f) { f("LoadingSlider", LoadingSlider); }
+
+void LoadingScreen::onEnable() {
+    if (Image* image = LoadingSlider.get()) image->setFillAmount(0);
+    AudioListener::setPause(true);
+}
+
+void LoadingScreen::onFirstFrame() {
+    if (!LoadingSlider && object().childCount() > 2) LoadingSlider = object().child(2)->getComponent<Image>();
+    if (!LoadingSlider) logLine("LoadingScreen on ", object().name(), ": child 2 carries no image to fill");
+    if (Image* image = LoadingSlider.get()) image->setFillAmount(0);
+    Time::setTimeScale(0);
+    firstloading = true;
+    AudioListener::setPause(true);
+}
+
+void LoadingScreen::onFrame() {
+    Image* image = LoadingSlider.get();
+    if (!image) return;
+    image->setFillAmount(image->fillAmount() + kFillStep);
+    if (image->fillAmount() != 1.0f || !firstloading.get()) return;
+    applySoundSetting();
+    if (Scenes::activeIndex() == 0) object().setActive(false);
+    firstloading = false;
+}
+
+void LoadingScreen::applySoundSetting() {
+    const int soundz = Prefs::getInt("soundz");
+    if (soundz != 0 && soundz != 1) return;
+    const bool on = soundz == 0;
+    AudioListener::setPause(!on);
+    if (SceneObject* camera = findWithTag("MainCamera"))
+        if (AudioListener* listener = camera->getComponent<AudioListener>()) listener->setEnabled(on);
+}

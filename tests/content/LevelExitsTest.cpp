@@ -1,0 +1,86 @@
+// Leaving a level from its results panels as a player does: RETRY runs the loading
+// overlay to the full and starts the level again, NEXT after the last level built so far
+// goes to the main menu, and neither leaves the player on a frozen screen.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "levelplay/KX_GamePlayHandler.h"
+#include "levelplay/KX_PlayerHandler.h"
+#include "menus/KX_MainMenuHandler.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "shell/GameComponents.h"
+#include "support/TempPrefs.h"
+
+using namespace engine;
+
+namespace {
+
+class LevelExits : public ::testing::Test {
+protected:
+    LevelExits() { registerGameComponents(); }
+    testsupport::TempPrefs prefs;
+    Engine engine{EngineConfig{}};
+
+    void play(int level) {
+        ASSERT_TRUE(engine.loadScene(level));
+        for (int i = 0; i < 600 && !flow().gameStarted; ++i) engine.runFrame();
+        ASSERT_TRUE(flow().gameStarted);
+    }
+    static KX_GamePlayHandler& flow() { return *KX_GamePlayHandler::Instance(); }
+    static KX_PlayerHandler& player() { return *findObjectOfType<KX_PlayerHandler>(); }
+    /// Runs frames until the panel's button can be pressed (its rows slide in).
+    Button& waitForButton(const std::string& canvas, const std::string& path) {
+        SceneObject* root = find(canvas);
+        EXPECT_NE(root, nullptr) << canvas;
+        SceneObject* o = root ? root->findChild(path) : nullptr;
+        EXPECT_NE(o, nullptr) << path;
+        for (int i = 0; i < 60 * 10 && o && !o->activeInHierarchy(); ++i) engine.runFrame();
+        EXPECT_TRUE(o && o->activeInHierarchy()) << canvas << "/" << path << " never showed";
+        return *o->getComponent<Button>();
+    }
+    /// Frames until the running scene is replaced, or -1 after `limit`.
+    int framesUntilSceneLoads(int limit) {
+        int loads = 0;
+        SubscriptionId id = Scenes::loaded().subscribe([&](int) { ++loads; });
+        int frames = 0;
+        while (loads == 0 && frames < limit) {
+            engine.runFrame();
+            ++frames;
+        }
+        Scenes::loaded().unsubscribe(id);
+        return loads ? frames : -1;
+    }
+};
+
+}  // namespace
+
+TEST_F(LevelExits, RetryRunsTheLoadingOverlayToTheFullAndStartsTheLevelAgain) {
+    play(1);
+    player().OnGameOver();
+    Button& retry = waitForButton("KX_Gameover Canvas", "Content/Card/Buttons/RestartButton");
+    const uint64_t before = flow().object().instanceId();
+    retry.press();
+    const int frames = framesUntilSceneLoads(60 * 10);
+    ASSERT_GT(frames, 0) << "the restart never happened: the overlay did not fill";
+    EXPECT_GE(frames, 101) << "the overlay runs its whole course first";
+    EXPECT_EQ(Scenes::activeIndex(), 1);
+    EXPECT_NE(flow().object().instanceId(), before) << "a fresh level";
+    for (int i = 0; i < 600 && !flow().gameStarted; ++i) engine.runFrame();
+    EXPECT_TRUE(flow().gameStarted) << "the new run starts and releases the car";
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_FALSE(find("LoadingScreenNew")) << "the fresh level shows no overlay";
+}
+
+TEST_F(LevelExits, NextAfterTheLastLevelBuiltSoFarGoesToTheMainMenu) {
+    play(1);
+    ASSERT_FALSE(Scenes::exists(2)) << "this test needs a level that is not built yet after level 1";
+    player().OnMissionComplete();
+    Button& next = waitForButton("KX_MissionComp Canvas", "Content/Card/Buttons/NextButton");
+    next.press();
+    ASSERT_GT(framesUntilSceneLoads(60 * 10), 0) << "NEXT left the player on the overlay";
+    EXPECT_EQ(Scenes::activeIndex(), 0);
+    EXPECT_EQ(KX_MainMenuHandler::PanelSelectionInt.get(), 1) << "the menu opens on its level list";
+}
