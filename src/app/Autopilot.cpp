@@ -136,8 +136,15 @@ void Autopilot::onLateFrame() {
     if (yaw > 180) yaw -= 360;
     CarState me{p.x, p.z, v.x, v.z, yaw, 0.95, 2.3};
     me.topSpeed = c->maxspeed;
+    // Nitrous is tried once; when the boost leaves the car a lower top speed than its own (a
+    // fast car), it is not used again.
+    if (VMX_CarControllerV3::BoosterIsOn) {
+        if (ownTopSpeed_ > 0 && c->maxspeed < ownTopSpeed_) nitrousSlows_ = true;
+    } else {
+        ownTopSpeed_ = c->maxspeed;
+    }
     const VMX_UIController* nos = buttons.NOSButton.get();
-    me.nitrousReady = c->useNOS && c->NoS > 5 && nos && nos->object().activeInHierarchy();
+    me.nitrousReady = c->useNOS && c->NoS > 5 && nos && nos->object().activeInHierarchy() && !nitrousSlows_;
 
     Road& road = road_;
     road.minX = -13.5;

@@ -110,4 +110,6 @@ private:
     double preferredLane_ = 0;  // the lane it heads for
     bool lanePicked_ = false;
     bool controlsMissingLogged_ = false;
+    double ownTopSpeed_ = 0;      // the car's top speed without a boost, km/h
+    bool nitrousSlows_ = false;   // the boost has been seen to lower the top speed
 };

@@ -112,3 +112,27 @@ TEST(LevelRun, TheAutopilotDrivesOnlyThroughTheOnScreenControls) {
         EXPECT_EQ(complained, !c.controlsShown);
     }
 }
+
+TEST(LevelRun, TheAutopilotLeavesTheNitrousAloneOnceItHasSeenItSlowTheCarDown) {
+    // The fastest car: its nitrous boost drives slower than the car does on its own.
+    registerGameComponents();
+    testsupport::TempPrefs prefs;
+    engine::Prefs::setInt("SelectedPlayerCarIndex", 10);
+    engine::EngineConfig config;
+    config.sound = false;
+    engine::Engine engine(config);
+    ASSERT_TRUE(engine.loadScene(1));
+    engine::createObject("Autopilot").addComponent<Autopilot>();
+    int boosts = 0;
+    bool boosting = false;
+    for (int frame = 0; frame < 90 * 60; ++frame) {
+        engine.runFrame();
+        if (VMX_CarControllerV3::BoosterIsOn && !boosting) ++boosts;
+        boosting = VMX_CarControllerV3::BoosterIsOn;
+    }
+    VMX_CarControllerV3* car = VMX_SceneManager::Instance()->activePlayerVehicle.get();
+    ASSERT_NE(car, nullptr);
+    ASSERT_TRUE(car->useNOS);
+    EXPECT_EQ(boosts, 1) << "tried once, then left alone";
+    EXPECT_GT(car->maxspeed, 300) << "km/h: its own top speed again";
+}
