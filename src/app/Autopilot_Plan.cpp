@@ -196,8 +196,10 @@ Autopilot::Decision Autopilot::decide(const CarState& me, const std::vector<Obst
     // counts only while we are level with its part of the road.
     // Only cars that can come near within the plan's time are looked at: not those behind us
     // that are no faster than we can be, nor those farther ahead than we can get.
+    // The scratch lists are sized for the whole pool once, so a steady frame allocates nothing.
     std::vector<size_t>& near = nearScratch_;
     near.clear();
+    near.reserve(traffic.size());
     const double farthestReach = std::max(v, top) * steps * kPlanStep + kPlanAhead * 0.25;
     for (size_t i = 0; i < traffic.size(); ++i) {
         const Obstacle& o = traffic[i];
@@ -213,6 +215,8 @@ Autopilot::Decision Autopilot::decide(const CarState& me, const std::vector<Obst
     const size_t m = near.size();
     std::vector<double>& early = earlyScratch_;
     std::vector<double>& late = lateScratch_;
+    early.reserve(static_cast<size_t>(steps + 1) * traffic.size());
+    late.reserve(static_cast<size_t>(steps + 1) * traffic.size());
     early.resize(static_cast<size_t>(steps + 1) * m);
     late.resize(static_cast<size_t>(steps + 1) * m);
     for (int k = 0; k <= steps; ++k)
@@ -233,6 +237,8 @@ Autopilot::Decision Autopilot::decide(const CarState& me, const std::vector<Obst
     for (size_t l = 0; l < n; ++l) {
         inLane[l].clear();
         onWay[l].clear();
+        inLane[l].reserve(traffic.size());
+        onWay[l].reserve(traffic.size());
         for (size_t j = 0; j < m; ++j) {
             const Obstacle& o = traffic[near[j]];
             if (sideDistance(o, lanes[l]) < me.halfWidth + kCrossingRoom) inLane[l].push_back(j);
@@ -241,6 +247,7 @@ Autopilot::Decision Autopilot::decide(const CarState& me, const std::vector<Obst
     }
     std::vector<size_t>& everyone = everyoneScratch_;
     everyone.clear();
+    everyone.reserve(traffic.size());
     for (size_t j = 0; j < m; ++j) everyone.push_back(j);
     auto blocked = [&](double x0, double x1, double t0, double t1, const std::vector<size_t>& candidates) {
         double by = -1;
