@@ -13,7 +13,7 @@ namespace {
 /// How far ahead traffic is planned around, m: traffic appears up to 300 m ahead of the camera.
 constexpr double kPlanAhead = 220;
 /// The lane plan looks this many steps of this many seconds ahead.
-constexpr double kPlanSteps = 24;
+constexpr int kPlanSteps = 24;
 constexpr double kPlanStep = 0.25;
 /// What a lane change costs a plan, m: changes that gain nothing are not made.
 constexpr double kChangeCost = 10;
@@ -24,12 +24,12 @@ constexpr double kCommitment = 40;
 constexpr double kRoomWorth = 0.05;
 /// Plans that brake first: for up to this many seconds, at this deceleration (m/s^2), and
 /// what a second of braking costs a plan, m.
-constexpr double kBrakingPlans = 2;
+constexpr int kBrakingPlans = 2;
 constexpr double kPlanBrake = 8;
 constexpr double kBrakingCost = 5;
 /// No plan brakes below this speed, m/s.
 constexpr double kSlowestPlanned = 8;
-/// What a step behind a slower car is worth, against one at full speed, for each km/h it does.
+/// What the road covered behind a slower car is worth against the same road covered freely.
 constexpr double kFollowWorth = 1.0;
 /// It plans to come no closer to a slower car ahead than it covers in this time, s.
 constexpr double kReactionTime = 0.35;
@@ -164,7 +164,7 @@ Autopilot::Decision Autopilot::decide(const CarState& me, const std::vector<Obst
     // one it has now. A plan goes on while no car comes level with us or closer ahead than we
     // can react to, and then follows the car that holds it up; the plan that gets farthest
     // wins, and its first lane is the one to head for.
-    const int steps = static_cast<int>(kPlanSteps);
+    const int steps = kPlanSteps;
     const double minimum = std::min(v, kSlowestPlanned);
     int profile = 0;  // how long the plan brakes first, s
     auto travelled = [&](double t) {
@@ -324,7 +324,7 @@ Autopilot::Decision Autopilot::decide(const CarState& me, const std::vector<Obst
     double bestScore = -1e18;
     size_t best = target;
     int bestProfile = 0;
-    for (profile = 0; profile <= static_cast<int>(kBrakingPlans); ++profile) {
+    for (profile = 0; profile <= kBrakingPlans; ++profile) {
         // A way of driving that cannot beat the best plan so far even on an empty road is
         // not planned.
         if (travelled(horizon) + kCommitment + kRoomWorth * kPlanAhead - profile * kBrakingCost <= bestScore) continue;
