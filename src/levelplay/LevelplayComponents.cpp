@@ -1,6 +1,7 @@
 #include "levelplay/LevelplayComponents.h"
 
 #include "levelplay/KX_Bomb.h"
+#include "levelplay/KX_ButtonShortcut.h"
 #include "levelplay/KX_ButtonSlideAnimation.h"
 #include "levelplay/KX_CountAnimation.h"
 #include "levelplay/KX_DynamicScoreDisplayer.h"
@@ -20,4 +21,5 @@ void registerLevelplayComponents() {
     engine::registerComponent<KX_CountAnimation>("KX_CountAnimation");
     engine::registerComponent<KX_DynamicScoreDisplayer>("KX_DynamicScoreDisplayer");
     engine::registerComponent<KX_OptionsHandler>("KX_OptionsHandler");
+    engine::registerComponent<KX_ButtonShortcut>("KX_ButtonShortcut");
 }

@@ -54,6 +54,12 @@ struct Touch {
 
 /// Gamepad buttons and axes, named after their place on an Xbox-style pad.
 enum class PadButton { A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight, Count };
+
+template <>
+struct EnumNames<PadButton> {
+    static constexpr std::array names{"A",           "B",             "X",      "Y",        "Back",      "Start",
+                                      "LeftShoulder", "RightShoulder", "DPadUp", "DPadDown", "DPadLeft", "DPadRight"};
+};
 enum class PadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 
 struct Input {

@@ -10,6 +10,7 @@
 #include "levelplay/KX_PlayerHandler.h"
 #include "menus/KX_MainMenuHandler.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/ui.h"
 #include "shell/GameComponents.h"
 #include "support/TempPrefs.h"
@@ -83,4 +84,27 @@ TEST_F(LevelExits, NextAfterTheLastLevelBuiltSoFarGoesToTheMainMenu) {
     ASSERT_GT(framesUntilSceneLoads(60 * 10), 0) << "NEXT left the player on the overlay";
     EXPECT_EQ(Scenes::activeIndex(), 0);
     EXPECT_EQ(KX_MainMenuHandler::PanelSelectionInt.get(), 1) << "the menu opens on its level list";
+}
+
+TEST_F(LevelExits, TheKeyboardPausesResumesAndRetriesWithoutTheMouse) {
+    play(1);
+    auto tap = [&](Key key) {
+        ScriptedInput::keyDown(key);
+        engine.runFrame();
+        ScriptedInput::keyUp(key);
+        engine.runFrames(2);
+    };
+    tap(Key::Escape);
+    EXPECT_TRUE(flow().paused) << "Escape presses the HUD's pause button";
+    EXPECT_EQ(Time::timeScale(), 0);
+    tap(Key::Escape);
+    EXPECT_FALSE(flow().paused) << "and then the pause menu's resume button";
+    EXPECT_EQ(Time::timeScale(), 1);
+
+    player().OnGameOver();
+    waitForButton("KX_Gameover Canvas", "Content/Card/Buttons/RestartButton");
+    const uint64_t before = flow().object().instanceId();
+    tap(Key::Return);
+    ASSERT_GT(framesUntilSceneLoads(60 * 10), 0) << "Return on the game-over panel retries";
+    EXPECT_NE(flow().object().instanceId(), before);
 }
