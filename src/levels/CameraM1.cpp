@@ -1,5 +1,6 @@
 #include "levels/CameraM1.h"
 
+#include <algorithm>
 #include <array>
 
 #include "levelplay/KX_PlayerHandler.h"
@@ -22,6 +23,11 @@ constexpr std::array<CameraM1::Shot, 12> kShots{{
     {{-1.5, -0.5, -2.3}, {0, 20, 0}},
     {{0, 3, -17}, {10, 0, 0}},
 }};
+
+/// Our cars stand with their origin on the road, so the low shots of the table (half a
+/// metre below the origin beside a wheel, or level with it ahead of the car) would look at
+/// the road from underneath or edge on; they keep this height above the origin instead.
+constexpr double kLowestShot = 0.3;  // m
 }  // namespace
 
 const CameraM1::Shot* CameraM1::ShotOfLevel(int level) {
@@ -63,7 +69,9 @@ void CameraM1::onLateFrame() {
 
     marker->setParent(car, true);
     if (const Shot* shot = ShotOfLevel(Scenes::activeIndex())) {
-        marker->transform().setLocalPosition(shot->offset);
+        Vec3 offset = shot->offset;
+        offset.y = std::max(offset.y, kLowestShot);
+        marker->transform().setLocalPosition(offset);
         marker->transform().setRotation(Quat::euler(shot->rotation));
     }
     invoke(&CameraM1::StartSecondCamera, kShotLength);

@@ -30,10 +30,14 @@ TEST_F(IntroCamera, ShowsTheCarFromTheLevelsAngle) {
     };
     const Case cases[] = {
         {7, {0, 20, 0}, {0, -1, 0}},    // straight down from above
-        {2, {0, 0, 5}, {0, 0, -1}},     // from ahead, looking back
-        {3, {0, 0, 5}, {0, 0, -1}},
+        {2, {0, 0.3, 5}, {0, 0, -1}},   // from ahead, looking back, just above the road
+        {3, {0, 0.3, 5}, {0, 0, -1}},
         {12, {0, 3, -17}, Quat::euler(10, 0, 0) * Vec3::forward()},
-        {1, {1.5, -0.5, -0.1}, Quat::euler(0, -20, 0) * Vec3::forward()},
+        // Beside the front wheel: the table's half metre below the car's origin would be
+        // under the road (our cars stand with their origin on it), so the shot, like the
+        // ones at the origin's height, stays 0.3 m above it.
+        {1, {1.5, 0.3, -0.1}, Quat::euler(0, -20, 0) * Vec3::forward()},
+        {5, {-1.5, 0.3, -2.3}, Quat::euler(0, 20, 0) * Vec3::forward()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
