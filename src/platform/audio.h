@@ -56,7 +56,7 @@ struct FieldCodec<std::shared_ptr<AudioClip>> {
     static void write(nlohmann::json& v, const std::shared_ptr<AudioClip>& m, FieldWriter& w);
 };
 
-class AudioSource : public Component {
+class AudioSource final : public Component {
 public:
     std::shared_ptr<AudioClip> clip;
     double volume = 1.0;  ///< 0..1
@@ -110,7 +110,7 @@ private:
 
 /// Where the world is heard from (the object's position and orientation). The first
 /// enabled one on an active object is used.
-class AudioListener : public Component {
+class AudioListener final : public Component {
 public:
     void onEnable() override;
     void onDisable() override;
@@ -124,14 +124,14 @@ public:
 };
 
 /// Cuts frequencies above the cutoff from the sound of the AudioSource on its object.
-class AudioLowPassFilter : public Component {
+class AudioLowPassFilter final : public Component {
 public:
     double cutoffFrequency = 5000.0;  ///< Hz, 10..22000
     void describe(Fields& f) override { f("cutoffFrequency", cutoffFrequency); }
 };
 
 /// Cuts frequencies below the cutoff from the sound of the AudioSource on its object.
-class AudioHighPassFilter : public Component {
+class AudioHighPassFilter final : public Component {
 public:
     double cutoffFrequency = 5000.0;  ///< Hz, 10..22000
     void describe(Fields& f) override { f("cutoffFrequency", cutoffFrequency); }

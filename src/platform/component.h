@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <variant>
 #include <vector>
@@ -219,17 +220,40 @@ const char* componentTypeName() {
 
 // ---- Template members of SceneObject ----------------------------------------
 
+namespace detail {
+/// The registered type of T once it is registered (types are never unregistered).
+template <class T>
+const ComponentType* registeredType() {
+    static const ComponentType* type = nullptr;
+    if (!type) type = findType(typeid(T));
+    return type;
+}
+
+/// `c` as a T, or nullptr. A final class is told by its registered type, which costs a
+/// pointer compare where a failing dynamic_cast compares type names; the layout and the
+/// look-ups ask every frame.
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_final_v<T>) {
+        const ComponentType* type = registeredType<T>();
+        return type && &c->type() == type ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+}  // namespace detail
+
 template <class T>
 T* SceneObject::getComponent() const {
     for (Component* c : components_)
-        if (T* t = dynamic_cast<T*>(c)) return t;
+        if (T* t = detail::componentAs<T>(c)) return t;
     return nullptr;
 }
 
 template <class T>
 void SceneObject::getComponents(std::vector<T*>& out) const {
     for (Component* c : components_)
-        if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+        if (T* t = detail::componentAs<T>(c)) out.push_back(t);
 }
 
 template <class T>

@@ -14,7 +14,7 @@
 
 namespace engine {
 
-class NavMeshSurface : public Component {
+class NavMeshSurface final : public Component {
 public:
     /// Centre and size of the region whose colliders are walked on, m, in the object's frame.
     Vec3 center;
@@ -44,7 +44,7 @@ private:
     bool built_ = false;
 };
 
-class NavMeshAgent : public Component {
+class NavMeshAgent final : public Component {
 public:
     double radius = 0.5;         ///< m
     double height = 2.0;         ///< m

@@ -70,7 +70,7 @@ enum BodyConstraint : uint32_t {
 ///
 /// Drag law, applied once per step before the step's forces:
 ///     v *= 1 / (1 + drag * dt),   w *= 1 / (1 + angularDrag * dt)
-class PhysicsBody : public Component {
+class PhysicsBody final : public Component {
 public:
     // Settings.
     double mass = 1.0;                ///< kg, > 0
@@ -191,7 +191,7 @@ private:
     uint32_t slot_ = 0;  // the world's index of this collider, 0 = none
 };
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
 public:
     BoxCollider() : Collider(ColliderShape::Box) {}
     Vec3 center;              ///< m, in the object's frame
@@ -203,7 +203,7 @@ protected:
     Bounds localBounds() const override { return {center, size}; }
 };
 
-class SphereCollider : public Collider {
+class SphereCollider final : public Collider {
 public:
     SphereCollider() : Collider(ColliderShape::Sphere) {}
     Vec3 center;          ///< m, in the object's frame
@@ -215,7 +215,7 @@ protected:
     Bounds localBounds() const override { return {center, Vec3::one() * (2.0 * radius)}; }
 };
 
-class CapsuleCollider : public Collider {
+class CapsuleCollider final : public Collider {
 public:
     CapsuleCollider() : Collider(ColliderShape::Capsule) {}
     Vec3 center;          ///< m, in the object's frame
@@ -230,7 +230,7 @@ protected:
 };
 
 /// A fixed triangle mesh (roads, barriers, ramps). Static or on a kinematic body only.
-class MeshCollider : public Collider {
+class MeshCollider final : public Collider {
 public:
     MeshCollider() : Collider(ColliderShape::Mesh) {}
     /// Mesh asset path, for when meshes load from content; the arrays below win when set.
@@ -354,7 +354,7 @@ struct WheelHit {
 /// axis, a spring-damper, and a tyre with forward and sideways friction curves. It
 /// pushes its body every step; a standing braked car does not creep on slopes.
 /// Settings are fields; inputs are the three torque and steering fields.
-class Wheel : public Component {
+class Wheel final : public Component {
 public:
     // Settings.
     double radius = 0.5;                ///< m
@@ -420,7 +420,7 @@ private:
 /// per-axis limits and springs, in this body's axes at `anchor`. A limit of 0 locks an
 /// axis, a positive limit allows +-limit, a negative one leaves it free. Springs pull
 /// back towards the pose the two bodies had when the joint was made.
-class SpringJoint : public Component {
+class SpringJoint final : public Component {
 public:
     Ref<PhysicsBody> connectedBody;
     Vec3 anchor;                                  ///< m, in this body's frame

@@ -220,7 +220,7 @@ struct FieldCodec<std::shared_ptr<Mesh>> {
 // ---- Renderers ----------------------------------------------------------------
 
 /// Holds the mesh that the MeshRenderer on the same object draws.
-class MeshFilter : public Component {
+class MeshFilter final : public Component {
 public:
     std::shared_ptr<Mesh> mesh;
     void describe(Fields& f) override { f("mesh", mesh); }
@@ -262,7 +262,7 @@ private:
     std::unordered_set<const Material*> ownCopies_;  // slots already copied for this renderer
 };
 
-class MeshRenderer : public Renderer {
+class MeshRenderer final : public Renderer {
 public:
     Bounds bounds() const override;
     /// The mesh of the MeshFilter on the same object, or nullptr.
@@ -282,7 +282,7 @@ struct EnumNames<ClearMode> {
 
 /// A perspective view from its object along +z. Enabled cameras draw in order of
 /// depth (lower first) into the screen, each over what the previous ones drew.
-class Camera : public Component {
+class Camera final : public Component {
 public:
     /// Vertical field of view, degrees.
     double fieldOfView = 60.0;
@@ -330,7 +330,7 @@ struct EnumNames<LightRenderMode> {
     static constexpr std::array names{"Auto", "ForcePixel", "ForceVertex"};
 };
 
-class Light : public Component {
+class Light final : public Component {
 public:
     /// "lightType" in data files ("type" names the component there).
     LightType type = LightType::Point;
@@ -353,7 +353,7 @@ public:
 
 /// A glow sprite drawn over the scene at the screen position of its object, facing
 /// the camera, additive. It fades towards its brightness at fadeSpeed per second.
-class LensFlare : public Component {
+class LensFlare final : public Component {
 public:
     double brightness = 1.0;
     Color color = Color::white();
@@ -375,7 +375,7 @@ private:
 /// Projects its material onto the surfaces in front of it (a headlight pattern on the
 /// road): the material's texture and colour are added, lit, where its frustum meets
 /// renderers of layers not in ignoreLayers.
-class Projector : public Component {
+class Projector final : public Component {
 public:
     std::shared_ptr<Material> material;
     /// Vertical field of view, degrees.
@@ -393,7 +393,7 @@ public:
 
 /// A ribbon that follows its object: each point lives `time` seconds, the width runs
 /// from startWidth at the object to endWidth at the tail, the colour likewise.
-class TrailRenderer : public Renderer {
+class TrailRenderer final : public Renderer {
 public:
     double time = 0.5;  ///< s
     double startWidth = 0.2;  ///< m
@@ -428,7 +428,7 @@ private:
 /// Camera-facing quads that fly from the object along its +z within a cone, fade out
 /// over their lifetime and live in world space. Simulated in game time with a random
 /// source of its own, so it never changes the game's random sequence.
-class ParticleSystem : public Renderer {
+class ParticleSystem final : public Renderer {
 public:
     bool playOnEnable = true;
     bool emissionEnabled = true;
@@ -498,7 +498,7 @@ struct EnumNames<TextAnchor> {
 
 /// Text standing in the world, facing along its object's -z (readable from a camera
 /// looking along +z at it), unlit.
-class TextMesh : public Renderer {
+class TextMesh final : public Renderer {
 public:
     std::string text;
     /// A font file name under the system's DejaVu folder or a content path.
@@ -518,7 +518,7 @@ public:
 
 /// Scene-wide lighting: the ambient light added to every lit surface. The first active
 /// one counts; without one the ambient is a dim blue-grey.
-class Environment : public Component {
+class Environment final : public Component {
 public:
     Color ambientColor{0.32f, 0.34f, 0.38f, 1.0f};
     void describe(Fields& f) override { f("ambientColor", ambientColor); }

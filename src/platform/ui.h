@@ -79,7 +79,7 @@ struct FieldCodec<UiEvent> {
 /// mark a point or an area of the parent; the pivot (fractions of this rectangle) sits
 /// at anchoredPosition from the anchor point, and the size is the anchors' area plus
 /// sizeDelta. All in canvas units.
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
     Vec2 anchorMin{0.5, 0.5};
     Vec2 anchorMax{0.5, 0.5};
@@ -119,7 +119,7 @@ struct EnumNames<CanvasScaleMode> {
 };
 
 /// The root of a screen-space interface. Higher sort orders draw later (on top).
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     int sortingOrder = 0;
     void describe(Fields& f) override { f("sortingOrder", sortingOrder); }
@@ -136,7 +136,7 @@ public:
 /// height / reference height (match 1). A 1 × 1 reference makes one canvas unit as
 /// large as the screen, so every element placed away from the canvas centre ends up
 /// far off screen.
-class CanvasScaler : public Component {
+class CanvasScaler final : public Component {
 public:
     CanvasScaleMode uiScaleMode = CanvasScaleMode::ConstantPixelSize;
     /// Pixels per canvas unit in ConstantPixelSize mode.
@@ -152,7 +152,7 @@ public:
 /// Fades and locks a subtree: alpha multiplies the colours below it; an uninteractable
 /// group makes every widget below it uninteractable; without blocksRaycasts nothing
 /// below it takes pointer events.
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
 public:
     double alpha = 1.0;
     bool interactable = true;
@@ -195,7 +195,7 @@ struct EnumNames<FillMethod> {
 /// A sprite (or plain colour without one). Filled images draw only the part
 /// fillAmount says: from the left (or right, fillOrigin 1), from the bottom (or top),
 /// or a clockwise sweep from the top.
-class Image : public Graphic {
+class Image final : public Graphic {
 public:
     std::shared_ptr<Texture> sprite;
     /// "imageType" in data files ("type" names the component there).
@@ -222,7 +222,7 @@ struct EnumNames<TextOverflow> {
 
 /// A text label in its rectangle, laid out with FreeType glyph metrics (so wrapping
 /// works headless too). Lines break at spaces when wrapping and at "\n" always.
-class Text : public Graphic {
+class Text final : public Graphic {
 public:
     std::string text;
     /// "DejaVuSans", "DejaVuSans-Bold" (the DejaVu fonts) or a content path to a .ttf.
@@ -273,7 +273,7 @@ private:
     int pressedPointers_ = 0;
 };
 
-class Button : public Selectable {
+class Button final : public Selectable {
 public:
     UiEvent onClick;
     void describe(Fields& f) override;
@@ -289,7 +289,7 @@ struct EnumNames<SliderDirection> {
 
 /// A value between minValue and maxValue, set by dragging along the slider's rectangle.
 /// The fill rectangle's anchors follow the value; so does the handle's.
-class Slider : public Selectable {
+class Slider final : public Selectable {
 public:
     double minValue = 0;
     double maxValue = 1;
@@ -318,7 +318,7 @@ private:
 
 /// A handle that slides along a track: value 0..1, size the handle's share of the track,
 /// numberOfSteps > 1 snaps to that many positions.
-class Scrollbar : public Selectable {
+class Scrollbar final : public Selectable {
 public:
     double size = 0.2;
     int numberOfSteps = 0;
@@ -359,7 +359,7 @@ struct PointerEventData {
 
 /// Pointer events of its object and its children, to bindings from scene data and to
 /// callbacks added by code. Drag and end-of-drag go to the trigger that got the down.
-class EventTrigger : public Component {
+class EventTrigger final : public Component {
 public:
     struct Entry {
         PointerEventType eventId = PointerEventType::PointerDown;

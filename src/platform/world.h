@@ -41,14 +41,14 @@ template <class T>
 T* findObjectOfType() {
     for (Component* c : allComponents())
         if (c && c->object().activeInHierarchy())
-            if (T* t = dynamic_cast<T*>(c)) return t;
+            if (T* t = detail::componentAs<T>(c)) return t;
     return nullptr;
 }
 template <class T>
 void findObjectsOfType(std::vector<T*>& out) {
     for (Component* c : allComponents())
         if (c && c->object().activeInHierarchy())
-            if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (T* t = detail::componentAs<T>(c)) out.push_back(t);
 }
 
 /// Layer and tag names from the project settings.

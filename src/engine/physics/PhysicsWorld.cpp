@@ -253,7 +253,7 @@ PhysicsBody* PhysicsWorld::bodyOf(const Wheel& w) const {
 uint32_t PhysicsWorld::findOwner(const Collider& c) const {
     for (const SceneObject* o = &c.object(); o; o = o->parent())
         for (Component* comp : o->components())
-            if (auto* b = dynamic_cast<PhysicsBody*>(comp); b && b->slot_) return b->slot_;
+            if (auto* b = detail::componentAs<PhysicsBody>(comp); b && b->slot_) return b->slot_;
     return 0;
 }
 

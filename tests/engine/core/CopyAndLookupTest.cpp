@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/TestComponents.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
 
 using namespace engine;
 using namespace enginetest;
@@ -90,4 +92,28 @@ TEST_F(CopyAndLookup, LookupsSkipInactiveObjects) {
     EXPECT_EQ(parent.getComponentInChildren<Recorder>(), nullptr);
     EXPECT_EQ(parent.getComponentInChildren<Recorder>(true), child.getComponent<Recorder>());
     EXPECT_EQ(parent.findChild("Child"), &child) << "children by name see inactive ones";
+}
+
+namespace {
+// Registered only when first added, after a look-up has already asked for it.
+struct LateLeaf final : Component {};
+}  // namespace
+
+TEST_F(CopyAndLookup, LookUpsFindLeafClassesByTypeAndBasesByKind) {
+    SceneObject& o = createObject("Widget");
+    o.addComponent<RectTransform>();
+    o.addComponent<Image>();
+    o.addComponent<BoxCollider>();
+    EXPECT_EQ(o.getComponent<Text>(), nullptr) << "a sibling leaf class is not an Image";
+    EXPECT_NE(o.getComponent<Image>(), nullptr);
+    EXPECT_EQ(o.getComponent<Graphic>(), o.getComponent<Image>()) << "a base finds its subclasses";
+    EXPECT_EQ(o.getComponent<Collider>(), o.getComponent<BoxCollider>());
+    std::vector<Component*> all;
+    o.getComponents(all);
+    EXPECT_EQ(all.size(), 3u);
+
+    EXPECT_EQ(o.getComponent<LateLeaf>(), nullptr) << "asked before the class is known";
+    LateLeaf* late = o.addComponent<LateLeaf>();
+    EXPECT_EQ(o.getComponent<LateLeaf>(), late) << "and found once it is";
+    EXPECT_EQ(findObjectOfType<LateLeaf>(), late);
 }
