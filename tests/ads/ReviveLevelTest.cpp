@@ -16,7 +16,7 @@
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "shell/GameComponents.h"
-#include "streaming/KX_TrafficCar.h"
+#include "support/LevelCrash.h"
 #include "support/TempPrefs.h"
 
 using namespace engine;
@@ -43,23 +43,7 @@ protected:
     /// Stops a traffic car of the level's pool in the player's lane just ahead and drives
     /// into it until the crash rule freezes the game.
     void crashIntoTraffic() {
-        KX_TrafficCar* traffic = nullptr;
-        for (Component* c : allComponents())
-            if (auto* t = dynamic_cast<KX_TrafficCar*>(c); t && !traffic) traffic = t;
-        ASSERT_NE(traffic, nullptr);
-        SceneObject& car = *flow().player.get();
-        SceneObject& other = traffic->object().root();
-        other.setActive(true);
-        auto* otherBody = other.getComponent<PhysicsBody>();
-        auto* body = car.getComponent<PhysicsBody>();
-        ASSERT_TRUE(otherBody && body);
-        const Vec3 at = car.transform().position();
-        other.transform().setPosition({at.x, other.transform().position().y, at.z + 12});
-        for (int i = 0; i < 120 && !KX_PlayerHandler::CarCrash.get(); ++i) {
-            otherBody->setVelocity({0, 0, 0});
-            body->setVelocity({0, 0, 30});
-            engine.runFrame();
-        }
+        ASSERT_NE(testsupport::crashIntoTrafficAhead(engine), nullptr);
         ASSERT_TRUE(KX_PlayerHandler::CarCrash.get());
     }
 

@@ -17,7 +17,7 @@
 #include "platform/ui.h"
 #include "shell/GameComponents.h"
 #include "shell/KX_ButtonColors.h"
-#include "streaming/KX_TrafficCar.h"
+#include "support/LevelCrash.h"
 #include "support/TempPrefs.h"
 #include "vehicle/VMX_CarControllerV3.h"
 #include "vehicle/VMX_Settings.h"
@@ -190,25 +190,9 @@ TEST_F(LevelLayout, ACrashInLevelOneOpensTheReviveOffer) {
     EXPECT_FALSE(panel->child(0)->activeSelf()) << "nothing shown during play";
     EXPECT_FALSE(panel->child(1)->activeSelf());
 
-    // A traffic car of the level's pool stops in the player's lane just ahead.
-    KX_TrafficCar* traffic = nullptr;
-    for (Component* c : allComponents())
-        if (auto* t = dynamic_cast<KX_TrafficCar*>(c); t && !traffic) traffic = t;
-    ASSERT_NE(traffic, nullptr);
-    SceneObject& car = *flow().player.get();
-    SceneObject& other = traffic->object().root();
-    other.setActive(true);
-    auto* otherBody = other.getComponent<PhysicsBody>();
-    auto* body = car.getComponent<PhysicsBody>();
-    ASSERT_TRUE(otherBody && body);
-    const Vec3 at = car.transform().position();
-    for (int i = 0; i < 120 && !KX_PlayerHandler::CarCrash.get(); ++i) {
-        if (i == 0) other.transform().setPosition({at.x, other.transform().position().y, at.z + 12});
-        otherBody->setVelocity({0, 0, 0});
-        body->setVelocity({0, 0, 30});
-        engine.runFrame();
-    }
-    EXPECT_TRUE(KX_PlayerHandler::CarCrash.get());
+    SceneObject* hit = testsupport::crashIntoTrafficAhead(engine);
+    ASSERT_NE(hit, nullptr);
+    SceneObject& other = *hit;
     EXPECT_TRUE(panel->child(0)->activeSelf()) << "the offer";
     EXPECT_FALSE(panel->child(1)->activeSelf());
     EXPECT_EQ(Time::timeScale(), 0);
