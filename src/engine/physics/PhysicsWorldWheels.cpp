@@ -77,16 +77,16 @@ void PhysicsWorld::stepWheels(double dt) {
             st.rotation = wt.rotation() * Quat::angleAxis(w.steerAngle, Vec3::up());
             RaycastHit hit;
             bool grounded = raycast(anchor, -up, L + R, w.groundLayers, false, bodySlot, &hit);
+            TyreInput in;
+            in.dt = dt;
+            in.radius = R;
+            in.inertia = I;
+            in.dampingRate = w.dampingRate;
+            in.motorTorque = w.motorTorque;
+            in.brakeTorque = w.brakeTorque;
+            in.forward = &w.forwardFriction;
+            in.sideways = &w.sidewaysFriction;
             if (!grounded) {
-                TyreInput in;
-                in.dt = dt;
-                in.radius = R;
-                in.inertia = I;
-                in.dampingRate = w.dampingRate;
-                in.motorTorque = w.motorTorque;
-                in.brakeTorque = w.brakeTorque;
-                in.forward = &w.forwardFriction;
-                in.sideways = &w.sidewaysFriction;
                 st.angularVelocity = solveTyre(in, st.angularVelocity).angularVelocity;
                 st.grounded = false;
                 st.sticking = false;
@@ -106,13 +106,6 @@ void PhysicsWorld::stepWheels(double dt) {
                 Vec3 f0 = st.rotation * Vec3::forward();
                 Vec3 fwd = (f0 - n * dot(f0, n)).normalized();
                 Vec3 side = cross(n, fwd);
-                TyreInput in;
-                in.dt = dt;
-                in.radius = R;
-                in.inertia = I;
-                in.dampingRate = w.dampingRate;
-                in.motorTorque = w.motorTorque;
-                in.brakeTorque = w.brakeTorque;
                 in.load = fs;
                 // A push at the patch also turns the body (roll, pitch, yaw), so the patch
                 // gives way more easily than the sprung mass alone would.
@@ -128,8 +121,6 @@ void PhysicsWorld::stepWheels(double dt) {
                 in.massLat = patchMass(side);
                 in.vLong = dot(v, fwd);
                 in.vLat = dot(v, side);
-                in.forward = &w.forwardFriction;
-                in.sideways = &w.sidewaysFriction;
                 const bool slow = std::abs(in.vLong) < kTyreStickSpeed && std::abs(in.vLat) < kTyreStickSpeed;
                 if (!slow) st.sticking = false;
                 else if (!st.sticking) st.sticking = true, st.stickAnchor = p;
