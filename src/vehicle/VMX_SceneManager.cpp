@@ -87,7 +87,9 @@ void VMX_SceneManager::CheckCanvas() {
 
 void VMX_SceneManager::onFrame() {
     if (Scenes::activeIndex() == 5) {
-        if (SceneObject* truck = find("BigTruck02")) {
+        SceneObject* truck = truck_.get();
+        if (!truck || !truck->activeInHierarchy() || truck->name() != "BigTruck02") truck_ = truck = find("BigTruck02");
+        if (truck) {
             VMX_CarControllerV3* truckCar = truck->getComponent<VMX_CarControllerV3>();
             if (truckCar && !truckCar->canControl) {
                 for (const std::string& name : playerCarNames) {

@@ -51,6 +51,8 @@ private:
     static inline engine::ClassField<engine::Ref<VMX_SceneManager>> instance_{};
     engine::SubscriptionId spawnedSubscription_ = 0;
     engine::SubscriptionId destroyedSubscription_ = 0;
+    /// Level 5's rescue truck, found by name once and again only when it goes away.
+    engine::Ref<engine::SceneObject> truck_;
 };
 
 template <>
