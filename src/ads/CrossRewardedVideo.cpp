@@ -4,6 +4,7 @@
 #include "platform/audio.h"
 #include "platform/prefs.h"
 #include "platform/rendering.h"
+#include "shell/SoundSetting.h"
 #include "vehicle/VMX_CarControllerV3.h"
 
 using namespace engine;
@@ -70,7 +71,7 @@ void CrossRewardedVideo::Cross() {
 void CrossRewardedVideo::ResumeBtn() { startSequence(Revive()); }
 
 Sequence CrossRewardedVideo::Revive() {
-    ApplySoundSetting();
+    SoundSetting::applyToListener();
     // The player's own handler: opponents carry one too, and theirs may come first.
     std::vector<KX_PlayerHandler*> handlers;
     findObjectsOfType(handlers);
@@ -114,12 +115,6 @@ void CrossRewardedVideo::HandleShowResultRewarded(VideoAdNetwork::ShowResult res
             log("TQRW The ad Rewarded was successfully shown.");
             break;
     }
-}
-
-void CrossRewardedVideo::ApplySoundSetting() {
-    const int soundz = Prefs::getInt("soundz");
-    if (soundz == 0) AudioListener::setPause(false);
-    else if (soundz == 1) AudioListener::setPause(true);
 }
 
 void CrossRewardedVideo::HidePanelPages() {

@@ -35,9 +35,6 @@ public:
     /// How the rewarded video ended; only logged, the revive never waits for it.
     void HandleShowResultRewarded(VideoAdNetwork::ShowResult result);
 
-    /// Applies the saved sound setting ("soundz" 0 on, 1 muted) to the audio listener; any
-    /// other value leaves it as it is.
-    static void ApplySoundSetting();
     /// Hides both pages of "RewardedVideoPanel", if the scene shows the panel.
     static void HidePanelPages();
 

@@ -5,6 +5,7 @@
 #include "levelplay/KX_CountAnimation.h"
 #include "levelplay/KX_InterfaceSound.h"
 #include "levelplay/KX_TarvossProperties.h"
+#include "shell/SoundSetting.h"
 
 using namespace engine;
 
@@ -46,7 +47,7 @@ void KX_ButtonSlideAnimation::MoveOut() {
 }
 
 void KX_ButtonSlideAnimation::Animate() {
-    if (KX_InterfaceSound::SoundIsOn()) {
+    if (SoundSetting::isOn()) {
         const KX_TarvossProperties* kit = KX_TarvossProperties::Instance();
         slidingAudioSource = kit ? KX_InterfaceSound::Shared(kit->labelSlideAudioClip, false, false) : nullptr;
     }

@@ -8,6 +8,7 @@
 #include "levelplay/KX_ButtonSlideAnimation.h"
 #include "levelplay/KX_InterfaceSound.h"
 #include "levelplay/KX_TarvossProperties.h"
+#include "shell/SoundSetting.h"
 
 using namespace engine;
 
@@ -60,7 +61,7 @@ void KX_CountAnimation::GetNumber() {
 
 void KX_CountAnimation::Count() {
     if (!numberRead_) GetNumber();
-    if (KX_InterfaceSound::SoundIsOn()) {
+    if (SoundSetting::isOn()) {
         const KX_TarvossProperties* kit = KX_TarvossProperties::Instance();
         countingAudioSource = kit ? KX_InterfaceSound::Shared(kit->countingPointsAudioClip, true, true) : nullptr;
     }

@@ -6,6 +6,7 @@
 #include "levelplay/KX_InterfaceSound.h"
 #include "levelplay/KX_PlayerHandler.h"
 #include "levelplay/KX_TarvossProperties.h"
+#include "shell/SoundSetting.h"
 
 using namespace engine;
 
@@ -76,7 +77,7 @@ void KX_DynamicScoreDisplayer::DisplayScore(int score, double offset) {
         if (RectTransform* rect = popup->rectTransform()) rect->anchoredPosition = {defPos.x + offset, defPos.y};
     }
     timer = lifeTime;
-    if (KX_InterfaceSound::SoundIsOn()) {
+    if (SoundSetting::isOn()) {
         const KX_TarvossProperties* kit = KX_TarvossProperties::Instance();
         if (kit) nearMissSound = KX_InterfaceSound::Create(object(), kit->nearMissAudioClip, false, true, true);
     }

@@ -10,6 +10,7 @@
 #include "menus/KX_MainMenuHandler.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
+#include "shell/SoundSetting.h"
 #include "vehicle/VMX.h"
 #include "vehicle/VMX_CarControllerV3.h"
 #include "vehicle/VMX_CreateAudioSource.h"
@@ -78,7 +79,7 @@ void KX_GamePlayHandler::messages(MessageTable<KX_GamePlayHandler>& t) {
 void KX_GamePlayHandler::onCreate() {
     Time::setTimeScale(1);
     AudioListener::setVolume(0);
-    ApplySoundSetting();
+    SoundSetting::applyToListener();
 
     const KX_TarvossProperties* kit = KX_TarvossProperties::Instance();
     if (kit && !kit->gameplayClips.empty()) {
@@ -186,13 +187,7 @@ void KX_GamePlayHandler::onFrame() {
 
 void KX_GamePlayHandler::OnSceneLoaded(int) {
     Time::setTimeScale(1);
-    ApplySoundSetting();
-}
-
-void KX_GamePlayHandler::ApplySoundSetting() {
-    const int soundz = Prefs::getInt("soundz");
-    if (soundz == 0) AudioListener::setPause(false);
-    else if (soundz == 1) AudioListener::setPause(true);
+    SoundSetting::applyToListener();
 }
 
 // ---- End of a lost run ---------------------------------------------------------------------

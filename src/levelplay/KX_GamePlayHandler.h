@@ -98,7 +98,6 @@ private:
     void OnSceneLoaded(int buildIndex);
     void ShowLoadingScreen();
     void SetHudChildrenActive(bool active);
-    static void ApplySoundSetting();
     static void HideBanners();
 
     static inline engine::ClassField<engine::Ref<KX_GamePlayHandler>> _instance{};

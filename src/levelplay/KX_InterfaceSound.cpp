@@ -4,8 +4,6 @@
 
 using namespace engine;
 
-bool KX_InterfaceSound::SoundIsOn() { return Prefs::getInt("soundz") == 0; }
-
 AudioSource* KX_InterfaceSound::Create(SceneObject& carrier, const std::shared_ptr<AudioClip>& clip, bool loop,
                                        bool playNow, bool destroyAfterFinished) {
     if (!clip) return nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // The interface's own sounds: the results rows' slide and count and the near-miss popups.
-// They play only while "soundz" is 0 and ignore the listener's pause and volume, so they are
+// They play only while sound is on (SoundSetting) and ignore the listener's pause and volume, so they are
 // heard over a frozen, silenced level.
 
 #include <memory>
@@ -9,8 +9,6 @@
 #include "platform/engine.h"
 
 struct KX_InterfaceSound {
-    /// "soundz" is 0; any other value keeps every interface sound silent.
-    static bool SoundIsOn();
     /// A flat source of `clip` on a new child of `carrier` named after the clip, at volume 1.
     /// `playNow` starts it at once; `destroyAfterFinished` removes it after the clip's length
     /// (game time). nullptr without a clip.

@@ -7,6 +7,7 @@
 #include "platform/audio.h"
 #include "platform/prefs.h"
 #include "platform/window.h"
+#include "shell/SoundSetting.h"
 #include "streaming/KX_CarCamera.h"
 
 using namespace engine;
@@ -53,9 +54,7 @@ void KX_OptionsHandler::OnPaused() {
 void KX_OptionsHandler::OnResumed() {
     SetActive(pausedMenu, false);
     SetActive(pausedButtons, false);
-    const int soundz = Prefs::getInt("soundz");
-    if (soundz == 0) AudioListener::setPause(false);
-    else if (soundz == 1) AudioListener::setPause(true);
+    SoundSetting::applyToListener();
     Time::setTimeScale(1);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/prefs.h"
 #include "platform/rendering.h"
 #include "platform/ui.h"
+#include "shell/SoundSetting.h"
 #include "vehicle/VMX_CarControllerV3.h"
 
 using namespace engine;
@@ -323,7 +324,7 @@ void KX_PlayerHandler::OfferRevive(const Contact& contact) {
 }
 
 void KX_PlayerHandler::RewardedVideoCross() {
-    CrossRewardedVideo::ApplySoundSetting();
+    SoundSetting::applyToListener();
     if (resultOpen()) {
         ReasonOfGameOver = "Your Car is Crashed";
         HideObject("KX_MissionComp Canvas");

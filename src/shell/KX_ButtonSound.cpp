@@ -3,6 +3,7 @@
 #include "levelplay/KX_InterfaceSound.h"
 #include "levelplay/KX_TarvossProperties.h"
 #include "platform/audio.h"
+#include "shell/SoundSetting.h"
 
 using namespace engine;
 
@@ -19,7 +20,7 @@ void KX_ButtonSound::onDestroy() {
 }
 
 void KX_ButtonSound::PlaySound() {
-    if (!KX_InterfaceSound::SoundIsOn() || !findWithTag("MainCamera") || AudioListener::pause()) return;
+    if (!SoundSetting::isOn() || !findWithTag("MainCamera") || AudioListener::pause()) return;
     const KX_TarvossProperties* kit = KX_TarvossProperties::Instance();
     if (!kit) return;
     if (AudioSource* source = KX_InterfaceSound::Shared(kit->buttonClickAudioClip, false, false)) source->play();

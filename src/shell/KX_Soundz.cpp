@@ -5,6 +5,7 @@
 #include "platform/audio.h"
 #include "platform/prefs.h"
 #include "shell/KX_ButtonColors.h"
+#include "shell/SoundSetting.h"
 
 using namespace engine;
 
@@ -33,24 +34,15 @@ void KX_Soundz::Check() {
     };
     // Only the two values the buttons write mean anything; any other leaves all as it is.
     const int soundz = Prefs::getInt("soundz");
-    if (soundz == 0) {
-        colour(_controllerType == controllerType::soundon);
-        AudioListener::setPause(false);
-    } else if (soundz == 1) {
-        colour(_controllerType == controllerType::soundoff);
-        AudioListener::setPause(true);
-    }
+    if (soundz == 0) colour(_controllerType == controllerType::soundon);
+    else if (soundz == 1) colour(_controllerType == controllerType::soundoff);
+    SoundSetting::applyToListener();
 }
 
 void KX_Soundz::OnClick() {
     const bool on = _controllerType == controllerType::soundon;
     Prefs::setInt("soundz", on ? 0 : 1);
-    AudioListener::setPause(!on);
-    // The listener component itself: without it even the music, which ignores the pause, stops.
-    // The chase camera hears the world from a child of its own, so look below it too; a
-    // disabled listener still counts.
-    if (SceneObject* camera = findWithTag("MainCamera"))
-        if (AudioListener* listener = camera->getComponentInChildren<AudioListener>(true)) listener->setEnabled(on);
+    SoundSetting::applyChoice(on);
     std::vector<KX_Soundz*> buttons;
     findObjectsOfType(buttons);
     for (KX_Soundz* b : buttons) b->Check();

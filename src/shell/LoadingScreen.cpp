@@ -1,7 +1,7 @@
 #include "shell/LoadingScreen.h"
 
 #include "platform/audio.h"
-#include "platform/prefs.h"
+#include "shell/SoundSetting.h"
 
 using namespace engine;
 
@@ -31,16 +31,7 @@ void LoadingScreen::onFrame() {
     if (!image) return;
     image->setFillAmount(image->fillAmount() + kFillStep);
     if (image->fillAmount() != 1.0f || !firstloading.get()) return;
-    applySoundSetting();
+    SoundSetting::applyToListenerAndCamera();
     if (Scenes::activeIndex() == 0) object().setActive(false);
     firstloading = false;
-}
-
-void LoadingScreen::applySoundSetting() {
-    const int soundz = Prefs::getInt("soundz");
-    if (soundz != 0 && soundz != 1) return;
-    const bool on = soundz == 0;
-    AudioListener::setPause(!on);
-    if (SceneObject* camera = findWithTag("MainCamera"))
-        if (AudioListener* listener = camera->getComponent<AudioListener>()) listener->setEnabled(on);
 }

@@ -22,7 +22,4 @@ public:
     void onEnable() override;
     void onFirstFrame() override;
     void onFrame() override;
-
-private:
-    void applySoundSetting();
 };
