@@ -223,8 +223,9 @@ void KX_PlayerHandler::onPhysicsStep() {
 }
 
 void KX_PlayerHandler::WatchHealth() {
-    HealthSlider = find("HealthSlider");
+    // Every physics step: the bar found by name is kept while it stays shown.
     SceneObject* bar = HealthSlider.get();
+    if (!bar || !bar->activeInHierarchy() || bar->name() != "HealthSlider") HealthSlider = bar = find("HealthSlider");
     const Slider* slider = bar ? bar->getComponent<Slider>() : nullptr;
     if (!slider || slider->value() > 0) return;
     ReasonOfGameOver = "Car Health is Empty. You Loose the Race";
