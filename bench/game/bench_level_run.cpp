@@ -13,10 +13,10 @@
 
 #include <unistd.h>
 
-#include "app/Autopilot.h"
-#include "engine/prefs/PrefsStore.h"
+#include "autopilot/Autopilot.h"
+#include "platform/prefs.h"
 #include "platform/engine.h"
-#include "shell/GameComponents.h"
+#include "app/ComponentRegistry.h"
 #include "support/AllocationCounter.h"
 
 namespace {
@@ -26,7 +26,7 @@ namespace {
 bool startDriving(engine::Engine& engine) {
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (!engine.loadScene(12)) return false;
-        engine::createObject("Autopilot").addComponent<Autopilot>();
+        engine::createObject("Autopilot").addComponent<autopilot::Autopilot>();
         int frame = 0;
         while (frame < 60 * 30 && engine::Time::timeScale() > 0) {
             engine.runFrame();
@@ -38,12 +38,12 @@ bool startDriving(engine::Engine& engine) {
 }
 
 void BM_Level12WithAutopilot(benchmark::State& state) {
-    registerGameComponents();
+    app::registerGameComponents();
     // Per process: benchmarks of several checkouts may run at once.
     std::filesystem::path prefs = std::filesystem::temp_directory_path() /
                                   ("highway-bench-prefs-" + std::to_string(getpid()) + ".sqlite");
     std::filesystem::remove(prefs);
-    engine::prefs::open(prefs);
+    engine::Prefs::open(prefs);
     engine::EngineConfig config;
     config.sound = false;
     {
@@ -76,7 +76,7 @@ void BM_Level12WithAutopilot(benchmark::State& state) {
         state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
         state.counters["restarts"] = static_cast<double>(restarts);
     }
-    engine::prefs::close();
+    engine::Prefs::close();
     std::filesystem::remove(prefs);
 }
 BENCHMARK(BM_Level12WithAutopilot)->Unit(benchmark::kMicrosecond)->MinTime(5.0);

@@ -8,12 +8,12 @@
 
 #include <filesystem>
 
-#include "levelplay/KX_GamePlayHandler.h"
+#include "levelplay/LevelFlow.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
-#include "shell/GameComponents.h"
-#include "streaming/KX_TrafficCar.h"
-#include "streaming/KX_TrafficPooling.h"
+#include "app/ComponentRegistry.h"
+#include "traffic/TrafficCar.h"
+#include "traffic/TrafficPool.h"
 #include "support/AllocationCounter.h"
 
 namespace {
@@ -29,25 +29,25 @@ engine::EngineConfig config() {
 }
 
 void BM_TrafficFrameWith40Cars(benchmark::State& state) {
-    registerGameComponents();
+    app::registerGameComponents();
     engine::Engine engine{config()};
     engine::Time::setFixedDeltaTime(kStep);
 
     engine::SceneObject& cam = engine::createObject("Main Camera");
     cam.setTag("MainCamera");
     cam.addComponent<engine::Camera>();
-    auto* handler = engine::createObject("GamePlay").addComponent<KX_GamePlayHandler>();
-    handler->gameStarted = true;
+    auto* handler = engine::createObject("GamePlay").addComponent<levelplay::LevelFlow>();
+    handler->run().gameStarted = true;
 
-    auto* pool = engine::createObject("Traffic").addComponent<KX_TrafficPooling>();
+    auto* pool = engine::createObject("Traffic").addComponent<traffic::TrafficPool>();
     for (double x : {-5.25, -1.75, 1.75, 5.25}) {
         engine::SceneObject& lane = engine::createObject("Lane");
         lane.transform().setPosition({x, 0, 0});
         pool->lines.emplace_back(&lane);
     }
-    TrafficCars entry;
+    traffic::TrafficTemplate entry;
     entry.trafficCar.path =
-        std::filesystem::relative(HIGHWAY_STREAMING_FIXTURES "/TrafficCar1", engine.config().contentDir).string();
+        std::filesystem::relative(HIGHWAY_TRAFFIC_FIXTURES "/TrafficCar1", engine.config().contentDir).string();
     entry.frequence = kCars;
     pool->trafficCars.push_back(entry);
 

@@ -10,17 +10,17 @@
 
 #include "platform/engine.h"
 #include "platform/physics.h"
-#include "shell/GameComponents.h"
+#include "app/ComponentRegistry.h"
 #include "support/AllocationCounter.h"
-#include "vehicle/VMX_CarControllerV3.h"
-#include "vehicle/VMX_WheelCollider.h"
+#include "vehicle/CarController.h"
+#include "vehicle/CarWheel.h"
 
 namespace {
 
 using namespace engine;
 
 struct Car {
-    VMX_CarControllerV3* controller;
+    vehicle::CarController* controller;
     std::vector<Component*> wheels;
 };
 
@@ -32,13 +32,13 @@ Car makeCar(double x) {
     auto* box = root.addComponent<BoxCollider>();
     box->size = {1.8, 0.7, 4.2};
     box->center = {0, 0.5, 0};
-    auto* car = root.addComponent<VMX_CarControllerV3>();
+    auto* car = root.addComponent<vehicle::CarController>();
     car->canControl = false;  // the benchmark holds the pedal, not the keyboard
     car->engineTorque = 7500;
     car->maxspeed = 180;
     Car result{car, {}};
     const Vec3 corners[4] = {{-0.8, 0, 1.4}, {0.8, 0, 1.4}, {-0.8, 0, -1.4}, {0.8, 0, -1.4}};
-    Ref<VMX_WheelCollider>* slots[4] = {&car->FrontLeftWheelCollider, &car->FrontRightWheelCollider,
+    Ref<vehicle::CarWheel>* slots[4] = {&car->FrontLeftWheelCollider, &car->FrontRightWheelCollider,
                                         &car->RearLeftWheelCollider, &car->RearRightWheelCollider};
     for (int i = 0; i < 4; ++i) {
         SceneObject& o = createObject("Wheel", &root);
@@ -46,7 +46,7 @@ Car makeCar(double x) {
         Wheel* w = o.addComponent<Wheel>();
         w->radius = 0.35;
         w->suspensionDistance = 0.2;
-        auto* vw = o.addComponent<VMX_WheelCollider>();
+        auto* vw = o.addComponent<vehicle::CarWheel>();
         *slots[i] = vw;
         result.wheels.push_back(vw);
     }
@@ -57,7 +57,7 @@ Car makeCar(double x) {
 
 /// A flat road and `count` cars side by side, driven for 30 s to a steady cruise at top speed.
 std::vector<Car> buildCruise(int count) {
-    registerGameComponents();
+    app::registerGameComponents();
     SceneObject& road = createObject("Road");
     road.transform().setPosition({0, -0.5, 10000});
     road.addComponent<BoxCollider>()->size = {400, 1, 30000};

@@ -1,5 +1,6 @@
 #include "ads/AdHub.h"
 
+namespace ads {
 void AdHub::Banner::Hide() const { engine::logLine("AdHub: ", name_, ".Hide(): no ad network is connected yet"); }
 
 AdHub* AdHub::Instance() {
@@ -15,3 +16,5 @@ AdHub* AdHub::Instance() {
 void AdHub::__GamePausedFailedCompleted() {
     engine::log("AdHub: __GamePausedFailedCompleted(): no ad network is connected yet");
 }
+
+}  // namespace ads

@@ -5,6 +5,7 @@
 
 #include "platform/engine.h"
 
+namespace ads {
 class AdHub : public engine::Component {
 public:
     /// A banner of the primary ad network.
@@ -32,3 +33,5 @@ public:
 private:
     static inline engine::ClassField<engine::Ref<AdHub>> instance_{};
 };
+
+}  // namespace ads

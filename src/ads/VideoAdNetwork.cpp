@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 
+namespace ads {
 void VideoAdNetwork::connect(VideoAdNetwork* network) { network_ = network; }
 
 VideoAdNetwork* VideoAdNetwork::connected() { return network_.get(); }
@@ -20,3 +21,5 @@ void VideoAdNetwork::Show(std::string_view placement, ResultCallback onResult) {
     engine::logLine("VideoAdNetwork: no ad network is connected; \"", placement, "\" cannot be shown");
     if (onResult) onResult(ShowResult::Failed);
 }
+
+}  // namespace ads

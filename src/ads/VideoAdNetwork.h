@@ -12,6 +12,7 @@
 
 #include "platform/event.h"
 
+namespace ads {
 class VideoAdNetwork {
 public:
     enum class ShowResult { Failed, Skipped, Finished };
@@ -37,3 +38,5 @@ public:
 private:
     static inline engine::ClassField<VideoAdNetwork*> network_{nullptr};
 };
+
+}  // namespace ads

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+namespace app {
 std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     CLI::App app{"Highway: an endless highway driving game"};
     app.add_flag("--headless", out.headless, "Run without a window or audio device, as fast as the CPU allows");
@@ -36,3 +37,5 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     }
     return std::nullopt;
 }
+
+}  // namespace app

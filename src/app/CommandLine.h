@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+namespace app {
 struct CommandLine {
     bool headless = false;
     int64_t frames = -1;  // run until quit when negative
@@ -26,3 +27,5 @@ struct CommandLine {
 
 /// Parses argv; returns the exit code to stop with when parsing ends the run (help, errors).
 std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out);
+
+}  // namespace app

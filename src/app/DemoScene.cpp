@@ -10,6 +10,7 @@
 #include "platform/rendering.h"
 #include "platform/ui.h"
 
+namespace app {
 namespace {
 
 class DemoCar : public engine::Component {
@@ -130,3 +131,5 @@ void registerDemoComponents() {
     engine::registerComponent<DemoChaseCamera>("DemoChaseCamera");
     engine::registerComponent<DemoHud>("DemoHud");
 }
+
+}  // namespace app

@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/Autopilot.h"
+#include "autopilot/Autopilot.h"
 #include "app/RunSummary.h"
-#include "levelplay/KX_PlayerHandler.h"
+#include "levelplay/PlayerHandler.h"
 #include "platform/engine.h"
 #include "platform/window.h"
 
+namespace app {
 namespace {
 
 /// Real seconds a headless run goes on after its result, for the results panel to show: it
@@ -23,13 +24,13 @@ struct RunWatcher {
     std::string reason;
     engine::SubscriptionId died = 0, completed = 0;
     void attach() {
-        died = KX_PlayerHandler::OnPlayerDied.subscribe([this](KX_PlayerHandler*) {
+        died = levelplay::PlayerHandler::OnPlayerDied.subscribe([this](levelplay::PlayerHandler*) {
             if (result == "running") {
                 result = "lost";
-                reason = KX_PlayerHandler::ReasonOfGameOver.get();
+                reason = levelplay::PlayerHandler::ReasonOfGameOver.get();
             }
         });
-        completed = KX_PlayerHandler::OnPlayerMissionCompleted.subscribe([this](KX_PlayerHandler*) {
+        completed = levelplay::PlayerHandler::OnPlayerMissionCompleted.subscribe([this](levelplay::PlayerHandler*) {
             if (result == "running") result = "won";
         });
     }
@@ -45,7 +46,7 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     }
     RunWatcher watcher;
     watcher.attach();
-    if (options.autopilot) engine::createObject("Autopilot").addComponent<Autopilot>();
+    if (options.autopilot) engine::createObject("Autopilot").addComponent<autopilot::Autopilot>();
 
     auto last = std::chrono::steady_clock::now();
     auto nextFrameTime = [&] {
@@ -117,3 +118,5 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     }
     return code;
 }
+
+}  // namespace app

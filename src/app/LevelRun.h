@@ -11,6 +11,8 @@ namespace engine {
 class Engine;
 }
 
+namespace app {
+
 struct LevelRunOptions {
     int level = 1;
     bool autopilot = false;
@@ -29,3 +31,5 @@ struct RunSummary;
 /// results panel; returns the process exit code (0 when the run went as asked, whatever its
 /// result).
 int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary& summary);
+
+}  // namespace app

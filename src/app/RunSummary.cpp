@@ -3,25 +3,26 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "levelplay/KX_PlayerHandler.h"
+#include "levelplay/PlayerHandler.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 
+namespace app {
 void RunSummary::collect() {
     gameSeconds = engine::Time::timeSinceLevelLoad();
     frames = engine::Time::frameCount();
     currency = engine::Prefs::getInt("Currency");
-    std::vector<KX_PlayerHandler*> handlers;
+    std::vector<levelplay::PlayerHandler*> handlers;
     for (engine::Component* c : engine::allComponents())
-        if (auto* h = dynamic_cast<KX_PlayerHandler*>(c); h && h->object().compareTag("Player")) handlers.push_back(h);
+        if (auto* h = dynamic_cast<levelplay::PlayerHandler*>(c); h && h->object().compareTag("Player")) handlers.push_back(h);
     if (handlers.empty()) return;
-    const KX_PlayerHandler& h = *handlers.front();
+    const levelplay::PlayerHandler& h = *handlers.front();
     score = h.score;
     distance = h.distance;
     nearMisses = h.nearMisses;
     maxCombo = h.maxCombo;
     overspeedTotal = h.highSpeedTotal;
-    oppositeDirectionTotal = h.opposideDirectionTotal;
+    oppositeDirectionTotal = h.oppositeDirectionTotal;
     timeLeft = h.timeLeft;
 }
 
@@ -54,3 +55,5 @@ bool RunSummary::write(const std::string& path) const {
     }
     return true;
 }
+
+}  // namespace app

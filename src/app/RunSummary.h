@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+namespace app {
 struct RunSummary {
     int level = 0;
     uint64_t seed = 0;
@@ -26,3 +27,5 @@ struct RunSummary {
     bool write(const std::string& path) const;
     std::string toJson() const;
 };
+
+}  // namespace app

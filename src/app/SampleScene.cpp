@@ -3,6 +3,7 @@
 
 #include "platform/engine.h"
 
+namespace app {
 namespace {
 
 class SampleSpinner : public engine::Component {
@@ -44,3 +45,5 @@ void registerSampleComponents() {
     engine::registerComponent<SampleSpinner>("SampleSpinner");
     engine::registerComponent<SampleTicker>("SampleTicker");
 }
+
+}  // namespace app

@@ -10,14 +10,12 @@
 #include "app/CommandLine.h"
 #include "app/LevelRun.h"
 #include "app/RunSummary.h"
-#include "engine/prefs/PrefsStore.h"
+#include "platform/prefs.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
 #include "platform/window.h"
-#include "shell/GameComponents.h"
+#include "app/ComponentRegistry.h"
 
-void registerSampleComponents();
-void registerDemoComponents();
 
 namespace {
 
@@ -33,8 +31,8 @@ void runWindowed(engine::Engine& engine, int64_t frames) {
 }
 
 /// A level run: --level N with its autopilot, time limit, summary and screenshot options.
-int runLevelFromCommandLine(engine::Engine& engine, const CommandLine& cl, bool headless) {
-    LevelRunOptions run;
+int runLevelFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, bool headless) {
+    app::LevelRunOptions run;
     run.level = cl.level;
     run.autopilot = cl.autopilot;
     run.headless = headless;
@@ -43,13 +41,13 @@ int runLevelFromCommandLine(engine::Engine& engine, const CommandLine& cl, bool 
     run.summaryPath = cl.summary;
     run.screenshotPath = cl.screenshot;
     run.screenshotAt = cl.at;
-    RunSummary summary;
-    return runLevel(engine, run, summary);
+    app::RunSummary summary;
+    return app::runLevel(engine, run, summary);
 }
 
 /// Any other run: scene 0 or --scene, for --frames frames or until quit, with an optional
 /// screenshot of the last frame.
-int runScene(engine::Engine& engine, const CommandLine& cl, bool headless) {
+int runScene(engine::Engine& engine, const app::CommandLine& cl, bool headless) {
     if (!(cl.scene.empty() ? engine.loadScene(0) : engine.loadSceneFile(cl.scene))) return 1;
     if (!cl.screenshot.empty()) {
         // The same frames headless or windowed: fixed frame times, then the picture of the last one.
@@ -77,8 +75,8 @@ int runScene(engine::Engine& engine, const CommandLine& cl, bool headless) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CommandLine cl;
-    if (auto code = parseCommandLine(argc, argv, cl)) return *code;
+    app::CommandLine cl;
+    if (auto code = app::parseCommandLine(argc, argv, cl)) return *code;
 
     bool screenshot = !cl.screenshot.empty();
     bool headless = cl.headless;
@@ -103,11 +101,11 @@ int main(int argc, char** argv) {
     }
     engine::LogSinkId consoleSink = engine::addLogSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
 
-    if (!cl.prefsPath.empty()) engine::prefs::open(cl.prefsPath);
+    if (!cl.prefsPath.empty()) engine::Prefs::open(cl.prefsPath);
 
-    registerGameComponents();
-    registerSampleComponents();
-    registerDemoComponents();
+    app::registerGameComponents();
+    app::registerSampleComponents();
+    app::registerDemoComponents();
     int exitCode = 0;
     {
         engine::EngineConfig config;
@@ -129,7 +127,7 @@ int main(int argc, char** argv) {
         engine::logLine("Run ended after ", engine::Time::frameCount(), " frames, ", engine::Time::time(),
                         " game seconds");
     }
-    engine::prefs::close();
+    engine::Prefs::close();
     engine::removeLogSink(consoleSink);
     if (fileSink) engine::removeLogSink(fileSink);
     return exitCode;

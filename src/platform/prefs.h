@@ -4,6 +4,7 @@
 // it was told was written. Reads go to the store every time (no cache here).
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ struct Prefs {
     static std::string getString(std::string_view key, std::string_view defaultValue = {});
     /// Stores the text; a failed write is logged and the previous value stays.
     static void setString(std::string_view key, std::string_view value);
+
+    /// Uses the saved game at `path` for every later call, closing the one in use. False when
+    /// the file could not be used and this run's values stay in memory.
+    static bool open(const std::filesystem::path& path);
+    /// Closes the saved game in use; the next call opens the default one again.
+    static void close();
 };
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 // Timed sequences: C++20 coroutines owned by a component.
 //
-//     engine::Sequence KX_Example::fadeOut() {
+//     engine::Sequence Fader::fadeOut() {
 //         co_await engine::WaitSeconds{1.0};      // game time: stops at time scale 0
 //         co_await engine::WaitRealSeconds{0.5};  // real time: runs on while paused
 //         co_await engine::NextFrame{};

@@ -35,7 +35,7 @@ struct FieldCodec<MessageArg> {
 
 /// One operation bound in scene data: a target object, the type name of one of its
 /// components, an operation that type declares in its messages table, and an optional
-/// argument. {"target": {"ref": "menu"}, "component": "KX_Soundz", "operation": "OnClick"}.
+/// argument. {"target": {"ref": "menu"}, "component": "SoundButton", "operation": "OnClick"}.
 /// The component "SceneObject" names the object itself; it answers "SetActive" (argument
 /// true/false or 1/0). Loading fails when the type or the operation is unknown.
 struct UiBinding {

@@ -5,6 +5,7 @@
 
 #include "platform/prefs.h"
 
+namespace shell {
 namespace {
 
 constexpr int kStartingMoney = 10000;
@@ -30,3 +31,5 @@ void WriteFirstRunDefaults() {
     WriteLevelCatalogueDefaults();
     for (int n = 1; n <= kAchievementCount; ++n) setIfMissing("Achievements_" + std::to_string(n), 0);
 }
+
+}  // namespace shell

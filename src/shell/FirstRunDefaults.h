@@ -1,4 +1,6 @@
 #pragma once
+
+namespace shell {
 // Values a new player starts with. Each is written only when its key is missing, so calling
 // these on every visit to a menu never resets progress.
 
@@ -8,3 +10,5 @@ void WriteFirstRunDefaults();
 
 /// The level catalogue's share of the same defaults: the chosen level and the level locks.
 void WriteLevelCatalogueDefaults();
+
+}  // namespace shell

@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 
+namespace shell {
 namespace {
 
 // Element kinds of a stored list; colours only ever use floats.
@@ -122,3 +123,5 @@ void PreferenceCodec::SetBool(std::string_view key, bool value) {
 }
 
 bool PreferenceCodec::GetBool(std::string_view key) { return engine::Prefs::getInt(key) == 1; }
+
+}  // namespace shell

@@ -9,6 +9,7 @@
 
 #include "platform/math.h"
 
+namespace shell {
 class PreferenceCodec {
 public:
     /// Stores the colour under `key` (one committed write).
@@ -21,3 +22,5 @@ public:
     /// True only when the stored integer is exactly 1; a missing key reads as false.
     static bool GetBool(std::string_view key);
 };
+
+}  // namespace shell

@@ -4,6 +4,7 @@
 #include "platform/engine.h"
 #include "platform/prefs.h"
 
+namespace shell {
 using namespace engine;
 
 namespace {
@@ -28,3 +29,5 @@ void SoundSetting::applyChoice(bool soundOn) {
     if (SceneObject* camera = findWithTag("MainCamera"))
         if (AudioListener* listener = camera->getComponentInChildren<AudioListener>(true)) listener->setEnabled(soundOn);
 }
+
+}  // namespace shell

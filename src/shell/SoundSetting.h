@@ -1,4 +1,6 @@
 #pragma once
+
+namespace shell {
 // The player's sound choice, stored under "soundz" (0 sound on, 1 muted), and the one rule
 // by which every screen applies it: 0 resumes the audio listener, 1 pauses it, and any
 // other value leaves the listener as it is.
@@ -15,3 +17,5 @@ struct SoundSetting {
     /// What applyToListenerAndCamera does for a choice just made: sound on or muted.
     static void applyChoice(bool soundOn);
 };
+
+}  // namespace shell

@@ -8,7 +8,7 @@
 
 #include "ads/VideoAdNetwork.h"
 
-namespace adstest {
+namespace ads {
 
 class ScriptedVideoNetwork : public VideoAdNetwork {
 public:
@@ -44,4 +44,5 @@ private:
     ResultCallback pending_;
 };
 
-}  // namespace adstest
+
+}  // namespace ads

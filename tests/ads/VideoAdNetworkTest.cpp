@@ -9,6 +9,7 @@
 #include "ads/VideoAdNetwork.h"
 #include "platform/engine.h"
 
+namespace ads {
 using namespace engine;
 using Result = VideoAdNetwork::ShowResult;
 
@@ -25,7 +26,7 @@ TEST(VideoAdNetwork, WithoutANetworkNothingIsReadyAndAShowFailsAtOnce) {
 }
 
 TEST(VideoAdNetwork, AConnectedNetworkAnswersAndAFreshEngineStartsWithoutIt) {
-    adstest::ScriptedVideoNetwork network;
+    ScriptedVideoNetwork network;
     {
         Engine engine;
         EXPECT_EQ(VideoAdNetwork::connected(), nullptr) << "a fresh engine starts unplugged";
@@ -42,3 +43,5 @@ TEST(VideoAdNetwork, AConnectedNetworkAnswersAndAFreshEngineStartsWithoutIt) {
     Engine next;
     EXPECT_EQ(VideoAdNetwork::connected(), nullptr);
 }
+
+}  // namespace ads

@@ -5,11 +5,12 @@
 
 #include <filesystem>
 
+#include "app/ComponentRegistry.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
 #include "platform/window.h"
 
-void registerDemoComponents();
+namespace app {
 
 namespace {
 
@@ -73,3 +74,5 @@ TEST(DemoScene, RendersTheRoadCarAndHudHeadless) {
 }
 
 }  // namespace
+
+}  // namespace app

@@ -5,19 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "app/Autopilot.h"
+#include "autopilot/Autopilot.h"
 #include "app/LevelRun.h"
 #include "app/RunSummary.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/log.h"
-#include "shell/GameComponents.h"
+#include "app/ComponentRegistry.h"
 #include "support/TempPrefs.h"
-#include "vehicle/VMX_CarControllerV3.h"
-#include "vehicle/VMX_MobileButtons.h"
-#include "vehicle/VMX_SceneManager.h"
-#include "vehicle/VMX_UIController.h"
+#include "vehicle/CarController.h"
+#include "vehicle/DrivingControls.h"
+#include "vehicle/VehicleSceneManager.h"
+#include "vehicle/ControlButton.h"
 
+namespace app {
 namespace {
 
 RunSummary run(int level, bool autopilot, double seconds, uint64_t seed = 1) {
@@ -92,17 +93,17 @@ TEST(LevelRun, TheAutopilotDrivesOnlyThroughTheOnScreenControls) {
         ASSERT_TRUE(engine.loadScene(1));
         std::vector<std::string> lines;
         const auto sink = engine::addLogSink([&](std::string_view line) { lines.emplace_back(line); });
-        auto* controls = engine::findObjectOfType<VMX_MobileButtons>();
+        auto* controls = engine::findObjectOfType<vehicle::DrivingControls>();
         ASSERT_NE(controls, nullptr);
         if (!c.controlsShown) controls->object().setActive(false);
-        engine::createObject("Autopilot").addComponent<Autopilot>();
+        engine::createObject("Autopilot").addComponent<autopilot::Autopilot>();
         bool gasHeld = false;
         for (int frame = 0; frame < 12 * 60; ++frame) {
             engine.runFrame();
-            if (VMX_UIController* gas = controls->gasButton.get()) gasHeld = gasHeld || gas->pressing;
+            if (vehicle::ControlButton* gas = controls->gasButton.get()) gasHeld = gasHeld || gas->pressing;
         }
         engine::removeLogSink(sink);
-        VMX_CarControllerV3* car = VMX_SceneManager::Instance()->activePlayerVehicle.get();
+        vehicle::CarController* car = vehicle::VehicleSceneManager::Instance()->activePlayerVehicle.get();
         ASSERT_NE(car, nullptr);
         EXPECT_GT(car->speed, c.slowest) << "controls shown: " << c.controlsShown;
         EXPECT_LT(car->speed, c.fastest) << "controls shown: " << c.controlsShown;
@@ -123,17 +124,19 @@ TEST(LevelRun, TheAutopilotLeavesTheNitrousAloneOnceItHasSeenItSlowTheCarDown) {
     config.sound = false;
     engine::Engine engine(config);
     ASSERT_TRUE(engine.loadScene(1));
-    engine::createObject("Autopilot").addComponent<Autopilot>();
+    engine::createObject("Autopilot").addComponent<autopilot::Autopilot>();
     int boosts = 0;
     bool boosting = false;
     for (int frame = 0; frame < 90 * 60; ++frame) {
         engine.runFrame();
-        if (VMX_CarControllerV3::BoosterIsOn && !boosting) ++boosts;
-        boosting = VMX_CarControllerV3::BoosterIsOn;
+        if (vehicle::CarController::BoosterIsOn && !boosting) ++boosts;
+        boosting = vehicle::CarController::BoosterIsOn;
     }
-    VMX_CarControllerV3* car = VMX_SceneManager::Instance()->activePlayerVehicle.get();
+    vehicle::CarController* car = vehicle::VehicleSceneManager::Instance()->activePlayerVehicle.get();
     ASSERT_NE(car, nullptr);
     ASSERT_TRUE(car->useNOS);
     EXPECT_EQ(boosts, 1) << "tried once, then left alone";
     EXPECT_GT(car->maxspeed, 300) << "km/h: its own top speed again";
 }
+
+}  // namespace app

@@ -8,13 +8,13 @@
 
 #include "platform/engine.h"
 #include "platform/physics.h"
-#include "shell/GameComponents.h"
-#include "vehicle/VMX_CarControllerV3.h"
+#include "app/ComponentRegistry.h"
+#include "vehicle/CarController.h"
 
 namespace {
 
 struct PlayerCarTemplates : ::testing::TestWithParam<int> {
-    PlayerCarTemplates() { registerGameComponents(); }
+    PlayerCarTemplates() { app::registerGameComponents(); }
     static engine::EngineConfig config() {
         engine::EngineConfig c;
         c.fixedFrameTime = 0.02;  // one physics step a frame
@@ -37,7 +37,7 @@ TEST_P(PlayerCarTemplates, ReachItsTopSpeedOnTheFlatAndNoFurther) {
     const std::string name = "Playercar" + std::to_string(GetParam());
     SceneObject* car = instantiate(TemplateRef{"templates/" + name}, {0, 0.1, 0}, Quat::identity());
     ASSERT_NE(car, nullptr);
-    auto* controller = car->getComponent<VMX_CarControllerV3>();
+    auto* controller = car->getComponent<vehicle::CarController>();
     auto* body = car->getComponent<PhysicsBody>();
     ASSERT_TRUE(controller && body);
     controller->canControl = false;  // the test drives, not the keyboard

@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "levelplay/KX_GamePlayHandler.h"
-#include "levelplay/KX_PlayerHandler.h"
-#include "menus/KX_MainMenuHandler.h"
+#include "levelplay/LevelFlow.h"
+#include "levelplay/PlayerHandler.h"
+#include "kit/MainMenuEntry.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/ui.h"
-#include "shell/GameComponents.h"
+#include "app/ComponentRegistry.h"
 #include "support/TempPrefs.h"
 
 using namespace engine;
@@ -21,17 +21,17 @@ namespace {
 
 class LevelExits : public ::testing::Test {
 protected:
-    LevelExits() { registerGameComponents(); }
+    LevelExits() { app::registerGameComponents(); }
     testsupport::TempPrefs prefs;
     Engine engine{EngineConfig{}};
 
     void play(int level) {
         ASSERT_TRUE(engine.loadScene(level));
-        for (int i = 0; i < 600 && !flow().gameStarted; ++i) engine.runFrame();
-        ASSERT_TRUE(flow().gameStarted);
+        for (int i = 0; i < 600 && !flow().run().gameStarted; ++i) engine.runFrame();
+        ASSERT_TRUE(flow().run().gameStarted);
     }
-    static KX_GamePlayHandler& flow() { return *KX_GamePlayHandler::Instance(); }
-    static KX_PlayerHandler& player() { return *findObjectOfType<KX_PlayerHandler>(); }
+    static levelplay::LevelFlow& flow() { return *levelplay::LevelFlow::Instance(); }
+    static levelplay::PlayerHandler& player() { return *findObjectOfType<levelplay::PlayerHandler>(); }
     /// Runs frames until the panel's button can be pressed (its rows slide in).
     Button& waitForButton(const std::string& canvas, const std::string& path) {
         SceneObject* root = find(canvas);
@@ -69,8 +69,8 @@ TEST_F(LevelExits, RetryRunsTheLoadingOverlayToTheFullAndStartsTheLevelAgain) {
     EXPECT_GE(frames, 101) << "the overlay runs its whole course first";
     EXPECT_EQ(Scenes::activeIndex(), 1);
     EXPECT_NE(flow().object().instanceId(), before) << "a fresh level";
-    for (int i = 0; i < 600 && !flow().gameStarted; ++i) engine.runFrame();
-    EXPECT_TRUE(flow().gameStarted) << "the new run starts and releases the car";
+    for (int i = 0; i < 600 && !flow().run().gameStarted; ++i) engine.runFrame();
+    EXPECT_TRUE(flow().run().gameStarted) << "the new run starts and releases the car";
     EXPECT_EQ(Time::timeScale(), 1);
     EXPECT_FALSE(find("LoadingScreenNew")) << "the fresh level shows no overlay";
 }
@@ -83,7 +83,7 @@ TEST_F(LevelExits, NextAfterTheLastLevelBuiltSoFarGoesToTheMainMenu) {
     next.press();
     ASSERT_GT(framesUntilSceneLoads(60 * 10), 0) << "NEXT left the player on the overlay";
     EXPECT_EQ(Scenes::activeIndex(), 0);
-    EXPECT_EQ(KX_MainMenuHandler::PanelSelectionInt.get(), 1) << "the menu opens on its level list";
+    EXPECT_EQ(kit::MainMenuEntry::panelSelection.get(), 1) << "the menu opens on its level list";
 }
 
 TEST_F(LevelExits, TheKeyboardPausesResumesAndRetriesWithoutTheMouse) {

@@ -6,21 +6,21 @@
 
 #include <string>
 
-#include "levelplay/KX_GamePlayHandler.h"
-#include "levelplay/KX_OptionsHandler.h"
-#include "levelplay/KX_PlayerHandler.h"
+#include "levelplay/LevelFlow.h"
+#include "levelplay/PauseMenu.h"
+#include "levelplay/PlayerHandler.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/rendering.h"
 #include "platform/ui.h"
-#include "shell/GameComponents.h"
-#include "shell/KX_ButtonColors.h"
+#include "app/ComponentRegistry.h"
+#include "shell/SettingColors.h"
 #include "support/LevelCrash.h"
 #include "support/TempPrefs.h"
-#include "vehicle/VMX_CarControllerV3.h"
-#include "vehicle/VMX_Settings.h"
+#include "vehicle/CarController.h"
+#include "vehicle/VehicleSettings.h"
 
 using namespace engine;
 
@@ -28,24 +28,24 @@ namespace {
 
 class LevelLayout : public ::testing::Test {
 protected:
-    LevelLayout() { registerGameComponents(); }
+    LevelLayout() { app::registerGameComponents(); }
     ~LevelLayout() override {
         // The vehicle settings are shared by the whole process.
-        if (VMX_Settings::Instance()) VMX_Settings::Instance()->mobileController = savedLayout_;
+        if (vehicle::VehicleSettings::Instance()) vehicle::VehicleSettings::Instance()->mobileController = savedLayout_;
     }
     testsupport::TempPrefs prefs;
     Engine engine{EngineConfig{}};
-    VMX_Settings::MobileController savedLayout_ = VMX_Settings::Instance()->mobileController;
+    vehicle::VehicleSettings::MobileController savedLayout_ = vehicle::VehicleSettings::Instance()->mobileController;
 
     /// Loads a level and runs it until the player has the car.
     void play(int level) {
         ASSERT_TRUE(engine.loadScene(level));
-        for (int i = 0; i < 600 && !flow().gameStarted; ++i) engine.runFrame();
-        ASSERT_TRUE(flow().gameStarted);
+        for (int i = 0; i < 600 && !flow().run().gameStarted; ++i) engine.runFrame();
+        ASSERT_TRUE(flow().run().gameStarted);
     }
-    static KX_GamePlayHandler& flow() { return *KX_GamePlayHandler::Instance(); }
+    static levelplay::LevelFlow& flow() { return *levelplay::LevelFlow::Instance(); }
     static SceneObject& hud() { return *find("KX_GameplayCanvas"); }
-    static KX_OptionsHandler& menu() { return *findObjectOfType<KX_OptionsHandler>(); }
+    static levelplay::PauseMenu& menu() { return *findObjectOfType<levelplay::PauseMenu>(); }
     /// Clicks a button under the pause menu's canvas, by its path there.
     static void click(const std::string& path) {
         SceneObject* o = find("KX_PauseMenu Canvas")->findChild(path);
@@ -83,7 +83,7 @@ TEST_F(LevelLayout, ThePauseMenuHidesTheTimePanelOfATimeAttackLevel) {
     engine.runFrames(30);  // the dashboard shows its panels again every frame
     EXPECT_TRUE(menu().pausedMenu->activeSelf());
     EXPECT_FALSE(time->activeInHierarchy());
-    for (int i = 0; i < KX_GamePlayHandler::kPausedHudChildren; ++i)
+    for (int i = 0; i < levelplay::LevelFlow::kPausedHudChildren; ++i)
         EXPECT_FALSE(hud().child(i)->activeInHierarchy()) << hud().child(i)->name();
 
     click("PausedButtons/ResumeButton");
@@ -99,7 +99,7 @@ TEST_F(LevelLayout, TheOptionsPageShowsAndChangesTheSound) {
     EXPECT_TRUE(menu().optionsMenu_PP->activeSelf()) << "the kit uses picture effects";
     EXPECT_FALSE(menu().optionsMenu->activeSelf());
     EXPECT_EQ(colour(std::string(kSheet1) + "/SoundOff"), kYellow);
-    EXPECT_EQ(colour(std::string(kSheet1) + "/SoundOn"), kx_buttons::kNotChosen);
+    EXPECT_EQ(colour(std::string(kSheet1) + "/SoundOn"), shell::setting_colors::kNotChosen);
     EXPECT_TRUE(AudioListener::pause());
 
     // The chase camera hears the world from a child of its own.
@@ -110,7 +110,7 @@ TEST_F(LevelLayout, TheOptionsPageShowsAndChangesTheSound) {
     EXPECT_FALSE(AudioListener::pause());
     EXPECT_TRUE(listener->enabled());
     EXPECT_EQ(colour(std::string(kSheet1) + "/SoundOn"), kYellow);
-    EXPECT_EQ(colour(std::string(kSheet1) + "/SoundOff"), kx_buttons::kNotChosen);
+    EXPECT_EQ(colour(std::string(kSheet1) + "/SoundOff"), shell::setting_colors::kNotChosen);
     click(std::string(kSheet1) + "/SoundOff");
     EXPECT_EQ(Prefs::getInt("soundz"), 1);
     EXPECT_TRUE(AudioListener::pause());
@@ -132,14 +132,14 @@ TEST_F(LevelLayout, TiltChosenDuringALevelSteersTheLiveCarAtOnce) {
     const struct {
         const char* button;
         int stored;
-        VMX_Settings::MobileController layout;
+        vehicle::VehicleSettings::MobileController layout;
         bool arrowsShown;
-    } cases[] = {{"Accelerometer", 1, VMX_Settings::MobileController::Gyro, false},
-                 {"Keypad", 0, VMX_Settings::MobileController::TouchScreen, true}};
+    } cases[] = {{"Accelerometer", 1, vehicle::VehicleSettings::MobileController::Gyro, false},
+                 {"Keypad", 0, vehicle::VehicleSettings::MobileController::TouchScreen, true}};
     for (const auto& c : cases) {
         click(std::string(kSheet1) + "/" + c.button);
         EXPECT_EQ(Prefs::getInt("ControllerType"), c.stored) << c.button;
-        EXPECT_EQ(VMX_Settings::Instance()->mobileController, c.layout) << c.button;
+        EXPECT_EQ(vehicle::VehicleSettings::Instance()->mobileController, c.layout) << c.button;
         click(std::string(kSheet1) + "/DoneButton");
         click("PausedButtons/ResumeButton");
         engine.runFrame();
@@ -163,7 +163,7 @@ TEST_F(LevelLayout, ThePictureSheetSetsTheQualityAndSwitchesTheRealTimeLight) {
         engine.runFrame();
         EXPECT_EQ(Quality::level(), c.level) << c.button;
         for (const char* other : {"Low", "Medium", "High"})
-            EXPECT_EQ(colour(std::string(kSheet2) + "/" + other), other == std::string(c.button) ? kx_buttons::kOn : kSlate)
+            EXPECT_EQ(colour(std::string(kSheet2) + "/" + other), other == std::string(c.button) ? shell::setting_colors::kOn : kSlate)
                 << c.button << " chosen, " << other << " shown";
     }
 
@@ -172,7 +172,7 @@ TEST_F(LevelLayout, ThePictureSheetSetsTheQualityAndSwitchesTheRealTimeLight) {
     click(std::string(kSheet2) + "/HQLights");
     EXPECT_EQ(Prefs::getInt("HQLights"), 1);
     EXPECT_NE(find("KX_DirectionalLight_RT"), nullptr);
-    EXPECT_EQ(colour(std::string(kSheet2) + "/HQLights"), kx_buttons::kOn);
+    EXPECT_EQ(colour(std::string(kSheet2) + "/HQLights"), shell::setting_colors::kOn);
 
     // Done on the second sheet closes the page, which opens on its first sheet again.
     click(std::string(kSheet2) + "/DoneButton");

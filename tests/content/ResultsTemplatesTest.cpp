@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "levelplay/KX_ButtonSlideAnimation.h"
-#include "levelplay/KX_DynamicScoreDisplayer.h"
-#include "levelplay/KX_GameOverPanel.h"
-#include "levelplay/KX_GamePlayHandler.h"
-#include "levelplay/KX_Mission_Complete.h"
-#include "levelplay/KX_OptionsHandler.h"
-#include "levelplay/KX_PlayerHandler.h"
+#include "levelplay/SlideInAnimation.h"
+#include "levelplay/ScorePopups.h"
+#include "levelplay/GameOverPanel.h"
+#include "levelplay/LevelFlow.h"
+#include "levelplay/MissionCompletePanel.h"
+#include "levelplay/PauseMenu.h"
+#include "levelplay/PlayerHandler.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
-#include "shell/GameComponents.h"
+#include "app/ComponentRegistry.h"
 #include "support/TempPrefs.h"
 
 using namespace engine;
@@ -27,30 +27,30 @@ namespace {
 
 class ResultsTemplates : public ::testing::Test {
 protected:
-    ResultsTemplates() { registerGameComponents(); }
+    ResultsTemplates() { app::registerGameComponents(); }
     testsupport::TempPrefs prefs;
     Engine engine{EngineConfig{}};
 
     /// A finished run's handler that takes no part in the frame.
-    KX_PlayerHandler& run() {
+    levelplay::PlayerHandler& run() {
         SceneObject& car = createObject("Playercar1(Clone)");
         car.setActive(false);
-        auto* p = car.addComponent<KX_PlayerHandler>();
+        auto* p = car.addComponent<levelplay::PlayerHandler>();
         p->score = 840.7;
         p->distance = 2.345;
         p->nearMisses = 3;
         p->highSpeedTotal = 4.25;
-        p->opposideDirectionTotal = 0;
+        p->oppositeDirectionTotal = 0;
         return *p;
     }
 
     /// Runs until the last row has ended and returns the rows in the order they ended.
     std::vector<std::string> playRows(SceneObject& panel, const char* lastRow) {
-        std::vector<KX_ButtonSlideAnimation*> rows;
+        std::vector<levelplay::SlideInAnimation*> rows;
         panel.getComponentsInChildren(rows, true);
         std::vector<std::string> order;
-        KX_ButtonSlideAnimation* last = panel.findChild(std::string("Content/Card/") + lastRow)
-                                            ->getComponent<KX_ButtonSlideAnimation>();
+        levelplay::SlideInAnimation* last = panel.findChild(std::string("Content/Card/") + lastRow)
+                                            ->getComponent<levelplay::SlideInAnimation>();
         for (int i = 0; i < 3000 && !last->endedAnimation; ++i) {
             engine.runFrame();
             for (auto* row : rows)
@@ -78,8 +78,8 @@ TEST_F(ResultsTemplates, TheGameOverPanelShowsTheRunRowByRow) {
     SceneObject* body = panel->findChild("Content");
     ASSERT_FALSE(body->activeSelf()) << "hidden during play";
 
-    KX_PlayerHandler::ReasonOfGameOver = "Time is up";
-    KX_PlayerHandler::OnPlayerDied(&run());
+    levelplay::PlayerHandler::ReasonOfGameOver = "Time is up";
+    levelplay::PlayerHandler::OnPlayerDied(&run());
     const auto order = playRows(*panel, "Buttons");
     EXPECT_EQ(order, (std::vector<std::string>{"ScoreRow", "DistanceRow", "NearMissRow", "OverspeedRow", "OppositeRow",
                                                "Buttons"}));
@@ -99,7 +99,7 @@ TEST_F(ResultsTemplates, TheGameOverPanelShowsTheRunRowByRow) {
     for (const auto& c : buttons) {
         const UiBinding& b = binding(*panel, c.button);
         EXPECT_EQ(b.target.get(), panel);
-        EXPECT_EQ(b.component, "KX_GameOverPanel");
+        EXPECT_EQ(b.component, "GameOverPanel");
         EXPECT_EQ(b.operation, c.operation);
     }
 }
@@ -108,14 +108,14 @@ TEST_F(ResultsTemplates, TheMissionCompletePanelEndsOnTheRewardAndOffersTheNextL
     SceneObject* panel = instantiate(TemplateRef{"templates/KX_MissionComp Canvas"});
     ASSERT_NE(panel, nullptr);
     engine.runFrame();
-    KX_PlayerHandler::OnPlayerMissionCompleted(&run());
+    levelplay::PlayerHandler::OnPlayerMissionCompleted(&run());
     const auto order = playRows(*panel, "Buttons");
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order[order.size() - 2], "RewardRow");
     EXPECT_EQ(order.back(), "Buttons");
-    EXPECT_EQ(text(*panel, "RewardRow/Money"), std::to_string(KX_Mission_Complete::LevelReward(Scenes::activeIndex())));
+    EXPECT_EQ(text(*panel, "RewardRow/Money"), std::to_string(levelplay::MissionCompletePanel::LevelReward(Scenes::activeIndex())));
     // A repeated report opens the panel again without wiping the numbers that counted up.
-    KX_PlayerHandler::OnPlayerMissionCompleted(&run());
+    levelplay::PlayerHandler::OnPlayerMissionCompleted(&run());
     engine.runFrames(90);
     EXPECT_EQ(text(*panel, "ScoreRow/Value"), "840");
     EXPECT_EQ(text(*panel, "NearMissRow/Money"), "150");
@@ -128,19 +128,19 @@ TEST_F(ResultsTemplates, TheMissionCompletePanelEndsOnTheRewardAndOffersTheNextL
 TEST_F(ResultsTemplates, ALevelPausesFromItsHudAndResumesFromThePauseMenu) {
     ASSERT_TRUE(engine.loadScene(12));
     engine.runFrames(3);
-    ASSERT_NE(find("KX_Gameover Canvas")->getComponent<KX_GameOverPanel>(), nullptr);
-    ASSERT_NE(find("KX_MissionComp Canvas")->getComponent<KX_Mission_Complete>(), nullptr);
-    ASSERT_NE(KX_DynamicScoreDisplayer::Instance(), nullptr);
-    KX_OptionsHandler* menu = findObjectOfType<KX_OptionsHandler>();
+    ASSERT_NE(find("KX_Gameover Canvas")->getComponent<levelplay::GameOverPanel>(), nullptr);
+    ASSERT_NE(find("KX_MissionComp Canvas")->getComponent<levelplay::MissionCompletePanel>(), nullptr);
+    ASSERT_NE(levelplay::ScorePopups::Instance(), nullptr);
+    levelplay::PauseMenu* menu = findObjectOfType<levelplay::PauseMenu>();
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->pausedMenu->activeSelf());
 
     find("KX_GameplayCanvas")->findChild("PauseButton")->getComponent<Button>()->press();
-    EXPECT_TRUE(KX_GamePlayHandler::Instance()->paused);
+    EXPECT_TRUE(levelplay::LevelFlow::Instance()->paused);
     EXPECT_TRUE(menu->pausedMenu->activeSelf());
     EXPECT_EQ(Time::timeScale(), 0);
     menu->pausedButtons->findChild("ResumeButton")->getComponent<Button>()->press();
-    EXPECT_FALSE(KX_GamePlayHandler::Instance()->paused);
+    EXPECT_FALSE(levelplay::LevelFlow::Instance()->paused);
     EXPECT_FALSE(menu->pausedMenu->activeSelf());
     EXPECT_EQ(Time::timeScale(), 1);
 }

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "levelplay/KX_TarvossProperties.h"
+#include "kit/HighwaySettings.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
-#include "shell/GameComponents.h"
-#include "streaming/KX_BarrierCollisionProtector.h"
-#include "streaming/KX_TrafficCar.h"
-#include "vehicle/VMX_CarControllerV3.h"
-#include "vehicle/VMX_HoodCamera.h"
-#include "vehicle/VMX_WheelCamera.h"
-#include "vehicle/VMX_WheelCollider.h"
+#include "app/ComponentRegistry.h"
+#include "traffic/BarrierGuard.h"
+#include "traffic/TrafficCar.h"
+#include "vehicle/CarController.h"
+#include "vehicle/HoodCameraMarker.h"
+#include "vehicle/WheelCameraMarker.h"
+#include "vehicle/CarWheel.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ using engine::SceneObject;
 
 class TemplatesTest : public ::testing::Test {
 protected:
-    TemplatesTest() { registerGameComponents(); }
+    TemplatesTest() { app::registerGameComponents(); }
     engine::Engine engine{engine::EngineConfig{}};
 
     fs::path templates() const { return fs::path(engine.config().contentDir) / "templates"; }
@@ -94,14 +94,14 @@ TEST_F(TemplatesTest, DriveableCarsLineUpWithTheirModels) {
         SCOPED_TRACE(name);
         SceneObject* car = copy(name);
         ASSERT_NE(car, nullptr);
-        auto* controller = car->getComponent<VMX_CarControllerV3>();
+        auto* controller = car->getComponent<vehicle::CarController>();
         ASSERT_NE(controller, nullptr);
         fastest = std::max(fastest, controller->maxspeed);
         ASSERT_TRUE(controller->COM.get());
         ASSERT_TRUE(controller->chassis.get());
 
         // Four wheels, each with its model at the wheel's place and of the wheel's size.
-        for (VMX_WheelCollider* w : {controller->FrontLeftWheelCollider.get(), controller->FrontRightWheelCollider.get(),
+        for (vehicle::CarWheel* w : {controller->FrontLeftWheelCollider.get(), controller->FrontRightWheelCollider.get(),
                                      controller->RearLeftWheelCollider.get(), controller->RearRightWheelCollider.get()}) {
             ASSERT_NE(w, nullptr);
             auto* wheel = w->object().getComponent<engine::Wheel>();
@@ -135,8 +135,8 @@ TEST_F(TemplatesTest, DriveableCarsLineUpWithTheirModels) {
         EXPECT_LT(local(*car, "ReverseLightRight").z, 0);
         EXPECT_LT(local(*car, "IndicatorFrontLeft").x, 0);
         EXPECT_GT(local(*car, "IndicatorRearRight").x, 0);
-        EXPECT_NE(car->getComponentInChildren<VMX_HoodCamera>(true), nullptr);
-        EXPECT_NE(car->getComponentInChildren<VMX_WheelCamera>(true), nullptr);
+        EXPECT_NE(car->getComponentInChildren<vehicle::HoodCameraMarker>(true), nullptr);
+        EXPECT_NE(car->getComponentInChildren<vehicle::WheelCameraMarker>(true), nullptr);
         engine::destroy(car);
         engine.runFrame();
     }
@@ -144,13 +144,13 @@ TEST_F(TemplatesTest, DriveableCarsLineUpWithTheirModels) {
 }
 
 TEST_F(TemplatesTest, PlayerCarsWearTheKitsDefaultPaint) {
-    const KX_TarvossProperties* kit = KX_TarvossProperties::Instance();
+    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
     ASSERT_NE(kit, nullptr);
     for (int i = 0; i < 13; ++i) {
         SCOPED_TRACE(i + 1);
         SceneObject* car = copy("Playercar" + std::to_string(i + 1));
         ASSERT_NE(car, nullptr);
-        SceneObject* body = car->getComponent<VMX_CarControllerV3>()->chassis->findChild("Body");
+        SceneObject* body = car->getComponent<vehicle::CarController>()->chassis->findChild("Body");
         auto paint = body->getComponent<engine::MeshRenderer>()->sharedMaterialAt(0);
         ASSERT_NE(paint, nullptr);
         EXPECT_NEAR(paint->color.r, kit->_defaultBodyColor[size_t(i)].r, 0.01);
@@ -165,7 +165,7 @@ TEST_F(TemplatesTest, TrafficCarsCarryLampsOnBothSidesAndHeavyOnesWeigh) {
         SCOPED_TRACE(name);
         SceneObject* car = copy(name);
         ASSERT_NE(car, nullptr);
-        auto* traffic = car->getComponent<KX_TrafficCar>();
+        auto* traffic = car->getComponent<traffic::TrafficCar>();
         ASSERT_NE(traffic, nullptr);
         ASSERT_NE(car->getComponent<engine::BoxCollider>(), nullptr);
         EXPECT_GT(traffic->maximumSpeed, 5);
@@ -204,11 +204,11 @@ TEST_F(TemplatesTest, RoadSegmentsAre60MetresWithABarrierOnEachEdge) {
         EXPECT_NEAR(r->bounds().min().z, road->transform().position().z, 1e-3);
         int sides[2] = {0, 0};
         for (SceneObject* child : road->children()) {
-            auto* guard = child->getComponent<KX_BarrierCollisionProtector>();
+            auto* guard = child->getComponent<traffic::BarrierGuard>();
             if (!guard) continue;
             auto* box = child->getComponent<engine::BoxCollider>();
             ASSERT_TRUE(box && box->isTrigger);
-            const bool right = guard->collisionSide == KX_BarrierCollisionProtector::CollisionSide::Right;
+            const bool right = guard->collisionSide == traffic::BarrierGuard::CollisionSide::Right;
             EXPECT_EQ(child->transform().position().x > 0, right);
             // Clear of the outer lane's cars (centre 5.4 m, 1 m half-width), inside the rails.
             EXPECT_GT(std::abs(box->bounds().center.x) - box->bounds().size().x / 2, 6.4);
@@ -231,13 +231,13 @@ TEST_F(TemplatesTest, TheCatalogueNamesThirteenPlayerCarsAndTheBombCar) {
         SceneObject* car = copy("Playercar" + std::to_string(i + 1));
         ASSERT_NE(car, nullptr);
         EXPECT_EQ(car->tag(), "Player");
-        EXPECT_DOUBLE_EQ(c["maxSpeed"].get<double>(), car->getComponent<VMX_CarControllerV3>()->maxspeed);
+        EXPECT_DOUBLE_EQ(c["maxSpeed"].get<double>(), car->getComponent<vehicle::CarController>()->maxspeed);
         free += c["price"].get<int>() <= 0 || c["unlocked"].get<bool>();
     }
     EXPECT_GE(free, 1);  // a first launch can drive something
     SceneObject* bomb = engine::instantiate(engine::TemplateRef{j["bombedVehicleForBombMode"].get<std::string>()});
     ASSERT_NE(bomb, nullptr);
-    EXPECT_NE(bomb->getComponent<VMX_CarControllerV3>(), nullptr);
+    EXPECT_NE(bomb->getComponent<vehicle::CarController>(), nullptr);
 }
 
 }  // namespace

@@ -10,14 +10,14 @@
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
-#include "shell/GameComponents.h"
-#include "vehicle/VMX_CarControllerV3.h"
-#include "vehicle/VMX_SceneManager.h"
+#include "app/ComponentRegistry.h"
+#include "vehicle/CarController.h"
+#include "vehicle/VehicleSceneManager.h"
 
 namespace {
 
 struct TestTrack : ::testing::Test {
-    TestTrack() { registerGameComponents(); }
+    TestTrack() { app::registerGameComponents(); }
     static engine::EngineConfig config() {
         engine::EngineConfig c;
         c.sound = false;
@@ -38,9 +38,9 @@ TEST_F(TestTrack, ArrowKeysDriveTheCarThroughTheOnScreenControls) {
     using namespace engine;
     ASSERT_TRUE(engine.loadSceneFile("scenes/test_track"));
     engine.runFrames(60);
-    VMX_SceneManager* manager = VMX_SceneManager::Instance();
+    vehicle::VehicleSceneManager* manager = vehicle::VehicleSceneManager::Instance();
     ASSERT_NE(manager, nullptr);
-    VMX_CarControllerV3* car = manager->activePlayerVehicle.get();
+    vehicle::CarController* car = manager->activePlayerVehicle.get();
     ASSERT_NE(car, nullptr) << "the track's car is the player's";
     auto* body = car->object().getComponent<PhysicsBody>();
     ASSERT_NE(body, nullptr);
@@ -64,7 +64,7 @@ TEST_F(TestTrack, ScrapingTheBarrierThrowsSparks) {
     using namespace engine;
     ASSERT_TRUE(engine.loadSceneFile("scenes/test_track"));
     engine.runFrames(60);
-    VMX_CarControllerV3* car = VMX_SceneManager::Instance()->activePlayerVehicle.get();
+    vehicle::CarController* car = vehicle::VehicleSceneManager::Instance()->activePlayerVehicle.get();
     ASSERT_NE(car, nullptr);
     std::vector<ParticleSystem*> sparks;
     car->object().getComponentsInChildren<ParticleSystem>(sparks, true);

@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "levelplay/KX_GamePlayHandler.h"
-#include "levelplay/KX_PlayerCars.h"
-#include "levelplay/KX_PlayerHandler.h"
-#include "levelplay/KX_TarvossProperties.h"
+#include "levelplay/LevelFlow.h"
+#include "kit/PlayerCarCatalogue.h"
+#include "levelplay/PlayerHandler.h"
+#include "kit/HighwaySettings.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
-#include "shell/GameComponents.h"
+#include "app/ComponentRegistry.h"
 #include "support/TempPrefs.h"
-#include "vehicle/VMX_CarControllerV3.h"
-#include "vehicle/VMX_Settings.h"
+#include "vehicle/CarController.h"
+#include "vehicle/VehicleSettings.h"
 
-namespace levelplaytest {
+namespace levelplay {
 
-using Mode = KX_GamePlayHandler::Mode;
-using Side = KX_DynamicScoreDisplayer::Side;
+using Mode = LevelFlow::Mode;
+using Side = ScorePopups::Side;
 
 /// Records stay loaded for the whole process under their resource path. The fixture
 /// project carries only scenes and templates, so the game's own records are read from the
@@ -34,14 +34,14 @@ inline void loadGameRecords() {
     if (loaded) return;
     loaded = true;
     engine::Engine game;
-    KX_TarvossProperties::Instance();
-    VMX_Settings::Instance();
+    kit::HighwaySettings::Instance();
+    vehicle::VehicleSettings::Instance();
 }
 
 class LevelplayTest : public ::testing::Test {
 protected:
     LevelplayTest() {
-        registerGameComponents();
+        app::registerGameComponents();
         catalogue.cars.resize(1);
         catalogue.cars[0].playerCar.path = "templates/Playercar1";
         catalogue.cars[0].unlocked = true;
@@ -58,20 +58,20 @@ protected:
 
     testsupport::TempPrefs prefs;
     engine::Engine engine{config()};
-    KX_PlayerCars catalogue;
+    kit::PlayerCarCatalogue catalogue;
 
     void SetUp() override { engine::Time::setFixedDeltaTime(0.02); }
 
     /// Loads level `level`; the first frame spawns the car.
     void loadLevel(int level) {
-        KX_PlayerCars::instance = &catalogue;
+        kit::PlayerCarCatalogue::instance = &catalogue;
         ASSERT_TRUE(engine.loadScene(level));
     }
     /// Loads the level and runs it until the start hold has released the car.
     void startRun(int level) {
         loadLevel(level);
-        for (int i = 0; i < 300 && !flow().gameStarted; ++i) engine.runFrame();
-        ASSERT_TRUE(flow().gameStarted);
+        for (int i = 0; i < 300 && !flow().run().gameStarted; ++i) engine.runFrame();
+        ASSERT_TRUE(flow().run().gameStarted);
     }
 
     void frames(int n) {
@@ -80,17 +80,17 @@ protected:
     /// Runs frames for `s` seconds of frame time.
     void seconds(double s) { frames(static_cast<int>(s / 0.02 + 0.5)); }
 
-    KX_GamePlayHandler& flow() {
-        KX_GamePlayHandler* f = KX_GamePlayHandler::Instance();
+    LevelFlow& flow() {
+        LevelFlow* f = LevelFlow::Instance();
         EXPECT_NE(f, nullptr);
         return *f;
     }
-    KX_PlayerHandler& player() {
+    PlayerHandler& player() {
         engine::SceneObject* car = flow().player.get();
         EXPECT_NE(car, nullptr) << "the flow controller spawned no car";
-        return *car->getComponent<KX_PlayerHandler>();
+        return *car->getComponent<PlayerHandler>();
     }
-    VMX_CarControllerV3& controller() { return *player().carController; }
+    vehicle::CarController& controller() { return *player().carController; }
     engine::PhysicsBody& body() { return *player().rigid; }
 
     /// Takes the car out of the driving model's hands: the controller stops, the body stays
@@ -151,20 +151,21 @@ struct EventRecorder {
     engine::SubscriptionId ids[4];
 
     EventRecorder() {
-        ids[0] = KX_PlayerHandler::OnNearMiss.subscribe(
-            [this](KX_PlayerHandler*, int score, Side side) { nearMisses.push_back({score, side}); });
-        ids[1] = KX_PlayerHandler::OnPlayerDied.subscribe([this](KX_PlayerHandler*) { ++died; });
-        ids[2] = KX_PlayerHandler::OnPlayerMissionCompleted.subscribe([this](KX_PlayerHandler*) { ++completed; });
-        ids[3] = KX_PlayerHandler::OnPlayerSpawned.subscribe([this](KX_PlayerHandler*) { ++spawned; });
+        ids[0] = PlayerHandler::OnNearMiss.subscribe(
+            [this](PlayerHandler*, int score, Side side) { nearMisses.push_back({score, side}); });
+        ids[1] = PlayerHandler::OnPlayerDied.subscribe([this](PlayerHandler*) { ++died; });
+        ids[2] = PlayerHandler::OnPlayerMissionCompleted.subscribe([this](PlayerHandler*) { ++completed; });
+        ids[3] = PlayerHandler::OnPlayerSpawned.subscribe([this](PlayerHandler*) { ++spawned; });
     }
     ~EventRecorder() {
-        KX_PlayerHandler::OnNearMiss.unsubscribe(ids[0]);
-        KX_PlayerHandler::OnPlayerDied.unsubscribe(ids[1]);
-        KX_PlayerHandler::OnPlayerMissionCompleted.unsubscribe(ids[2]);
-        KX_PlayerHandler::OnPlayerSpawned.unsubscribe(ids[3]);
+        PlayerHandler::OnNearMiss.unsubscribe(ids[0]);
+        PlayerHandler::OnPlayerDied.unsubscribe(ids[1]);
+        PlayerHandler::OnPlayerMissionCompleted.unsubscribe(ids[2]);
+        PlayerHandler::OnPlayerSpawned.unsubscribe(ids[3]);
     }
     EventRecorder(const EventRecorder&) = delete;
     EventRecorder& operator=(const EventRecorder&) = delete;
 };
 
-}  // namespace levelplaytest
+
+}  // namespace levelplay

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "levelplay/KX_ButtonSlideAnimation.h"
-#include "levelplay/KX_CountAnimation.h"
-#include "levelplay/KX_ResultTexts.h"
+#include "levelplay/SlideInAnimation.h"
+#include "levelplay/CountUpAnimation.h"
+#include "levelplay/ResultTexts.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
-namespace levelplaytest {
+namespace levelplay {
 
 inline engine::Text& addText(engine::SceneObject& parent, const std::string& name, const std::string& text = "") {
     engine::SceneObject& o = engine::createObject(name, &parent);
@@ -21,7 +21,7 @@ inline engine::Text& addText(engine::SceneObject& parent, const std::string& nam
 }
 
 /// Gives a panel a hidden body with every statistic text, and the scene its reason sentence.
-inline void buildResultTexts(engine::SceneObject& panel, KX_ResultTexts& texts) {
+inline void buildResultTexts(engine::SceneObject& panel, ResultTexts& texts) {
     engine::SceneObject& body = engine::createObject("Content", &panel);
     body.addComponent<engine::RectTransform>();
     texts.content = &body;
@@ -41,17 +41,18 @@ inline void buildResultTexts(engine::SceneObject& panel, KX_ResultTexts& texts) 
 }
 
 /// A row resting at `rest` that comes from `from`, with a counting number when `number` is given.
-inline KX_ButtonSlideAnimation& addRow(engine::SceneObject& parent, const std::string& name,
-                                       KX_ButtonSlideAnimation::SlideFrom from, engine::Vec2 rest,
+inline SlideInAnimation& addRow(engine::SceneObject& parent, const std::string& name,
+                                       SlideInAnimation::SlideFrom from, engine::Vec2 rest,
                                        const char* number = nullptr) {
     engine::SceneObject& o = engine::createObject(name, &parent);
     o.setActive(false);
     o.addComponent<engine::RectTransform>()->anchoredPosition = rest;
-    auto* row = o.addComponent<KX_ButtonSlideAnimation>();
+    auto* row = o.addComponent<SlideInAnimation>();
     row->slideFrom = from;
-    if (number) addText(o, "Number", number).object().addComponent<KX_CountAnimation>();
+    if (number) addText(o, "Number", number).object().addComponent<CountUpAnimation>();
     o.setActive(true);
     return *row;
 }
 
-}  // namespace levelplaytest
+
+}  // namespace levelplay

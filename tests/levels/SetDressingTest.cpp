@@ -4,28 +4,28 @@
 #include <set>
 
 #include "levelplay/LevelplayFixture.h"
-#include "levels/ActivateCones.h"
-#include "levels/ActivateEnvironment.h"
-#include "levels/MoveTo.h"
-#include "levels/PositionTemplates.h"
+#include "levels/ConeSpreader.h"
+#include "levels/LevelScenery.h"
+#include "levels/WaypointLoop.h"
+#include "levels/RowOfCopies.h"
 #include "platform/navigation.h"
 
+namespace levels {
 using namespace engine;
-using namespace levelplaytest;
 
 namespace {
 
-class SetDressing : public LevelplayTest {
+class SetDressing : public levelplay::LevelplayTest {
 protected:
     /// An object with a navigation agent that stays where the test puts it, circling
     /// `waypoints` from `goal`.
-    MoveTo& mover(const std::vector<Vec3>& waypoints, bool agentMoves = false) {
+    WaypointLoop& mover(const std::vector<Vec3>& waypoints, bool agentMoves = false) {
         SceneObject& o = createObject("Mover");
         o.setActive(false);
         auto* agent = o.addComponent<NavMeshAgent>();
         agent->updatePosition = agentMoves;
         agent->speed = 12;
-        auto* m = o.addComponent<MoveTo>();
+        auto* m = o.addComponent<WaypointLoop>();
         m->agent = agent;
         for (size_t i = 0; i < waypoints.size(); ++i) {
             SceneObject& wp = createObject("Waypoint" + std::to_string(i));
@@ -55,7 +55,7 @@ TEST_F(SetDressing, TheFinishLineStandsAtTheLevelsDistance) {
         finish.transform().setPosition({4, 1, 777});
         SceneObject& scenery = createObject("Trees");
         scenery.setActive(false);
-        createObject("Dressing").addComponent<ActivateEnvironment>()->GameObj.emplace_back(&scenery);
+        createObject("Dressing").addComponent<LevelScenery>()->GameObj.emplace_back(&scenery);
         frames(1);
         EXPECT_EQ(finish.transform().position(), c.z > 0 ? Vec3(0, -0.02, c.z) : Vec3(4, 1, 777));
         EXPECT_TRUE(scenery.activeSelf());
@@ -68,7 +68,7 @@ TEST_F(SetDressing, SceneryComesOnWithoutAFinishLine) {
     SceneObject& b = createObject("Lamps");
     a.setActive(false);
     b.setActive(false);
-    auto* dressing = createObject("Dressing").addComponent<ActivateEnvironment>();
+    auto* dressing = createObject("Dressing").addComponent<LevelScenery>();
     dressing->GameObj = {&a, &b};
     frames(1);
     EXPECT_TRUE(a.activeSelf());
@@ -81,7 +81,7 @@ TEST_F(SetDressing, ConeGroupsGoEveryTwoHundredMetres) {
     cones.setActive(false);
     const Vec3 starts[] = {{-3, 0.1, 5}, {2, 0.2, 9000}, {4.5, 0, -40}};
     for (const Vec3& p : starts) createObject("Group", &cones).transform().setPosition(p);
-    cones.addComponent<ActivateCones>();
+    cones.addComponent<ConeSpreader>();
     LogCapture log;
     cones.setActive(true);
     frames(1);
@@ -97,7 +97,7 @@ TEST_F(SetDressing, TheRowOfCopiesRunsFromOneHundredToTwentyNineHundredMetres) {
     SceneObject& post = createObject("Post");
     post.transform().setPosition({7, 3, -50});
     SceneObject& row = createObject("Row");
-    row.addComponent<PositionTemplates>()->instObject = &post;
+    row.addComponent<RowOfCopies>()->instObject = &post;
     frames(1);
     ASSERT_EQ(row.childCount(), 209);
     std::set<double> zs;
@@ -115,7 +115,7 @@ TEST_F(SetDressing, TheRowOfCopiesRunsFromOneHundredToTwentyNineHundredMetres) {
 TEST_F(SetDressing, MoveToGoesRoundTheLoopCloserThanFifteenMetres) {
     loadLevel(2);
     const std::vector<Vec3> points = {{0, 0, 500}, {0, 0, 600}, {0, 0, 700}, {0, 0, 800}};
-    MoveTo& m = mover(points);
+    WaypointLoop& m = mover(points);
     NavMeshAgent& agent = *m.agent;
     frames(1);
     EXPECT_EQ(agent.destination(), points[0]) << "the goal comes first";
@@ -145,7 +145,7 @@ TEST_F(SetDressing, MoveToCirclesTheLoopOnTheNavigationMesh) {
     ASSERT_TRUE(surface->isBuilt());
 
     const std::vector<Vec3> points = {{-8, 0, 100}, {8, 0, 100}, {8, 0, 200}, {-8, 0, 200}};
-    MoveTo& m = mover(points, true);
+    WaypointLoop& m = mover(points, true);
     m.agent->transform().setPosition({0, 0, 150});
     std::vector<int> order;
     for (int i = 0; i < 2500 && order.size() < 6; ++i) {
@@ -155,3 +155,5 @@ TEST_F(SetDressing, MoveToCirclesTheLoopOnTheNavigationMesh) {
     }
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 0, 1, 2}));
 }
+
+}  // namespace levels

@@ -9,6 +9,7 @@
 #include "platform/prefs.h"
 #include "support/TempPrefs.h"
 
+namespace shell {
 using engine::Prefs;
 using testsupport::TempPrefs;
 
@@ -88,3 +89,5 @@ TEST(FirstRunDefaults, LevelCatalogueWritesOnlyItsShare) {
     EXPECT_FALSE(Prefs::hasKey("Currency"));
     for (const auto& key : achievementKeys()) EXPECT_FALSE(Prefs::hasKey(key)) << key;
 }
+
+}  // namespace shell

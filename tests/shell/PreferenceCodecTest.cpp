@@ -12,6 +12,7 @@
 #include "platform/prefs.h"
 #include "support/TempPrefs.h"
 
+namespace shell {
 using engine::Color;
 using engine::Prefs;
 using testsupport::TempPrefs;
@@ -128,3 +129,5 @@ TEST(PreferenceCodec, FlagsAreOneOrZeroAndOnlyOneReadsAsTrue) {
     Prefs::setString("text flag", "1");
     EXPECT_FALSE(PreferenceCodec::GetBool("text flag"));
 }
+
+}  // namespace shell

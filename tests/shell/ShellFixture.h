@@ -8,14 +8,14 @@
 
 #include "platform/engine.h"
 #include "platform/ui.h"
-#include "shell/GameComponents.h"
+#include "app/ComponentRegistry.h"
 #include "support/TempPrefs.h"
 
-namespace shelltest {
+namespace shell {
 
 class ShellTest : public ::testing::Test {
 public:
-    ShellTest() { registerGameComponents(); }
+    ShellTest() { app::registerGameComponents(); }
     testsupport::TempPrefs prefs;
     engine::Engine engine{engine::EngineConfig{}};
 
@@ -31,4 +31,5 @@ public:
     static engine::Color colourOf(const engine::Component& c) { return c.getComponent<engine::Image>()->color; }
 };
 
-}  // namespace shelltest
+
+}  // namespace shell

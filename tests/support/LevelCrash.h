@@ -5,21 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include "levelplay/KX_GamePlayHandler.h"
-#include "levelplay/KX_PlayerHandler.h"
+#include "levelplay/LevelFlow.h"
+#include "levelplay/PlayerHandler.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
-#include "streaming/KX_TrafficCar.h"
+#include "traffic/TrafficCar.h"
 
 namespace testsupport {
 
 /// The traffic car that was hit, or nullptr (with a test failure) when there was none.
 inline engine::SceneObject* crashIntoTrafficAhead(engine::Engine& engine) {
     using namespace engine;
-    KX_TrafficCar* traffic = nullptr;  // the first of the pool, parked or not
+    traffic::TrafficCar* traffic = nullptr;  // the first of the pool, parked or not
     for (Component* c : allComponents())
-        if (auto* t = dynamic_cast<KX_TrafficCar*>(c); t && !traffic) traffic = t;
-    KX_GamePlayHandler* flow = KX_GamePlayHandler::Instance();
+        if (auto* t = dynamic_cast<traffic::TrafficCar*>(c); t && !traffic) traffic = t;
+    levelplay::LevelFlow* flow = levelplay::LevelFlow::Instance();
     SceneObject* car = flow ? flow->player.get() : nullptr;
     EXPECT_TRUE(traffic && car) << "a level with its traffic pool and the player's car";
     if (!traffic || !car) return nullptr;
@@ -31,12 +31,12 @@ inline engine::SceneObject* crashIntoTrafficAhead(engine::Engine& engine) {
     if (!otherBody || !body) return nullptr;
     const Vec3 at = car->transform().position();
     other.transform().setPosition({at.x, other.transform().position().y, at.z + 12});
-    for (int i = 0; i < 120 && !KX_PlayerHandler::CarCrash.get(); ++i) {
+    for (int i = 0; i < 120 && !levelplay::PlayerHandler::CarCrash.get(); ++i) {
         otherBody->setVelocity({0, 0, 0});
         body->setVelocity({0, 0, 30});
         engine.runFrame();
     }
-    EXPECT_TRUE(KX_PlayerHandler::CarCrash.get()) << "the crash rule never answered";
+    EXPECT_TRUE(levelplay::PlayerHandler::CarCrash.get()) << "the crash rule never answered";
     return &other;
 }
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/prefs/PrefsStore.h"
+#include "platform/prefs.h"
 
 namespace testsupport {
 
@@ -21,10 +21,10 @@ public:
         if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
         folder_ = pattern;
         path_ = folder_ / "prefs.sqlite";
-        engine::prefs::open(path_);
+        engine::Prefs::open(path_);
     }
     ~TempPrefs() {
-        engine::prefs::close();
+        engine::Prefs::close();
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
     }
@@ -35,8 +35,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
     /// Closes and opens the same file again, as a restart of the game would.
     void reopen() {
-        engine::prefs::close();
-        engine::prefs::open(path_);
+        engine::Prefs::close();
+        engine::Prefs::open(path_);
     }
 
 private:

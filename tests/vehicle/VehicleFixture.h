@@ -1,7 +1,7 @@
 #pragma once
 // A headless engine on the game's content, and cars built in code the way the car
 // templates are built: a body with a box, a centre-of-mass marker, four wheels with the
-// engine's physics wheel and a VMX_WheelCollider each, the controller on the root.
+// engine's physics wheel and a CarWheel each, the controller on the root.
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
-#include "shell/GameComponents.h"
-#include "vehicle/VMX_CarControllerV3.h"
-#include "vehicle/VMX_Settings.h"
-#include "vehicle/VMX_WheelCollider.h"
+#include "app/ComponentRegistry.h"
+#include "vehicle/CarController.h"
+#include "vehicle/VehicleSettings.h"
+#include "vehicle/CarWheel.h"
 
-namespace vehicletest {
+namespace vehicle {
 
 /// The tuning a test car is built with; the rest are the controller's defaults.
 struct CarTuning {
@@ -26,7 +26,7 @@ struct CarTuning {
     double mass = 1500;                  ///< kg
     double maxspeed = 220;               ///< km/h
     double engineTorque = 2000;          ///< N m
-    VMX_CarControllerV3::WheelType drive = VMX_CarControllerV3::WheelType::RWD;
+    CarController::WheelType drive = CarController::WheelType::RWD;
     engine::Vec3 position{0, 0.6, 0};
     engine::Quat rotation = engine::Quat::identity();
     /// Inputs are the test's: the keyboard does not write them.
@@ -35,13 +35,13 @@ struct CarTuning {
     /// A visible body mesh on a child "Body", there from creation as in a template.
     std::shared_ptr<engine::Mesh> bodyMesh;
     /// Any other template values, set before the car is created.
-    std::function<void(VMX_CarControllerV3&)> tune;
+    std::function<void(CarController&)> tune;
 };
 
 struct CarParts {
-    VMX_CarControllerV3* car = nullptr;
+    CarController* car = nullptr;
     engine::PhysicsBody* body = nullptr;
-    VMX_WheelCollider* wheels[4] = {};  // front left, front right, rear left, rear right
+    CarWheel* wheels[4] = {};  // front left, front right, rear left, rear right
     engine::SceneObject& object() const { return car->object(); }
 };
 
@@ -49,7 +49,7 @@ class VehicleTest : public ::testing::Test {
 protected:
     VehicleTest() : VehicleTest(config()) {}
     /// On another content folder; see levelsConfig().
-    explicit VehicleTest(engine::EngineConfig c) : engine(std::move(c)) { registerGameComponents(); }
+    explicit VehicleTest(engine::EngineConfig c) : engine(std::move(c)) { app::registerGameComponents(); }
 
     /// One frame is one physics step (0.02 s), so tests can count either.
     static engine::EngineConfig config() {
@@ -63,7 +63,7 @@ protected:
     static engine::EngineConfig levelsConfig() {
         static const bool loaded = [] {
             engine::Engine game;
-            VMX_Settings::Instance();
+            VehicleSettings::Instance();
             return true;
         }();
         (void)loaded;
@@ -89,10 +89,10 @@ protected:
         SceneObject& com = createObject("COM", &root);
         com.transform().setLocalPosition({0, 0.1, 0});
 
-        auto* car = root.addComponent<VMX_CarControllerV3>();
+        auto* car = root.addComponent<CarController>();
         car->maxspeed = tuning.maxspeed;
         car->engineTorque = tuning.engineTorque;
-        car->_wheelTypeChoise = tuning.drive;
+        car->driveLayout = tuning.drive;
         car->canControl = tuning.canControl;
         car->COM = &com;
         if (tuning.bodyMesh) createObject("Body", &root).addComponent<MeshFilter>()->mesh = tuning.bodyMesh;
@@ -106,7 +106,7 @@ protected:
                 w->radius = 0.35;
                 w->suspensionDistance = 0.2;
                 w->suspensionSpring = {35000, 4500, 0.5};
-                parts.wheels[i] = o.addComponent<VMX_WheelCollider>();
+                parts.wheels[i] = o.addComponent<CarWheel>();
             }
             car->FrontLeftWheelCollider = parts.wheels[0];
             car->FrontRightWheelCollider = parts.wheels[1];
@@ -136,4 +136,5 @@ protected:
     void steps(int n) { engine.runFrames(n); }
 };
 
-}  // namespace vehicletest
+
+}  // namespace vehicle

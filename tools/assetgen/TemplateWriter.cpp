@@ -50,7 +50,7 @@ json emission(int index, bool ownColour, double multiplier) {
 /// A glow over the lamp, dark until its light drives it.
 json lensFlare() { return {{"type", "LensFlare"}, {"brightness", 0}, {"fadeSpeed", 20}}; }
 
-/// A driveable car's lamp: the light, its role for VMX_Light, and what else it drives.
+/// A driveable car's lamp: the light, its role for CarLamp, and what else it drives.
 json carLamp(const std::string& name, V3 at, const char* role, const char* type, std::array<double, 3> color,
              double range, double spot, std::initializer_list<json> extras) {
     json l = light(name, at, type, color, range, spot);

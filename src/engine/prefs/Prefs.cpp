@@ -21,4 +21,8 @@ void Prefs::setString(std::string_view key, std::string_view value) {
     prefs::current().setString(key, value);
 }
 
+bool Prefs::open(const std::filesystem::path& path) { return prefs::open(path); }
+
+void Prefs::close() { prefs::close(); }
+
 }  // namespace engine

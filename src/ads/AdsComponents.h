@@ -1,4 +1,0 @@
-#pragma once
-
-/// Makes the advertising components known to data files.
-void registerAdsComponents();

@@ -1,0 +1,115 @@
+#include "app/ComponentRegistry.h"
+
+#include "ads/AdHub.h"
+#include "kit/RunState.h"
+#include "levelplay/BombSignal.h"
+#include "levelplay/ButtonShortcut.h"
+#include "levelplay/ChaseCamera.h"
+#include "levelplay/CountUpAnimation.h"
+#include "levelplay/DrivingHud.h"
+#include "levelplay/GameOverPanel.h"
+#include "levelplay/LevelFlow.h"
+#include "levelplay/MissionCompletePanel.h"
+#include "levelplay/PauseMenu.h"
+#include "levelplay/PlayerHandler.h"
+#include "levelplay/ReviveOffer.h"
+#include "levelplay/ScorePopups.h"
+#include "levelplay/SlideInAnimation.h"
+#include "levels/ConeSpreader.h"
+#include "levels/IntroCamera.h"
+#include "levels/LevelScenery.h"
+#include "levels/RowOfCopies.h"
+#include "levels/WaypointLoop.h"
+#include "menus/StartScreen.h"
+#include "road/BakedLightingCopy.h"
+#include "road/RoadPool.h"
+#include "shell/ButtonClickSound.h"
+#include "shell/ControlTypeButton.h"
+#include "shell/LoadingOverlay.h"
+#include "shell/PictureEffectToggle.h"
+#include "shell/PictureEffects.h"
+#include "shell/QualityButton.h"
+#include "shell/SoundButton.h"
+#include "traffic/BarrierGuard.h"
+#include "traffic/TrafficCar.h"
+#include "traffic/TrafficPool.h"
+#include "vehicle/CarController.h"
+#include "vehicle/CarLamp.h"
+#include "vehicle/CarWheel.h"
+#include "vehicle/ChassisLean.h"
+#include "vehicle/ControlButton.h"
+#include "vehicle/DashboardButton.h"
+#include "vehicle/DragSteeringWheel.h"
+#include "vehicle/DrivingControls.h"
+#include "vehicle/GaugeNeedles.h"
+#include "vehicle/HoodCameraMarker.h"
+#include "vehicle/LampGlow.h"
+#include "vehicle/VehicleSceneManager.h"
+#include "vehicle/WheelCameraMarker.h"
+
+namespace app {
+
+// A data file names a type by its class name, without the namespace.
+void registerGameComponents() {
+    using engine::registerComponent;
+
+    registerComponent<kit::RunState>("RunState");
+
+    registerComponent<road::RoadPool>("RoadPool");
+    registerComponent<road::BakedLightingCopy>("BakedLightingCopy");
+
+    registerComponent<vehicle::CarController>("CarController");
+    registerComponent<vehicle::CarWheel>("CarWheel");
+    registerComponent<vehicle::VehicleSceneManager>("VehicleSceneManager");
+    registerComponent<vehicle::CarLamp>("CarLamp");
+    registerComponent<vehicle::LampGlow>("LampGlow");
+    registerComponent<vehicle::GaugeNeedles>("GaugeNeedles");
+    registerComponent<vehicle::DrivingControls>("DrivingControls");
+    registerComponent<vehicle::ControlButton>("ControlButton");
+    registerComponent<vehicle::DashboardButton>("DashboardButton");
+    registerComponent<vehicle::DragSteeringWheel>("DragSteeringWheel");
+    registerComponent<vehicle::ChassisLean>("ChassisLean");
+    registerComponent<vehicle::HoodCameraMarker>("HoodCameraMarker");
+    registerComponent<vehicle::WheelCameraMarker>("WheelCameraMarker");
+
+    registerComponent<traffic::TrafficPool>("TrafficPool");
+    registerComponent<traffic::TrafficCar>("TrafficCar");
+    registerComponent<traffic::BarrierGuard>("BarrierGuard");
+
+    registerComponent<ads::AdHub>("AdHub");
+
+    registerComponent<shell::SoundButton>("SoundButton");
+    registerComponent<shell::ControlTypeButton>("ControlTypeButton");
+    registerComponent<shell::PictureEffects>("PictureEffects");
+    registerComponent<shell::MotionBlurToggle>("MotionBlurToggle");
+    registerComponent<shell::BloomToggle>("BloomToggle");
+    registerComponent<shell::AmbientOcclusionToggle>("AmbientOcclusionToggle");
+    registerComponent<shell::HqLightsToggle>("HqLightsToggle");
+    registerComponent<shell::QualityButton>("QualityButton");
+    registerComponent<shell::ButtonClickSound>("ButtonClickSound");
+    registerComponent<shell::LoadingOverlay>("LoadingOverlay");
+
+    registerComponent<levelplay::LevelFlow>("LevelFlow");
+    registerComponent<levelplay::PlayerHandler>("PlayerHandler");
+    registerComponent<levelplay::BombSignal>("BombSignal");
+    registerComponent<levelplay::GameOverPanel>("GameOverPanel");
+    registerComponent<levelplay::MissionCompletePanel>("MissionCompletePanel");
+    registerComponent<levelplay::SlideInAnimation>("SlideInAnimation");
+    registerComponent<levelplay::CountUpAnimation>("CountUpAnimation");
+    registerComponent<levelplay::ScorePopups>("ScorePopups");
+    registerComponent<levelplay::PauseMenu>("PauseMenu");
+    registerComponent<levelplay::ButtonShortcut>("ButtonShortcut");
+    registerComponent<levelplay::ReviveOffer>("ReviveOffer");
+    registerComponent<levelplay::ChaseCamera>("ChaseCamera");
+    registerComponent<levelplay::DrivingHud>("DrivingHud");
+
+    registerComponent<levels::LevelScenery>("LevelScenery");
+    registerComponent<levels::ConeSpreader>("ConeSpreader");
+    registerComponent<levels::RowOfCopies>("RowOfCopies");
+    registerComponent<levels::WaypointLoop>("WaypointLoop");
+    registerComponent<levels::IntroCamera>("IntroCamera");
+
+    registerComponent<menus::StartScreen>("StartScreen");
+}
+
+}  // namespace app

@@ -1,0 +1,492 @@
+// The autopilot's decisions: which lane to head for, how fast to go, how to steer, and
+// when to flash the car ahead or use the nitrous. Pure: the traffic comes in as a list.
+
+#include <algorithm>
+#include <cmath>
+
+#include "autopilot/Autopilot.h"
+#include "platform/engine.h"
+
+namespace autopilot {
+using namespace engine;
+
+namespace {
+/// How far ahead traffic is planned around, m: traffic appears up to 300 m ahead of the camera.
+constexpr double kPlanAhead = 220;
+/// The lane plan looks this many steps of this many seconds ahead.
+constexpr int kPlanSteps = 24;
+constexpr double kPlanStep = 0.25;
+/// What a lane change costs a plan, m: changes that gain nothing are not made.
+constexpr double kChangeCost = 10;
+/// What staying on the lane it is heading for is worth, m, and more so once on its way.
+constexpr double kLoyalty = 10;
+constexpr double kCommitment = 40;
+/// What a metre of free road ahead in a lane is worth to a plan, m.
+constexpr double kRoomWorth = 0.05;
+/// Plans that brake first: for up to this many seconds, at this deceleration (m/s^2), and
+/// what a second of braking costs a plan, m.
+constexpr int kBrakingPlans = 2;
+constexpr double kPlanBrake = 8;
+constexpr double kBrakingCost = 5;
+/// No plan brakes below this speed, m/s.
+constexpr double kSlowestPlanned = 8;
+/// What the road covered behind a slower car is worth against the same road covered freely.
+constexpr double kFollowWorth = 1.0;
+/// It plans to come no closer to a slower car ahead than it covers in this time, s.
+constexpr double kReactionTime = 0.35;
+/// How fast it gets faster flat out, roughly, m/s^2.
+constexpr double kAccel = 4;
+/// Lateral gain: metres of lane error to m/s of sideways speed wanted.
+constexpr double kLateralGain = 0.9;
+constexpr double kMaxLateralSpeed = 4.5;  // m/s
+/// Sideways deceleration it plans with as it arrives in a lane, m/s^2.
+constexpr double kLateralDecel = 2.5;
+/// Sideways speed a lane change is planned with, m/s.
+constexpr double kLaneChangeSpeed = 2.6;
+/// Degrees of heading error for full lock.
+constexpr double kSteerDegreesForFullLock = 9;
+/// Side room that counts a car as being in a lane's corridor, m.
+constexpr double kCorridor = 0.25;
+/// Side room it wants beside a car while it moves across that car's lane, m.
+constexpr double kCrossingRoom = 0.45;
+/// Deceleration it plans to brake with, m/s^2; the car can do about twice that.
+constexpr double kPlanningDecel = 10;
+/// Deceleration of a full brake, m/s^2.
+constexpr double kFullBrakeDecel = 25;
+/// Deceleration needed to keep behind a car from which it lets go of the gas, and from
+/// which it brakes, m/s^2.
+constexpr double kCoastFrom = 6;
+constexpr double kBrakeFrom = 8;
+/// From a decision to the brake biting: the button's ramp and a frame or two, s.
+constexpr double kControlLag = 0.3;
+/// Traffic senses the car ahead up to three of its lengths beyond its front and then
+/// almost stops; it does so this long before it gets there, s.
+constexpr double kQueueWarning = 2.5;
+constexpr double kQueueSpeed = 2;  // m/s
+
+/// The high beam reaches 20 m ahead of the car's centre; this far beyond its front, m.
+constexpr double kFlashReach = 17;
+
+/// Traffic changes lanes turned by 5 degrees: its sideways pace against its speed, at least.
+constexpr double kLaneDriftShare = 0.06;
+
+/// Gap it keeps behind a car it follows: 5 m and this many seconds of its speed.
+constexpr double kFollowTime = 0.3;
+/// Gap it keeps behind a car it follows, m.
+double followGap(double speed) { return 5 + kFollowTime * std::max(0.0, speed); }
+
+/// Side distance from the band [from, to] to the part of the road an obstacle takes (both
+/// lanes while it changes), m.
+double sideDistance(const Autopilot::Obstacle& o, double from, double to) {
+    double lo = o.x, hi = o.x;
+    if (o.changingLane) {
+        lo = std::min(lo, o.toX);
+        hi = std::max(hi, o.toX);
+    }
+    return std::max({lo - o.halfWidth - to, from - hi - o.halfWidth, 0.0});
+}
+double sideDistance(const Autopilot::Obstacle& o, double x) { return sideDistance(o, x, x); }
+
+/// Where a car that changes lanes will be sideways after t seconds: it turns a few degrees
+/// and drifts over at a pace it barely reaches at first.
+double driftedX(const Autopilot::Obstacle& o, double t) {
+    if (!o.changingLane) return o.x;
+    double pace = std::max(std::abs(o.vx), kLaneDriftShare * std::abs(o.speed));
+    return o.x + std::clamp(o.toX - o.x, -pace * t, pace * t);
+}
+}  // namespace
+
+Autopilot::Decision Autopilot::decide(const CarState& me, const std::vector<Obstacle>& traffic, const Road& road) {
+    Decision d;
+    double lo = road.minX + me.halfWidth + 0.4, hi = road.maxX - me.halfWidth - 0.4;
+    if (keepRightOfCentre) lo = std::max(lo, me.halfWidth + 0.6);
+    if (lo > hi) lo = hi = (road.minX + road.maxX) * 0.5;
+
+    std::vector<double>& lanes = laneScratch_;
+    lanes.clear();
+    for (double lane : road.lanes)
+        if (lane >= lo - 0.01 && lane <= hi + 0.01) lanes.push_back(lane);
+    if (lanes.empty()) lanes.push_back(std::clamp(me.x, lo, hi));
+
+    const double v = me.vz;
+    const double top = std::min(cruiseSpeed, me.topSpeed) / 3.6;
+
+    // When each car will close up on another in its lane: it then brakes almost to a stop,
+    // its sensor having reached the car ahead. The speed it is about to drive at follows.
+    queueTime_.assign(traffic.size(), 1e9);
+    queueSpeed_.assign(traffic.size(), 0.0);
+    for (size_t i = 0; i < traffic.size(); ++i) {
+        const Obstacle& a = traffic[i];
+        double& when = queueTime_[i];
+        for (size_t j = 0; j < traffic.size() && a.speed > 0; ++j) {
+            const Obstacle& b = traffic[j];
+            if (j == i || std::abs(b.x - a.x) >= a.halfWidth + b.halfWidth) continue;
+            double gap = (b.z - b.halfLength) - (a.z + a.halfLength);
+            if (gap < -a.halfLength) continue;  // behind or beside it
+            double sensor = 6 * a.halfLength;
+            double closing = a.speed - b.speed;
+            if (gap < sensor)
+                when = 0;
+            else if (closing > 0)
+                when = std::min(when, (gap - sensor) / closing);
+        }
+        queueSpeed_[i] = when < kQueueWarning ? std::min(a.speed, kQueueSpeed) : a.speed;
+    }
+    // Where a car will be after t seconds, at the latest (driving on) and at the earliest
+    // (stopping when it closes up), relative to where it is now.
+    auto aheadBy = [&](size_t i, double t, bool earliest) {
+        const Obstacle& o = traffic[i];
+        double when = queueTime_[i];
+        if (!earliest || t <= when || o.speed <= kQueueSpeed) return o.speed * t;
+        return o.speed * when + kQueueSpeed * (t - when);
+    };
+
+    // Free road ahead in a lane: to the first car whose body reaches into the lane's corridor,
+    // counting cars beside us (a negative gap) as blocking it now.
+    auto firstIn = [&](double x, int* first) {
+        double gap = kPlanAhead;
+        *first = -1;
+        for (size_t i = 0; i < traffic.size(); ++i) {
+            const Obstacle& o = traffic[i];
+            if (sideDistance(o, x) >= me.halfWidth + kCorridor) continue;
+            double g = (o.z - o.halfLength) - (me.z + me.halfLength);
+            if (g < -(o.halfLength * 2 + me.halfLength * 2 + 1.5)) continue;  // behind us
+            if (o.speed < 0) g -= 30;  // oncoming traffic closes fast
+            if (g < gap) {
+                gap = g;
+                *first = static_cast<int>(i);
+            }
+        }
+        return gap;
+    };
+    // Lane plan: a search over the next seconds, in steps, of which lane to be in, for a few
+    // ways of driving: flat out, or braking for one or two seconds first to let a gap come by.
+    // Each traffic car drives on at a speed between the one it is about to slow to and the
+    // one it has now. A plan goes on while no car comes level with us or closer ahead than we
+    // can react to, and then follows the car that holds it up; the plan that gets farthest
+    // wins, and its first lane is the one to head for.
+    const int steps = kPlanSteps;
+    const double minimum = std::min(v, kSlowestPlanned);
+    int profile = 0;  // how long the plan brakes first, s
+    auto travelled = [&](double t) {
+        double s0 = 0, v0 = v;
+        if (profile > 0) {
+            double tb = std::min(t, static_cast<double>(profile));
+            double v1 = std::max(minimum, v - kPlanBrake * tb);
+            s0 = (v + v1) * 0.5 * tb;
+            v0 = v1;
+            t -= tb;
+            if (t <= 0) return s0;
+        }
+        if (v0 >= top) return s0 + v0 * t;
+        double tAccel = (top - v0) / kAccel;
+        if (t <= tAccel) return s0 + v0 * t + 0.5 * kAccel * t * t;
+        return s0 + v0 * tAccel + 0.5 * kAccel * tAccel * tAccel + top * (t - tAccel);
+    };
+    auto speedAt = [&](double t) {
+        double v0 = v;
+        if (profile > 0) {
+            double tb = std::min(t, static_cast<double>(profile));
+            v0 = std::max(minimum, v - kPlanBrake * tb);
+            t -= tb;
+        }
+        return v0 >= top ? v0 : std::min(top, v0 + kAccel * std::max(0.0, t));
+    };
+    // Whether any car gets in our way while we move sideways from x0 to x1 (steadily, or not
+    // at all) between t0 and t1: the slowest such car's speed, or -1 when none does. Each car
+    // counts only while we are level with its part of the road.
+    // Only cars that can come near within the plan's time are looked at: not those behind us
+    // that are no faster than we can be, nor those farther ahead than we can get.
+    // The scratch lists are sized for the whole pool once, so a steady frame allocates nothing.
+    std::vector<size_t>& near = nearScratch_;
+    near.clear();
+    near.reserve(traffic.size());
+    const double farthestReach = std::max(v, top) * steps * kPlanStep + kPlanAhead * 0.25;
+    for (size_t i = 0; i < traffic.size(); ++i) {
+        const Obstacle& o = traffic[i];
+        double dz = o.z - me.z, lengths = o.halfLength + me.halfLength;
+        if (dz < -(lengths + 1.5) && o.speed <= std::min(v, kSlowestPlanned)) continue;
+        if (dz > farthestReach + lengths) continue;
+        // Nor those in lanes we never drive in, such as the oncoming half of a two-way road.
+        double side = sideDistance(o, std::min(lanes.front(), me.x), std::max(lanes.back(), me.x));
+        if (side >= me.halfWidth + kCrossingRoom) continue;
+        near.push_back(i);
+    }
+    // Where each of those cars is at each step, at the earliest and the latest, relative to us now.
+    const size_t m = near.size();
+    std::vector<double>& early = earlyScratch_;
+    std::vector<double>& late = lateScratch_;
+    early.reserve(static_cast<size_t>(steps + 1) * traffic.size());
+    late.reserve(static_cast<size_t>(steps + 1) * traffic.size());
+    early.resize(static_cast<size_t>(steps + 1) * m);
+    late.resize(static_cast<size_t>(steps + 1) * m);
+    for (int k = 0; k <= steps; ++k)
+        for (size_t j = 0; j < m; ++j) {
+            double dz = traffic[near[j]].z - me.z;
+            early[static_cast<size_t>(k) * m + j] = dz + aheadBy(near[j], k * kPlanStep, true);
+            late[static_cast<size_t>(k) * m + j] = dz + aheadBy(near[j], k * kPlanStep, false);
+        }
+    std::vector<double>& ours = oursScratch_;  // how far we have come at each step
+    std::vector<double>& oursSpeed = oursSpeedScratch_;  // and how fast we go then
+    // Which of them can be level with us at all, in each lane and on each way between
+    // neighbouring lanes: the plan's checks look only at those.
+    const size_t n = lanes.size();
+    std::vector<std::vector<size_t>>& inLane = inLaneScratch_;
+    std::vector<std::vector<size_t>>& onWay = onWayScratch_;  // to the next lane up
+    if (inLane.size() < n) inLane.resize(n);
+    if (onWay.size() < n) onWay.resize(n);
+    for (size_t l = 0; l < n; ++l) {
+        inLane[l].clear();
+        onWay[l].clear();
+        inLane[l].reserve(traffic.size());
+        onWay[l].reserve(traffic.size());
+        for (size_t j = 0; j < m; ++j) {
+            const Obstacle& o = traffic[near[j]];
+            if (sideDistance(o, lanes[l]) < me.halfWidth + kCrossingRoom) inLane[l].push_back(j);
+            if (l + 1 < n && sideDistance(o, lanes[l], lanes[l + 1]) < me.halfWidth + kCrossingRoom) onWay[l].push_back(j);
+        }
+    }
+    std::vector<size_t>& everyone = everyoneScratch_;
+    everyone.clear();
+    everyone.reserve(traffic.size());
+    for (size_t j = 0; j < m; ++j) everyone.push_back(j);
+    auto blocked = [&](double x0, double x1, double t0, double t1, const std::vector<size_t>& candidates) {
+        double by = -1;
+        const double reach = me.halfWidth + kCrossingRoom;
+        // Stays run from step to step, where our places and the cars' are known already.
+        const int k0 = static_cast<int>(std::lround(t0 / kPlanStep)), k1 = static_cast<int>(std::lround(t1 / kPlanStep));
+        const bool onSteps = std::abs(k0 * kPlanStep - t0) < 1e-9 && std::abs(k1 * kPlanStep - t1) < 1e-9 &&
+                             ours.size() == static_cast<size_t>(steps + 1);
+        const double s0 = onSteps ? ours[static_cast<size_t>(k0)] : travelled(t0),
+                     s1 = onSteps ? ours[static_cast<size_t>(k1)] : travelled(t1);
+        for (size_t j : candidates) {
+            const size_t i = near[j];
+            const Obstacle& o = traffic[i];
+            double lo, hi;
+            if (o.changingLane) {
+                const double xa = driftedX(o, t0), xb = driftedX(o, t1);
+                lo = std::min(xa, xb) - o.halfWidth - reach;
+                hi = std::max(xa, xb) + o.halfWidth + reach;
+            } else {
+                lo = o.x - o.halfWidth - reach;
+                hi = o.x + o.halfWidth + reach;
+            }
+            double ta = t0, tb = t1, sa = s0, sb = s1;
+            double nearest, farthest;
+            if (std::abs(x1 - x0) < 1e-6) {
+                if (x0 <= lo || x0 >= hi) continue;
+            } else {
+                double ua = (lo - x0) / (x1 - x0), ub = (hi - x0) / (x1 - x0);
+                if (ua > ub) std::swap(ua, ub);
+                ua = std::max(ua, 0.0);
+                ub = std::min(ub, 1.0);
+                if (ua >= ub) continue;
+                ta = t0 + ua * (t1 - t0);
+                tb = t0 + ub * (t1 - t0);
+                sa = travelled(ta);
+                sb = travelled(tb);
+            }
+            if (onSteps && ta == t0 && tb == t1) {
+                const size_t a = static_cast<size_t>(k0) * m + j, b = static_cast<size_t>(k1) * m + j;
+                nearest = std::min(early[a] - sa, early[b] - sb);
+                farthest = std::max(late[a] - sa, late[b] - sb);
+            } else {
+                double dz = o.z - me.z;
+                nearest = std::min(dz + aheadBy(i, ta, true) - sa, dz + aheadBy(i, tb, true) - sb);
+                farthest = std::max(dz + aheadBy(i, ta, false) - sa, dz + aheadBy(i, tb, false) - sb);
+            }
+            double lengths = o.halfLength + me.halfLength;
+            if (farthest <= -(lengths + 1.5)) continue;  // behind us all the while
+            double slow = tb > queueTime_[i] ? std::min(o.speed, kQueueSpeed) : o.speed;
+            double speed = onSteps && ta == t0 ? oursSpeed[static_cast<size_t>(k0)] : speedAt(ta);
+            double front = lengths + 3 + kReactionTime * std::max(0.0, speed - slow);
+            if (nearest < front) by = by < 0 ? std::max(0.0, slow) : std::min(by, std::max(0.0, slow));
+        }
+        return by;
+    };
+    const double laneGap = n > 1 ? (lanes.back() - lanes.front()) / static_cast<double>(n - 1) : 3.6;
+    const int changeSteps = std::max(1, static_cast<int>(std::ceil(laneGap / kLaneChangeSpeed / kPlanStep)));
+    const double horizon = steps * kPlanStep;
+    std::vector<double>& value = planScratch_;
+    value.assign(static_cast<size_t>(steps + 1) * n, 0.0);
+    auto at = [&](int k, size_t lane) -> double& { return value[static_cast<size_t>(k) * n + lane]; };
+
+    size_t current = 0;
+    for (size_t i = 1; i < n; ++i)
+        if (std::abs(lanes[i] - me.x) < std::abs(lanes[current] - me.x)) current = i;
+    if (!lanePicked_) {
+        preferredLane_ = lanes[current];
+        lanePicked_ = true;
+    }
+    size_t target = current;
+    for (size_t i = 0; i < n; ++i)
+        if (std::abs(lanes[i] - preferredLane_) < 0.01) target = i;
+
+    double bestScore = -1e18;
+    size_t best = target;
+    int bestProfile = 0;
+    for (profile = 0; profile <= kBrakingPlans; ++profile) {
+        // A way of driving that cannot beat the best plan so far even on an empty road is
+        // not planned.
+        if (travelled(horizon) + kCommitment + kRoomWorth * kPlanAhead - profile * kBrakingCost <= bestScore) continue;
+        ours.resize(static_cast<size_t>(steps + 1));
+        oursSpeed.resize(static_cast<size_t>(steps + 1));
+        for (int k = 0; k <= steps; ++k) {
+            ours[static_cast<size_t>(k)] = travelled(k * kPlanStep);
+            oursSpeed[static_cast<size_t>(k)] = speedAt(k * kPlanStep);
+        }
+        // Whether the lane we are heading for stays clear all the while without a change.
+        bool clearAhead = true;
+        // The distance a plan still covers from step k in a lane, found backwards from the end.
+        for (size_t l = 0; l < n; ++l) at(steps, l) = 0;
+        for (int k = steps - 1; k >= 0; --k) {
+            const double t0 = k * kPlanStep, t1 = t0 + kPlanStep;
+            const double stepLength = travelled(t1) - travelled(t0);
+            for (size_t l = 0; l < n; ++l) {
+                // Held up, the plan follows that car for the rest of the time.
+                double by = blocked(lanes[l], lanes[l], t0, t1, inLane[l]);
+                if (l == target && by >= 0) clearAhead = false;
+                double most = by < 0 ? stepLength + at(k + 1, l) : by * (horizon - t0) * kFollowWorth;
+                for (size_t to : {l - 1, l + 1}) {
+                    if (to >= n) continue;  // wraps below 0 too
+                    int end = std::min(steps, k + changeSteps);
+                    // Only a change that would do better needs its way checked.
+                    double changed = ours[static_cast<size_t>(end)] - ours[static_cast<size_t>(k)] + at(end, to) - kChangeCost;
+                    if (changed > most && blocked(lanes[l], lanes[to], t0, end * kPlanStep, onWay[std::min(l, to)]) < 0)
+                        most = changed;
+                }
+                at(k, l) = most;
+            }
+        }
+        // From where we are, any lane is a move across the band between. Staying on the lane
+        // we are heading for wins ties while that lane stays clear; otherwise the lane with
+        // more room ahead does, so a change that must come comes early. Not braking wins too.
+        for (size_t i = 0; i < n; ++i) {
+            double side = std::abs(lanes[i] - me.x);
+            int k = side < 0.5 ? 0 : std::min(steps, static_cast<int>(std::ceil(side / kLaneChangeSpeed / kPlanStep)));
+            if (k > 0 && blocked(me.x, lanes[i], 0, k * kPlanStep, everyone) >= 0) continue;
+            double score = travelled(k * kPlanStep) + at(k, i) -
+                           kChangeCost * static_cast<double>(i > current ? i - current : current - i);
+            // Once on its way to a lane it keeps to it unless another plan is clearly better.
+            if (i == target) {
+                if (std::abs(preferredLane_ - lanes[current]) > 0.01)
+                    score += kCommitment;
+                else if (clearAhead)
+                    score += kLoyalty;
+            }
+            int first;
+            score += kRoomWorth * std::clamp(firstIn(lanes[i], &first), 0.0, kPlanAhead);
+            score -= profile * kBrakingCost;
+            if (score > bestScore) {
+                bestScore = score;
+                best = i;
+                bestProfile = profile;
+            }
+        }
+    }
+    d.brakingPlan = bestProfile > 0;
+    target = best;
+    preferredLane_ = lanes[target];
+    d.targetX = preferredLane_;
+
+    // Brush past a slower car in a neighbouring lane: shift inside our own lane towards it,
+    // so the gap between the bodies is `passingGap` while we pass.
+    double brushReach = 1.6;  // m from the lane centre, still inside our own lane
+    double bestBrush = 1e9;
+    for (size_t i = 0; i < traffic.size() && v * 3.6 > 62; ++i) {
+        const Obstacle& o = traffic[i];
+        double dz = o.z - me.z;
+        if (o.speed < 0 || o.changingLane || dz < -(o.halfLength + me.halfLength) || dz > 30) continue;
+        double offset = o.x - preferredLane_;
+        double side = offset > 0 ? 1.0 : -1.0;
+        double x = o.x - side * (o.halfWidth + me.halfWidth + passingGap);
+        if (std::abs(x - preferredLane_) > brushReach || x < lo || x > hi) continue;
+        if (std::abs(offset) < o.halfWidth + me.halfWidth) continue;  // it is in our lane
+        // Nobody else may stand where the shifted car would be.
+        bool clear = true;
+        for (size_t k = 0; k < traffic.size() && clear; ++k) {
+            if (k == i) continue;
+            const Obstacle& other = traffic[k];
+            if (sideDistance(other, x) < me.halfWidth + 0.2 &&
+                other.z + other.halfLength > me.z - me.halfLength - 2 && other.z - other.halfLength < me.z + 60)
+                clear = false;
+        }
+        if (!clear) continue;
+        if (dz < bestBrush) {
+            bestBrush = dz;
+            d.targetX = x;
+            d.passing = static_cast<int>(i);
+        }
+    }
+
+    // Speed: as fast as the car goes, unless a car ahead in the lanes we are in or moving to
+    // needs us to brake for it. One in the lane we are leaving does not, if we are out of
+    // its way before we get there.
+    double allowed = top;
+    double brakeNeed = 0;  // m/s^2
+    for (size_t i = 0; i < traffic.size(); ++i) {
+        const Obstacle& o = traffic[i];
+        double g = (o.z - o.halfLength) - (me.z + me.halfLength);
+        if (g < -(o.halfLength * 2 + me.halfLength * 2 + 1.5)) continue;  // behind us
+        double q = queueSpeed_[i];
+        if (q < 0) {
+            g -= 30;
+            q = 0;
+        }
+        double closing = v - q;
+        // Where it and we will be sideways when we get there (or in a moment, for a car beside
+        // us): a car we move away from, or one that moves out of our way, holds nothing up.
+        double reach = closing > 0 && g > 0 ? std::min(g / closing, 3.0) : 0.5;
+        double ours = me.x + std::clamp(d.targetX - me.x, -kLaneChangeSpeed * reach, kLaneChangeSpeed * reach);
+        if (std::abs(driftedX(o, reach) - ours) >= o.halfWidth + me.halfWidth + kCorridor) continue;
+        double room = g - followGap(q) - std::max(0.0, closing) * kControlLag;
+        double limit = q + std::sqrt(2 * kPlanningDecel * std::max(0.0, room));
+        if (limit < allowed) {
+            allowed = limit;
+            d.slowingFor = static_cast<int>(i);
+        }
+        // Inside the gap it keeps, every metre too close asks for a little more braking.
+        if (closing > 0)
+            brakeNeed = std::max(brakeNeed, closing * closing / (2 * std::max(0.5, room)) + std::max(0.0, -room) * 0.5);
+    }
+    d.targetSpeed = allowed;
+
+    // Steering: head for the sideways speed that closes the lane error.
+    // The sideways speed it can still shed before the lane: a lane change is quick, and
+    // ends without swinging past the lane.
+    double offset = d.targetX - me.x;
+    double lateral = std::copysign(std::min({kMaxLateralSpeed, std::sqrt(2 * kLateralDecel * std::abs(offset)),
+                                             std::abs(offset) * kLateralGain * 3}),
+                                   offset);
+    double desiredYaw = std::atan2(lateral, std::max(v, 6.0)) * kRad2Deg;
+    d.steer = std::clamp((desiredYaw - me.yawDegrees) / kSteerDegreesForFullLock, -1.0, 1.0);
+
+    double error = allowed - v;
+    d.gas = brakeNeed > kCoastFrom ? 0.0 : (error > 0.5 ? 1.0 : (error > 0 ? 0.4 : 0.0));
+    // Braking at a crawl would engage reverse: the car coasts there instead.
+    if (v > 6 && brakeNeed > kBrakeFrom) d.brake = std::clamp(1.2 * brakeNeed / kFullBrakeDecel, 0.2, 1.0);
+    if (v > 6 && error < -3) d.brake = std::max(d.brake, std::clamp(-error / 8, 0.2, 1.0));
+    if (d.brakingPlan && v > kSlowestPlanned) d.brake = std::max(d.brake, kPlanBrake / kFullBrakeDecel);
+    if (d.brake > 0) d.gas = 0;
+
+    // A slower car close ahead in our lane is flashed: it changes lanes when the high beam
+    // reaches it.
+    {
+        int first;
+        double gap = firstIn(me.x, &first);
+        if (first >= 0 && gap > 0 && gap < kFlashReach) {
+            const Obstacle& o = traffic[static_cast<size_t>(first)];
+            d.horn = o.speed >= 0 && o.speed < top - 2 && !o.changingLane;
+        }
+    }
+
+    // Nitrous on a long clear stretch, when nothing holds the car back.
+    if (me.nitrousReady && d.gas == 1.0 && d.passing < 0) {
+        int first;
+        double gap = firstIn(d.targetX, &first);
+        d.nitrous = first < 0 || gap > 150;
+    }
+    return d;
+}
+
+}  // namespace autopilot

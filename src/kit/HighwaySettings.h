@@ -1,0 +1,56 @@
+#pragma once
+// The highway kit's settings: scoring and crash thresholds, money rates, default picture
+// and camera switches, default body colours, shared templates and clips. Loaded once from
+// "KX_Assets/KX_TarvossProperties"; no code writes it.
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+
+namespace kit {
+class HighwaySettings : public engine::Record {
+public:
+    bool usePostProcessingImageEffects = true;
+    /// Speed at or above which score accrues, km/h; a near miss needs more than this.
+    int _minimumSpeedForGainScore = 60;
+    /// Overspeed threshold, km/h; half of it is the opposite-direction threshold.
+    int _minimumSpeedForHighSpeed = 120;
+    /// Impact speed that counts as a crash, m/s.
+    int _minimumCollisionForGameOver = 10;
+    /// Default body colours of player cars 1 to 13 (index 0 is car 1).
+    std::array<engine::Color, 13> _defaultBodyColor{};
+    bool _defaultBloom = false;
+    bool _defaultAO = false;
+    bool _defaultBlur = false;
+    bool _defaultHQLights = false;
+    bool _shakeCamera = true;
+    bool _tiltCamera = true;
+    int _totalDistanceMoneyMP = 100;    ///< money per km
+    int _totalNearMissMoneyMP = 50;     ///< money per near miss
+    int _totalOverspeedMoneyMP = 10;    ///< money per second at overspeed
+    int _totalOppositeDirectionMP = 20; ///< money per second in the opposite lanes
+    engine::TemplateRef attachableSiren;
+    engine::TemplateRef explosionEffect;
+    std::vector<std::shared_ptr<engine::AudioClip>> mainMenuClips;
+    std::vector<std::shared_ptr<engine::AudioClip>> gameplayClips;
+    std::shared_ptr<engine::AudioClip> buttonClickAudioClip;
+    std::shared_ptr<engine::AudioClip> nearMissAudioClip;
+    std::shared_ptr<engine::AudioClip> labelSlideAudioClip;
+    std::shared_ptr<engine::AudioClip> countingPointsAudioClip;
+    std::shared_ptr<engine::AudioClip> bombTimerAudioClip;
+    /// Played by cars with a fitted siren instead of their horn.
+    std::shared_ptr<engine::AudioClip> sirenAudioClip;
+    /// The physics layer of traffic cars (exactly one layer).
+    engine::LayerMask trafficCarsLayer = engine::layerBit(8);
+
+    void describe(engine::Fields& f) override;
+
+    /// The loaded record; nullptr when the resource is missing or faulty (the loader logs why).
+    static const HighwaySettings* Instance();
+};
+
+}  // namespace kit

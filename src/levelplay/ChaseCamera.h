@@ -1,0 +1,115 @@
+#pragma once
+// The chase camera on the level camera "KX_Camera". Three views: Top (high behind the road
+// centre, looking down), TPS (low behind the car at its wheel-camera marker) and FPS (at its
+// hood-camera marker). It follows with an exponential smoothing that never overshoots,
+// blends the field of view per view, shakes with speed, keeps the sound listener beside the
+// car, and after a crash drifts on past the wreck. It does nothing while the intro marker
+// "KX_CameraPointStart" exists: the intro removing it is the hand-over.
+//
+// Positions m, speeds km/h, angles degrees, times game seconds.
+
+#include <array>
+
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/rendering.h"
+
+namespace vehicle {
+class HoodCameraMarker;
+}
+namespace vehicle {
+class WheelCameraMarker;
+}
+
+namespace levelplay {
+class PlayerHandler;
+
+class ChaseCamera : public engine::Component {
+public:
+    enum class CameraMode { Top, TPS, FPS };
+
+    // ---- Set by the scene --------------------------------------------------------------
+    double targetFieldOfView = 50;
+    double topFOV = 48;
+    double tpsFOV = 55;
+    double fpsFOV = 65;
+    /// Top view: distance behind along the view direction (10 in Bomb mode) and height, m.
+    double distance = 8;
+    double height = 8.5;
+    /// Top view pitch, degrees; TPS pitches a quarter of it.
+    double rotation = 30;
+    /// Shake strength per km/h, m.
+    double maxShakeAmount = 0;
+
+    // ---- State -----------------------------------------------------------------------------
+    /// The intro marker; while it exists the camera does nothing.
+    engine::Ref<engine::SceneObject> startMarker;
+    /// The view drawn this frame.
+    CameraMode cameraMode = CameraMode::Top;
+    /// The sound listener's object, a child of the camera.
+    engine::Ref<engine::SceneObject> audioListener;
+    /// The requested view, 0 to 2; becomes cameraMode at the end of each frame.
+    int cameraSwitchCount = 0;
+    engine::Ref<vehicle::HoodCameraMarker> hoodCam;
+    engine::Ref<vehicle::WheelCameraMarker> tpsCam;
+    /// The followed car and its body.
+    engine::Ref<engine::SceneObject> playerCar;
+    engine::Ref<engine::PhysicsBody> playerRigid;
+    /// The player car crashed: the camera drifts on.
+    bool gameover = false;
+    engine::Ref<engine::Camera> cam;
+    engine::Vec3 targetPosition;
+    engine::Vec3 pastFollowerPosition;
+    engine::Vec3 pastTargetPosition;
+    /// The camera's z advance during the last frame, and its z at the end of it, m.
+    double currentT = 0;
+    double oldT = 0;
+    /// Smoothed speed of the player car, km/h.
+    double speed = 0;
+    /// Shown in the FPS view only.
+    engine::Ref<engine::SceneObject> mirrors;
+
+    /// The starting view of a level: 1 (TPS) in 1, 4, 7, 8, 9 and 10, else 0 (Top).
+    static int StartingView(int level);
+    /// Only level 12 lets the player switch views with the on-screen button.
+    static bool ShowsChangeCameraButton(int level) { return level == 12; }
+
+    /// Next view: Top, TPS, FPS, Top...
+    void ChangeCamera();
+    void TOP();
+    void TPS();
+    void FPS();
+    /// The smoothed camera position heading for `targetPosition`; the current position when
+    /// the game is frozen or any input is not a finite number.
+    engine::Vec3 SmoothApproach(engine::Vec3 pastPosition, engine::Vec3 pastTargetPosition, engine::Vec3 targetPosition,
+                                double delta) const;
+    void OnPlayerSpawned(PlayerHandler* player);
+    void OnPlayerCrashed(PlayerHandler* player);
+
+    void describe(engine::Fields& f) override;
+    static void messages(engine::MessageTable<ChaseCamera>& t);
+    void onEnable() override;
+    void onDisable() override;
+    void onFirstFrame() override;
+    void onFrame() override;
+    void onPhysicsStep() override;
+    void onLateFrame() override;
+
+private:
+    bool introRunning() const { return static_cast<bool>(startMarker); }
+    /// Follow strength ramp: 0 until 1.5 s after the level loaded, full 0.85 s later.
+    static double ramp();
+    void turnTowards(const engine::Quat& target);
+    void drawView();
+    void setMirrorsActive(bool active);
+
+    engine::SubscriptionId spawnedSubscription_ = 0;
+    engine::SubscriptionId diedSubscription_ = 0;
+};
+
+}  // namespace levelplay
+
+template <>
+struct engine::EnumNames<levelplay::ChaseCamera::CameraMode> {
+    static constexpr std::array names{"Top", "TPS", "FPS"};
+};

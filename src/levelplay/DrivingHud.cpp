@@ -1,0 +1,197 @@
+#include "levelplay/DrivingHud.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "kit/RunState.h"
+#include "levelplay/PlayerHandler.h"
+#include "vehicle/CarController.h"
+#include "vehicle/VehicleSceneManager.h"
+
+namespace levelplay {
+using namespace engine;
+
+namespace {
+
+/// `value` with a fixed number of decimals. A value that rounds to zero never shows a
+/// minus sign: a car a few metres past the finish reads "0.00", not "-0.00".
+void formatFixed(double value, int decimals, char* out, int size) {
+    std::snprintf(out, static_cast<size_t>(size), "%.*f", decimals, value);
+    if (out[0] == '-' && std::strspn(out + 1, "0.") == std::strlen(out + 1)) std::memmove(out, out + 1, std::strlen(out));
+}
+
+/// Texts are only touched when they change, so an unchanged readout costs no layout.
+void setText(Ref<Text>& text, const char* value) {
+    Text* t = text.get();
+    if (t && t->text != value) t->text.assign(value);
+}
+
+Vec2 lerp(Vec2 a, Vec2 b, double t) {
+    t = mathf::clamp01(t);
+    return a + (b - a) * t;
+}
+
+/// Eases a rectangle towards its place, or towards its parking spot `offset` units to the side.
+void slide(RectTransform* rect, Vec2 place, double offset, double t) {
+    if (!rect) return;
+    rect->anchoredPosition = lerp(rect->anchoredPosition, Vec2{place.x + offset, place.y}, t);
+}
+
+RectTransform* rectOf(const Ref<Image>& image) {
+    Image* i = image.get();
+    return i ? i->rectTransform() : nullptr;
+}
+
+/// Switches an object only when its state differs, so nothing is re-enabled every frame.
+void showOnly(SceneObject* o, bool shown) {
+    if (o && o->activeSelf() != shown) o->setActive(shown);
+}
+
+/// The nearest image on a text's object or above it; the text may start hidden.
+Image* badgeOf(const Ref<Text>& text) {
+    Text* t = text.get();
+    return t ? t->object().getComponentInParent<Image>(true) : nullptr;
+}
+
+Vec2 placeOf(const Ref<Image>& image) {
+    RectTransform* r = rectOf(image);
+    return r ? r->anchoredPosition : Vec2{};
+}
+
+}  // namespace
+
+void DrivingHud::FormatTimeLeft(double seconds, char* out, int size) {
+    // A run can end a frame after the clock passed zero; it never shows a negative time.
+    if (!(seconds > 0)) seconds = 0;
+    seconds = std::min(seconds, 6.0e6);  // keeps the minutes inside an int
+    const int minutes = static_cast<int>(std::floor(seconds / 60));
+    const int secs = static_cast<int>(std::floor(std::fmod(seconds, 60)));
+    std::snprintf(out, static_cast<size_t>(size), "%02d:%02d", minutes, secs);
+}
+
+std::optional<double> DrivingHud::DistanceShown(int level, double travelledKm) {
+    switch (level) {
+        case 1: return 6 - travelledKm;
+        case 2:
+        case 3:
+        case 4:
+        case 5: return 10 - travelledKm;
+        case 6:
+        case 7:
+        case 9:
+        case 10: return 15 - travelledKm;
+        case 8:
+        case 11: return 20 - travelledKm;
+        case 12: return travelledKm;  // the endless two-way level counts up
+        default: return std::nullopt;
+    }
+}
+
+void DrivingHud::describe(Fields& f) {
+    f("displayType", displayType);
+    f("score", score);
+    f("timeLeft", timeLeft);
+    f("combo", combo);
+    f("speed", speed);
+    f("distance", distance);
+    f("highSpeed", highSpeed);
+    f("oppositeDirection", oppositeDirection);
+    f("bombSlider", bombSlider);
+}
+
+void DrivingHud::onCreate() {
+    comboMImage = badgeOf(combo);
+    highSpeedImage = badgeOf(highSpeed);
+    oppositeDirectionImage = badgeOf(oppositeDirection);
+    timeAttackImage = badgeOf(timeLeft);
+    comboDefPos = placeOf(comboMImage);
+    highSpeedDefPos = placeOf(highSpeedImage);
+    oppositeDirectionDefPos = placeOf(oppositeDirectionImage);
+    bombRect = bombSlider ? bombSlider->getComponent<RectTransform>() : nullptr;
+    bombDefPos = bombRect ? bombRect->anchoredPosition : Vec2{};
+    RestartRefresh();
+}
+
+void DrivingHud::onEnable() {
+    spawnedSubscription_ = PlayerHandler::OnPlayerSpawned.subscribe([this](PlayerHandler* p) { player = p; });
+    RestartRefresh();
+}
+
+void DrivingHud::onDisable() {
+    PlayerHandler::OnPlayerSpawned.unsubscribe(spawnedSubscription_);
+    spawnedSubscription_ = 0;
+    stopSequence(refresh_);
+    refresh_ = 0;
+}
+
+void DrivingHud::RestartRefresh() {
+    // Exactly one refresh runs while the HUD is enabled.
+    stopSequence(refresh_);
+    refresh_ = startSequence(LateDisplay());
+}
+
+void DrivingHud::followPlayerVehicle() {
+    const vehicle::VehicleSceneManager* vehicles = vehicle::VehicleSceneManager::existing();
+    if (!vehicles || !vehicles->disableUIWhenNoPlayerVehicle) return;
+    const vehicle::CarController* car = vehicles->activePlayerVehicle.get();
+    if (car && car->isActiveAndEnabled()) {
+        if (displayType != DisplayType::Customization) SetDisplayType(DisplayType::Full);
+    } else {
+        SetDisplayType(DisplayType::Off);
+    }
+}
+
+void DrivingHud::onFrame() {
+    followPlayerVehicle();
+    const PlayerHandler* p = player.get();
+    if (!p) return;
+    // Game time: the badges stand still while the game is paused.
+    const double t = kSlideRate * Time::deltaTime();
+    slide(rectOf(comboMImage), comboDefPos, p->combo < 2 ? -kParkingOffset : 0, t);
+    slide(rectOf(highSpeedImage), highSpeedDefPos, p->highSpeedCurrent <= 0.1 ? kParkingOffset : 0, t);
+    slide(rectOf(oppositeDirectionImage), oppositeDirectionDefPos,
+          p->oppositeDirectionCurrent <= 0.1 ? -kParkingOffset : 0, t);
+    if (const kit::RunState* run = kit::RunState::instance()) {
+        Image* panel = timeAttackImage.get();
+        Slider* bomb = bombSlider.get();
+        showOnly(panel ? &panel->object() : nullptr, run->mode == kit::RunState::Mode::TimeAttack);
+        showOnly(bomb ? &bomb->object() : nullptr, run->mode == kit::RunState::Mode::Bomb);
+    }
+    // The bomb bar slides in once the bomb is armed.
+    slide(bombRect.get(), bombDefPos, p->bombTriggered ? 0 : -kParkingOffset, t);
+}
+
+Sequence DrivingHud::LateDisplay() {
+    for (;;) {
+        co_await WaitSeconds{kRefreshPeriod};
+        if (const PlayerHandler* p = player.get()) WriteReadouts(*p);
+    }
+}
+
+void DrivingHud::WriteReadouts(const PlayerHandler& p) {
+    // Large enough for any float written without decimals.
+    char buf[64];
+    const int n = static_cast<int>(sizeof buf);
+    formatFixed(p.score, 0, buf, n);
+    setText(score, buf);
+    formatFixed(p.speed, 0, buf, n);
+    setText(speed, buf);
+    if (std::optional<double> km = DistanceShown(Scenes::activeIndex(), p.distance)) {
+        formatFixed(*km, 2, buf, n);
+        setText(distance, buf);
+    }
+    formatFixed(p.highSpeedCurrent, 1, buf, n);
+    setText(highSpeed, buf);
+    formatFixed(p.oppositeDirectionCurrent, 1, buf, n);
+    setText(oppositeDirection, buf);
+    FormatTimeLeft(p.timeLeft, buf, n);
+    setText(timeLeft, buf);
+    std::snprintf(buf, sizeof buf, "%d", static_cast<int>(p.combo));
+    setText(combo, buf);
+    const kit::RunState* run = kit::RunState::instance();
+    if (Slider* bomb = bombSlider.get(); bomb && run && run->mode == kit::RunState::Mode::Bomb)
+        bomb->setValue(p.bombHealth / 100);
+}
+
+}  // namespace levelplay

@@ -1,0 +1,77 @@
+#include "levelplay/MissionCompletePanel.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "levelplay/LevelFlow.h"
+#include "levelplay/PlayerHandler.h"
+#include "platform/prefs.h"
+
+namespace levelplay {
+using namespace engine;
+
+int MissionCompletePanel::LevelReward(int level) {
+    switch (level) {
+        case 1: return 1000;
+        case 2: return 2000;
+        case 3: return 3000;
+        case 4: return 4000;
+        case 5: return 5000;
+        case 6: return 6000;
+        case 7: return 7000;
+        case 8:
+        case 9: return 8000;
+        case 10:
+        case 11: return 10000;
+        default: return 0;
+    }
+}
+
+void MissionCompletePanel::messages(MessageTable<MissionCompletePanel>& t) {
+    t.on<&MissionCompletePanel::MainMenu>("MainMenu");
+    t.on<&MissionCompletePanel::RestartGame>("RestartGame");
+    t.on<&MissionCompletePanel::NextMission>("NextMission");
+}
+
+void MissionCompletePanel::onEnable() {
+    completedSubscription_ = PlayerHandler::OnPlayerMissionCompleted.subscribe(
+        [this](PlayerHandler* player) { startSequence(DisplayResults(player)); });
+}
+
+void MissionCompletePanel::onDisable() {
+    PlayerHandler::OnPlayerMissionCompleted.unsubscribe(completedSubscription_);
+}
+
+Sequence MissionCompletePanel::DisplayResults(Ref<PlayerHandler> player) {
+    // Real time: the finish freezes the game while this waits.
+    co_await WaitRealSeconds{kResultDelay};
+    texts.Show(player.get());
+    PayReward();
+    ResultTexts::Animate(object());
+}
+
+void MissionCompletePanel::PayReward() {
+    const int reward = LevelReward(Scenes::activeIndex());
+    if (Text* t = texts.totalMoney.get()) t->text = std::to_string(reward);
+    // A repeated finish report shows the panel again but never pays the level twice.
+    if (reward == 0 || rewardPaid_) return;
+    rewardPaid_ = true;
+    // Money is a 32-bit integer in the saved game: a full purse stays full instead of wrapping.
+    const long long money = static_cast<long long>(Prefs::getInt("Currency")) + reward;
+    Prefs::setInt("Currency", static_cast<int>(std::min<long long>(money, INT_MAX)));
+}
+
+void MissionCompletePanel::MainMenu() {
+    if (LevelFlow* flow = LevelFlow::Instance()) flow->MainMenu();
+}
+
+void MissionCompletePanel::RestartGame() {
+    if (LevelFlow* flow = LevelFlow::Instance()) flow->RestartGame();
+}
+
+void MissionCompletePanel::NextMission() {
+    if (LevelFlow* flow = LevelFlow::Instance()) flow->NextMission();
+}
+
+}  // namespace levelplay

@@ -1,0 +1,42 @@
+#pragma once
+// The results panel of a won run: a second after the player handler reports the finish it
+// opens over the frozen level with the run's figures, pays the level's fixed reward into
+// "Currency" and offers the main menu, a restart and the next level.
+
+#include "levelplay/ResultTexts.h"
+#include "platform/engine.h"
+
+namespace levelplay {
+class PlayerHandler;
+
+class MissionCompletePanel : public engine::Component {
+public:
+    ResultTexts texts;
+
+    /// Delay between the finish and the panel, s of real time.
+    static constexpr double kResultDelay = 1.0;
+
+    /// The fixed reward of a level: 1000 per level number up to 8, 8000 in 9, 10000 in 10
+    /// and 11, nothing in the endless level 12 and outside the levels.
+    static int LevelReward(int level);
+
+    /// Waits, shows the figures of `player` and pays the level's reward.
+    engine::Sequence DisplayResults(engine::Ref<PlayerHandler> player);
+
+    // ---- Button operations -------------------------------------------------------------
+    void MainMenu();
+    void RestartGame();
+    void NextMission();
+
+    void describe(engine::Fields& f) override { texts.describe(f); }
+    static void messages(engine::MessageTable<MissionCompletePanel>& t);
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    void PayReward();
+    engine::SubscriptionId completedSubscription_ = 0;
+    bool rewardPaid_ = false;
+};
+
+}  // namespace levelplay

@@ -1,0 +1,209 @@
+#pragma once
+// The player car's game state. Next to the vehicle controller on every player-car template:
+// while a level runs it measures speed, distance, score, overspeed and opposite-lane time,
+// counts down the time limit, pays near misses of traffic cars, puts a car that stopped or
+// left the road back on it, and ends the run. Its class-wide events tell the flow
+// controller, the results panels, the HUD and the cameras.
+//
+// Speeds km/h (the controller's), distance km, positions m, times game seconds, money as
+// the saved game's 32-bit integer. The work is split by concern: life cycle, measuring and
+// the end of a run here; near misses and road recovery in PlayerHandler_Checks.cpp; the
+// mission rules (finish lines, stunts, health hits, crashes, the knockout race, the truck and
+// what a won level saves) in PlayerHandler_Missions.cpp.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "levelplay/ScorePopups.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+
+namespace road {
+class RoadPool;
+}
+namespace kit {
+class HighwaySettings;
+}
+namespace vehicle {
+class CarController;
+}
+
+namespace levelplay {
+class PlayerHandler : public engine::Component {
+public:
+    using Side = ScorePopups::Side;
+
+    // ---- Wiring, found at creation ----------------------------------------------------
+    /// The car's controller, on this object or a parent.
+    engine::Ref<vehicle::CarController> carController;
+    /// The scene's road pool; road recovery runs only where there is one.
+    engine::Ref<road::RoadPool> roadPooling;
+    engine::Ref<engine::PhysicsBody> rigid;
+    /// The HUD's health bar ("HealthSlider").
+    engine::Ref<engine::SceneObject> HealthSlider;
+
+    // ---- The run ---------------------------------------------------------------------
+    /// The run has ended, lost or won.
+    bool gameOver = false;
+    double score = 0;
+    /// s left in TimeAttack mode.
+    double timeLeft = 100;
+    /// Near misses in the current chain.
+    int combo = 0;
+    int maxCombo = 0;
+    /// km/h, copied from the controller every measuring frame.
+    double speed = 0;
+    /// km
+    double distance = 0;
+    /// s of the current stretch at overspeed, and of the whole run.
+    double highSpeedCurrent = 0;
+    double highSpeedTotal = 0;
+    /// s of the current stretch in the opposite lanes, and of the whole run.
+    double oppositeDirectionCurrent = 0;
+    double oppositeDirectionTotal = 0;
+    /// Car position at the previous measuring frame, m.
+    engine::Vec3 previousPosition;
+    /// Root name of the traffic car beside the car on each side; empty for none.
+    std::string currentTrafficCarNameLeft;
+    std::string currentTrafficCarNameRight;
+    int nearMisses = 0;
+    /// s since the last near miss.
+    double comboTime = 0;
+    /// The bomb is armed (Bomb mode).
+    bool bombTriggered = false;
+    /// 0..100 (Bomb mode).
+    double bombHealth = 100;
+    /// The rescue truck the car was loaded into.
+    engine::Ref<engine::SceneObject> RoughTruck;
+
+    // ---- Class-wide ------------------------------------------------------------------------
+    /// Raised when the handler of a car tagged "Player" is enabled.
+    static inline engine::Event<PlayerHandler*> OnPlayerSpawned;
+    /// Every near miss, overtake and stunt, with the money paid and the side of the popup.
+    static inline engine::Event<PlayerHandler*, int, Side> OnNearMiss;
+    /// First step of a lost run's end.
+    static inline engine::Event<PlayerHandler*> OnPlayerDied;
+    /// First step of a won run's end.
+    static inline engine::Event<PlayerHandler*> OnPlayerMissionCompleted;
+    /// Rewarded near misses of the run.
+    static inline engine::ClassField<int> nearpassforachivements{0};
+    static inline engine::ClassField<int> stuntsforachievements{0};
+    static inline engine::ClassField<bool> crashOneTime{false};
+    static inline engine::ClassField<int> stuntcounter{0};
+    static inline engine::ClassField<bool> CarCrash{false};
+    /// The sentence the results panel shows; set before the run is ended.
+    static inline engine::ClassField<std::string> ReasonOfGameOver{""};
+
+    // ---- Constants ---------------------------------------------------------------------------
+    /// Points per km/h per second.
+    static constexpr double kScoreRate = 0.05;
+    /// s without a near miss that end a chain.
+    static constexpr double kComboTimeout = 2.0;
+    /// m, side rays of the near-miss test.
+    static constexpr double kSideRay = 1.0;
+    /// m, the ray that flashes the traffic car ahead.
+    static constexpr double kForwardRay = 20.0;
+    /// km/h, the bomb arms above it and loses health at or below it.
+    static constexpr double kBombSpeed = 80.0;
+    /// m, side rays and the flashing ray of the knockout race.
+    static constexpr double kKnockoutSideRay = 10.0;
+    static constexpr double kKnockoutForwardRay = 40.0;
+    /// Stunts the level-3 finish asks for.
+    static constexpr int kStuntsToWin = 20;
+    /// km/h: the truck's top speed while it carries the car, and once it has handed it back.
+    static constexpr double kTruckLoadedSpeed = 400.0;
+    static constexpr double kTruckFreeSpeed = 20.0;
+    /// s the truck carries the car; m ahead of the car the truck goes afterwards.
+    static constexpr double kTruckRide = 30.0;
+    static constexpr double kTruckAhead = 500.0;
+
+    // ---- Read-only properties ------------------------------------------------------------
+    /// The flow controller's start flag: false while the car waits at the start.
+    bool gameStarted() const;
+    /// km/h: score accrues at or above it; a near miss needs more.
+    int minimumSpeedForGainScore() const;
+    /// km/h: overspeed at or above it; the opposite lanes count from half of it.
+    int minimumSpeedForHighSpeed() const;
+    /// The near-miss reward of a level: 100 in level 1; 200 in 5, 6, 9, 10 and 12; else 0.
+    static int NearMissReward(int level);
+    /// s of a level's time limit: 211 in level 1, 360 in 3, 480 in 9; 0 for none.
+    static double TimeLimit(int level);
+    /// Money and score of a knockout overtake by the player's race position label.
+    struct KnockoutReward {
+        int money = 0;
+        int score = 0;
+    };
+    static KnockoutReward KnockOutReward(std::string_view position);
+    /// Money of a stunt: 200 in levels 3 and 7, 500 in 11; 0 where stunts pay nothing.
+    static int StuntReward(int level);
+    /// Levels where a crash freezes the game and offers a revive: 1, 3, 7, 11 and 12.
+    static bool IsReviveLevel(int level);
+    /// The keys a won level writes with the value 1, achievement keys first and the next
+    /// level's unlock key last. Reads the run's crash flag and the saved "Achievements_5".
+    static std::vector<std::string> CompletionKeys(int level);
+
+    // ---- Operations ----------------------------------------------------------------------
+    /// Ends the run as lost. Put the reason into ReasonOfGameOver first.
+    void OnGameOver();
+    /// Ends the run as won, writes the level's achievement and unlock keys and freezes the
+    /// game a second later.
+    void OnMissionComplete();
+    /// The level-4 pass rule of a physics step: overtakes pay by the player's race position.
+    void KnockOutRace();
+    /// Hands the car back from the rescue truck and sends the truck ahead (scheduled).
+    void thirtySec();
+    /// Hides the health bar's popup (scheduled).
+    void ReducerHealth();
+    /// The near-miss step of a physics step: side rays, reward, and flashing the car ahead.
+    void CheckNearMiss();
+    /// Puts a car that is too slow, off the road sideways or up in the air back on the road.
+    void CheckStatus();
+    /// Freezes the game after a won run (scheduled).
+    void ZeroScale();
+    /// The revive offer was declined, or had no video: the run ends as lost with
+    /// "Your Car is Crashed" and the cracked screen, and the offer closes.
+    void RewardedVideoCross();
+
+    void describe(engine::Fields& f) override;
+    void onCreate() override;
+    void onEnable() override;
+    void onFirstFrame() override;
+    void onFrame() override;
+    void onPhysicsStep() override;
+    void onTriggerEnter(engine::Collider& other) override;
+    void onContactEnter(const engine::Contact& contact) override;
+
+private:
+    void Measure(double dt);
+    void UpdateBomb(double dt);
+    void WatchHealth();
+    /// A side ray's pass: remembers the car beside, or completes a near miss once it is gone.
+    void CheckSide(engine::Vec3 origin, engine::Vec3 direction, std::string& carBeside, Side side);
+    void NearMiss(Side side);
+    engine::Vec3 RayOrigin() const;
+    void PushHudOffScreen();
+    static void HideObject(const char* name);
+    /// Adds to the saved money at once, stopping at the integer's limits.
+    static void AddCurrency(int amount);
+
+    // Mission rules.
+    void TruckLoaded(engine::SceneObject& truck);
+    void OpponentFinished();
+    void PlayerFinished();
+    void HealthHit(const engine::Contact& contact);
+    void StuntHit();
+    void Crash(const engine::Contact& contact);
+    void OfferRevive(const engine::Contact& contact);
+    void CheckKnockoutSide(engine::Vec3 origin, engine::Vec3 direction, std::string& carBeside, Side side);
+    void Overtake(Side side);
+
+    /// The kit's settings, or their defaults when the record is missing.
+    const kit::HighwaySettings* kit_ = nullptr;
+    /// "Achievements_5" was written in this run.
+    bool nearMissAchievementWritten_ = false;
+    /// "Achievements_14" was written in this run.
+    bool stuntAchievementWritten_ = false;
+};
+
+}  // namespace levelplay

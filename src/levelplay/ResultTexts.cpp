@@ -1,0 +1,102 @@
+#include "levelplay/ResultTexts.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "ads/AdHub.h"
+#include "levelplay/PlayerHandler.h"
+#include "kit/HighwaySettings.h"
+
+namespace levelplay {
+using namespace engine;
+
+namespace {
+
+void write(const Ref<Text>& text, const std::string& value) {
+    if (Text* t = text.get()) t->text = value;
+}
+
+}  // namespace
+
+void ResultTexts::describe(Fields& f) {
+    f("content", content);
+    f("totalScore", totalScore);
+    f("subTotalMoney", subTotalMoney);
+    f("totalMoney", totalMoney);
+    f("totalDistance", totalDistance);
+    f("totalNearMiss", totalNearMiss);
+    f("totalOverspeed", totalOverspeed);
+    f("totalOppositeDirection", totalOppositeDirection);
+    f("totalDistanceMoney", totalDistanceMoney);
+    f("totalNearMissMoney", totalNearMissMoney);
+    f("totalOverspeedMoney", totalOverspeedMoney);
+    f("totalOppositeDirectionMoney", totalOppositeDirectionMoney);
+}
+
+int ResultTexts::totalDistanceMoneyMP() {
+    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+    return kit ? kit->_totalDistanceMoneyMP : 0;
+}
+int ResultTexts::totalNearMissMoneyMP() {
+    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+    return kit ? kit->_totalNearMissMoneyMP : 0;
+}
+int ResultTexts::totalOverspeedMoneyMP() {
+    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+    return kit ? kit->_totalOverspeedMoneyMP : 0;
+}
+int ResultTexts::totalOppositeDirectionMP() {
+    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+    return kit ? kit->_totalOppositeDirectionMP : 0;
+}
+
+std::string ResultTexts::Whole(double value) {
+    if (!std::isfinite(value)) return "0";
+    // Money and score are the saved game's 32-bit integers; show what they could hold.
+    const double whole = std::floor(value);
+    const long long clamped = whole >= double(INT_MAX) ? INT_MAX : whole <= double(INT_MIN) ? INT_MIN : (long long)whole;
+    return std::to_string(clamped);
+}
+
+std::string ResultTexts::Fixed(double value, int decimals) {
+    if (!std::isfinite(value)) value = 0;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+void ResultTexts::Show(const PlayerHandler* player) {
+    if (SceneObject* body = content.get()) {
+        if (!body->activeSelf())
+            if (ads::AdHub* ads = ads::AdHub::Instance()) ads->__GamePausedFailedCompleted();
+        body->setActive(true);
+    }
+    SceneObject* reason = find("ReasonOfGameOver");
+    if (Text* sentence = reason ? reason->getComponent<Text>() : nullptr)
+        sentence->text = PlayerHandler::ReasonOfGameOver.get();
+    else
+        log("KX_ResultTexts: the scene has no \"ReasonOfGameOver\" text; the reason is not shown");
+
+    const double score = player ? player->score : 0;
+    const double distance = player ? player->distance : 0;
+    const int nearMisses = player ? player->nearMisses : 0;
+    const double overspeed = player ? player->highSpeedTotal : 0;
+    const double opposite = player ? player->oppositeDirectionTotal : 0;
+    write(totalScore, Whole(score));
+    write(totalDistance, Fixed(distance, 2));
+    write(totalNearMiss, std::to_string(nearMisses));
+    write(totalOverspeed, Fixed(overspeed, 1));
+    write(totalOppositeDirection, Fixed(opposite, 1));
+    write(totalDistanceMoney, Whole(distance * totalDistanceMoneyMP()));
+    write(totalNearMissMoney, Whole(double(nearMisses) * totalNearMissMoneyMP()));
+    write(totalOverspeedMoney, Whole(overspeed * totalOverspeedMoneyMP()));
+    write(totalOppositeDirectionMoney, Whole(opposite * totalOppositeDirectionMP()));
+}
+
+void ResultTexts::Animate(SceneObject& panel) {
+    panel.broadcastMessage("Animate");
+    panel.broadcastMessage("GetNumber");
+}
+
+}  // namespace levelplay

@@ -1,0 +1,52 @@
+#pragma once
+// What the game-over and mission-complete panels share: the panel body, the texts of the
+// run's statistics and their money values, and how both are written. The money values are
+// only shown; neither panel pays them.
+
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace levelplay {
+class PlayerHandler;
+
+struct ResultTexts {
+    /// The panel body, hidden in the scene until a result is shown.
+    engine::Ref<engine::SceneObject> content;
+    engine::Ref<engine::Text> totalScore;
+    /// Not written by the panels.
+    engine::Ref<engine::Text> subTotalMoney;
+    /// The level reward (mission-complete panel only).
+    engine::Ref<engine::Text> totalMoney;
+    engine::Ref<engine::Text> totalDistance;
+    engine::Ref<engine::Text> totalNearMiss;
+    engine::Ref<engine::Text> totalOverspeed;
+    engine::Ref<engine::Text> totalOppositeDirection;
+    engine::Ref<engine::Text> totalDistanceMoney;
+    engine::Ref<engine::Text> totalNearMissMoney;
+    engine::Ref<engine::Text> totalOverspeedMoney;
+    engine::Ref<engine::Text> totalOppositeDirectionMoney;
+
+    void describe(engine::Fields& f);
+
+    /// Money per km, per near miss, per second at overspeed and per second in the opposite
+    /// lanes, from the kit properties (0 without them).
+    static int totalDistanceMoneyMP();
+    static int totalNearMissMoneyMP();
+    static int totalOverspeedMoneyMP();
+    static int totalOppositeDirectionMP();
+
+    /// Rounded down, no decimals: 1234.9 -> "1234".
+    static std::string Whole(double value);
+    /// Rounded to `decimals`: 3.456 km -> "3.46".
+    static std::string Fixed(double value, int decimals);
+
+    /// Opens the body (the ad hub's pause-time call when it was hidden), writes the reason
+    /// sentence and fills the statistics and money values from `player` (zeros without one).
+    void Show(const PlayerHandler* player);
+    /// Starts the rows: "Animate", then "GetNumber", to everything below `panel`.
+    static void Animate(engine::SceneObject& panel);
+};
+
+}  // namespace levelplay

@@ -1,0 +1,51 @@
+#pragma once
+// The level's opening shot: holds the level camera "KX_Camera" at the marker
+// "KX_CameraPointStart", hangs the marker on the player car at the level's angle as soon as
+// the car exists, and 4.1 s of game time later removes the marker and itself. The chase
+// camera waits while the marker exists, so removing it hands the camera over.
+
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace levelplay {
+class PlayerHandler;
+}
+
+namespace levels {
+class IntroCamera : public engine::Component {
+public:
+    std::vector<engine::Ref<engine::SceneObject>> PlayerCarA;
+    /// The player car once found.
+    engine::Ref<engine::SceneObject> PlayerCar;
+    /// The marker the camera is held at.
+    engine::Ref<engine::SceneObject> startMarker;
+    /// The level camera.
+    engine::Ref<engine::SceneObject> levelCamera;
+    /// True between finding the player car and scheduling the hand-over.
+    bool PlayercarAssigned = false;
+
+    /// Length of the shot, s of game time.
+    static constexpr double kShotLength = 4.1;
+
+    struct Shot {
+        engine::Vec3 offset;    ///< the marker's position relative to the car, m
+        engine::Vec3 rotation;  ///< the marker's world rotation, degrees about x, y and z
+    };
+    /// The shot of a level (1-12); nullptr for other scenes.
+    static const Shot* ShotOfLevel(int level);
+
+    /// Lets the marker go (it keeps its world placement) and ends the intro at the next pass.
+    void StartSecondCamera();
+    /// Destroys the marker and the intro's own object.
+    void GameStart();
+
+    void describe(engine::Fields& f) override;
+    void onFirstFrame() override;
+    void onLateFrame() override;
+
+private:
+    std::vector<levelplay::PlayerHandler*> handlers_;  // reused by every search, so it allocates once
+};
+
+}  // namespace levels

@@ -1,0 +1,30 @@
+#include "shell/ButtonClickSound.h"
+
+#include "shell/InterfaceSound.h"
+#include "kit/HighwaySettings.h"
+#include "platform/audio.h"
+#include "shell/SoundSetting.h"
+
+namespace shell {
+using namespace engine;
+
+void ButtonClickSound::messages(MessageTable<ButtonClickSound>& t) { t.on<&ButtonClickSound::PlaySound>("PlaySound"); }
+
+void ButtonClickSound::onCreate() {
+    button = getComponent<Button>();
+    if (Button* b = button.get()) listener_ = b->onClick.addListener([this](const MessageArg&) { PlaySound(); });
+}
+
+void ButtonClickSound::onDestroy() {
+    if (Button* b = button.get(); b && listener_) b->onClick.removeListener(listener_);
+    listener_ = 0;
+}
+
+void ButtonClickSound::PlaySound() {
+    if (!SoundSetting::isOn() || !findWithTag("MainCamera") || AudioListener::pause()) return;
+    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+    if (!kit) return;
+    if (AudioSource* source = InterfaceSound::Shared(kit->buttonClickAudioClip, false, false)) source->play();
+}
+
+}  // namespace shell

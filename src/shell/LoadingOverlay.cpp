@@ -1,0 +1,40 @@
+#include "shell/LoadingOverlay.h"
+
+#include "platform/audio.h"
+#include "shell/SoundSetting.h"
+
+namespace shell {
+using namespace engine;
+
+namespace {
+/// One step of the fill per frame; a float, as the image stores it.
+constexpr float kFillStep = 0.01f;
+}  // namespace
+
+void LoadingOverlay::describe(Fields& f) { f("LoadingSlider", LoadingSlider); }
+
+void LoadingOverlay::onEnable() {
+    if (Image* image = LoadingSlider.get()) image->setFillAmount(0);
+    AudioListener::setPause(true);
+}
+
+void LoadingOverlay::onFirstFrame() {
+    if (!LoadingSlider && object().childCount() > 2) LoadingSlider = object().child(2)->getComponent<Image>();
+    if (!LoadingSlider) logLine("LoadingScreen on ", object().name(), ": child 2 carries no image to fill");
+    if (Image* image = LoadingSlider.get()) image->setFillAmount(0);
+    Time::setTimeScale(0);
+    firstloading = true;
+    AudioListener::setPause(true);
+}
+
+void LoadingOverlay::onFrame() {
+    Image* image = LoadingSlider.get();
+    if (!image) return;
+    image->setFillAmount(image->fillAmount() + kFillStep);
+    if (image->fillAmount() != 1.0f || !firstloading.get()) return;
+    SoundSetting::applyToListenerAndCamera();
+    if (Scenes::activeIndex() == 0) object().setActive(false);
+    firstloading = false;
+}
+
+}  // namespace shell

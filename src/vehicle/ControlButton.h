@@ -1,0 +1,46 @@
+#pragma once
+// One on-screen driving button: its value ramps up while it is held and falls back when
+// it is let go. A slider on the same object gives its own value instead. On a desktop the
+// keyboard and a gamepad hold the same buttons (DrivingControls says which keys).
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace vehicle {
+class VehicleSettings;
+
+class ControlButton : public engine::Component {
+public:
+    const VehicleSettings* settingsInstance = nullptr;
+    engine::Ref<engine::Button> button;
+    engine::Ref<engine::Slider> slider;
+    /// The button's value, 0..1.
+    double input = 0;
+    /// A finger (or the mouse) is on the button.
+    bool pressing = false;
+    /// A key or a gamepad button holds the button (set by DrivingControls every frame).
+    bool keyPressing = false;
+
+    /// Rise while held, per second (the settings' `UIButtonSensitivity`, 3 by default).
+    double sensitivity() const;
+    /// Fall after release, per second (the settings' `UIButtonGravity`, 5 by default).
+    double gravity() const;
+    /// Held by a finger, a key or a pad.
+    bool isHeld() const { return pressing || keyPressing; }
+
+    void OnPointerDown() { pressing = true; }
+    void OnPointerUp() { pressing = false; }
+    void OnPress(bool isPressed) { pressing = isPressed; }
+
+    void describe(engine::Fields& f) override;
+    static void messages(engine::MessageTable<ControlButton>& t);
+    void onCreate() override;
+    void onFrame() override;
+    void onDisable() override;
+
+private:
+    void OnPressMessage(const engine::MessageArg& a) { OnPress(a.number() != 0); }
+    const VehicleSettings* settings() const;
+};
+
+}  // namespace vehicle

@@ -1,0 +1,120 @@
+#include "vehicle/DashboardButton.h"
+
+#include <cmath>
+
+#include "platform/rendering.h"
+#include "platform/time.h"
+#include "vehicle/CarController.h"
+#include "vehicle/VehicleSceneManager.h"
+
+namespace vehicle {
+using namespace engine;
+
+namespace {
+
+CarController* playerCar() {
+    VehicleSceneManager* manager = VehicleSceneManager::Instance();
+    return manager ? manager->activePlayerVehicle.get() : nullptr;
+}
+
+/// Slow motion runs the game at a fifth of its speed.
+constexpr double kSlowMotion = 0.2;
+
+}  // namespace
+
+void DashboardButton::describe(Fields& f) {
+    f("_buttonType", _buttonType);
+    f("gearDirection", gearDirection);
+}
+
+void DashboardButton::messages(MessageTable<DashboardButton>& t) {
+    t.on<&DashboardButton::OnClicked>("OnClicked");
+    t.on<&DashboardButton::Check>("Check");
+    t.on<&DashboardButton::ChangeGear>("ChangeGear");
+}
+
+void DashboardButton::onEnable() { Check(); }
+
+void DashboardButton::onFirstFrame() {
+    if (_buttonType != ButtonType::Gear) return;
+    Scrollbar* bar = object().getComponentInChildren<Scrollbar>(true);
+    if (!bar) return;
+    gearSlider = bar;
+    Ref<DashboardButton> self = this;
+    bar->onValueChanged.addListener([self](const MessageArg&) {
+        if (DashboardButton* d = self.get()) d->ChangeGear();
+    });
+}
+
+void DashboardButton::OnClicked() {
+    CarController* car = playerCar();
+    if (!car) return;
+    using Ind = CarController::IndicatorsOn;
+    auto indicate = [car](Ind side) { car->indicatorsOn = car->indicatorsOn == side ? Ind::Off : side; };
+    switch (_buttonType) {
+        case ButtonType::Start: car->KillOrStartEngine(); break;
+        case ButtonType::ABS: car->ABS = !car->ABS; break;
+        case ButtonType::ESP: car->ESP = !car->ESP; break;
+        case ButtonType::TCS: car->TCS = !car->TCS; break;
+        case ButtonType::SH: car->steeringHelper = !car->steeringHelper; break;
+        case ButtonType::Headlights:
+            // Off, then low beam, then both beams, then off again.
+            if (!car->lowBeamHeadLightsOn && !car->highBeamHeadLightsOn) {
+                car->lowBeamHeadLightsOn = true;
+            } else if (car->lowBeamHeadLightsOn && !car->highBeamHeadLightsOn) {
+                car->highBeamHeadLightsOn = true;
+            } else {
+                car->lowBeamHeadLightsOn = false;
+                car->highBeamHeadLightsOn = false;
+            }
+            break;
+        case ButtonType::LeftIndicator: indicate(Ind::Left); break;
+        case ButtonType::RightIndicator: indicate(Ind::Right); break;
+        case ButtonType::HazardLights: indicate(Ind::All); break;
+        case ButtonType::Gear: break;
+        case ButtonType::Low: Quality::setLevel(1, true); break;
+        case ButtonType::Med: Quality::setLevel(3, true); break;
+        case ButtonType::High: Quality::setLevel(5, true); break;
+        case ButtonType::GearUp: car->GearShiftUp(); break;
+        case ButtonType::GearDown: car->GearShiftDown(); break;
+        case ButtonType::SlowMo: Time::setTimeScale(Time::timeScale() == kSlowMotion ? 1.0 : kSlowMotion); break;
+    }
+    Check();
+}
+
+void DashboardButton::Check() {
+    Image* image = getComponent<Image>();
+    CarController* car = playerCar();
+    if (!image || !car) return;
+    bool on = false;
+    switch (_buttonType) {
+        case ButtonType::ABS: on = car->ABS; break;
+        case ButtonType::ESP: on = car->ESP; break;
+        case ButtonType::TCS: on = car->TCS; break;
+        case ButtonType::SH: on = car->steeringHelper; break;
+        case ButtonType::Headlights: on = car->lowBeamHeadLightsOn || car->highBeamHeadLightsOn; break;
+        default: return;  // the other buttons keep their colour
+    }
+    image->color = on ? kOn : kOff;
+}
+
+void DashboardButton::ChangeGear() {
+    CarController* car = playerCar();
+    Scrollbar* bar = gearSlider.get();
+    if (!car || !bar) return;
+    const int g = static_cast<int>(std::ceil(2 * bar->value()));
+    if (g == gearDirection) return;
+    gearDirection = g;
+    car->semiAutomaticGear = true;
+    if (g == 2) {
+        car->ChangeGear(-1);  // reverse
+        car->NGear = false;
+    } else if (g == 1) {
+        car->NGear = true;
+    } else {
+        car->ChangeGear(0);
+        car->NGear = false;
+    }
+}
+
+}  // namespace vehicle

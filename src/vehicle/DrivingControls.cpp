@@ -1,0 +1,203 @@
+#include "vehicle/DrivingControls.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+
+#include "platform/input.h"
+#include "platform/rendering.h"
+#include "platform/ui.h"
+#include "vehicle/CarController.h"
+#include "vehicle/VehicleSceneManager.h"
+#include "vehicle/VehicleSettings.h"
+#include "vehicle/ControlButton.h"
+#include "vehicle/DragSteeringWheel.h"
+
+namespace vehicle {
+using namespace engine;
+
+namespace {
+
+/// Shows or hides an object only when its state differs, so nothing is re-enabled every frame.
+void show(SceneObject* o, bool shown) {
+    if (o && o->activeSelf() != shown) o->setActive(shown);
+}
+template <class T>
+SceneObject* objectOf(const Ref<T>& c) {
+    T* p = c.get();
+    return p ? &p->object() : nullptr;
+}
+
+/// The most nitrous the buttons give, as a boost factor.
+constexpr double kMaxBoost = 2.5;
+
+}  // namespace
+
+void DrivingControls::describe(Fields& f) {
+    f("gasButton", gasButton);
+    f("gradualGasButton", gradualGasButton);
+    f("brakeButton", brakeButton);
+    f("leftButton", leftButton);
+    f("rightButton", rightButton);
+    f("steeringWheel", steeringWheel);
+    f("handbrakeButton", handbrakeButton);
+    f("NOSButton", NOSButton);
+    f("NOSButtonSteeringWheel", NOSButtonSteeringWheel);
+    f("gearButton", gearButton);
+    f("headLightsButton", headLightsButton);
+    f("gasInput", gasInput);
+    f("brakeInput", brakeInput);
+    f("leftInput", leftInput);
+    f("rightInput", rightInput);
+    f("handbrakeInput", handbrakeInput);
+    f("steeringWheelInput", steeringWheelInput);
+    f("NOSInput", NOSInput);
+    f("gyroInput", gyroInput);
+}
+
+void DrivingControls::messages(MessageTable<DrivingControls>& t) {
+    t.onWithArg<&DrivingControls::SetMobileControllerMessage>("SetMobileController");
+    t.onWithArg<&DrivingControls::SetQualityMessage>("SetQuality");
+}
+
+const VehicleSettings& DrivingControls::settings() const {
+    if (!settingsInstance) const_cast<DrivingControls*>(this)->settingsInstance = VehicleSettings::Instance();
+    assert(settingsInstance && "the resource \"VMX Assets/VMX_Settings\" is missing or faulty");
+    return *settingsInstance;
+}
+
+double DrivingControls::GetInput(const ControlButton* button) { return button ? button->input : 0.0; }
+
+void DrivingControls::SetMobileController(int index) {
+    using MC = VehicleSettings::MobileController;
+    if (index < 0 || index > 2) return;
+    settings().mobileController = static_cast<MC>(index);
+}
+
+void DrivingControls::SetQuality(int level) { Quality::setLevel(level, true); }
+
+void DrivingControls::writeLengthLabel() {
+    SceneObject* label = find("TD");
+    Text* text = label ? label->getComponent<Text>() : nullptr;
+    SceneObject* finish = findWithTag("TagMissionCompleted");
+    if (!text || !finish) return;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g Km", finish->transform().position().z / 1000.0);
+    text->text = buf;
+}
+
+void DrivingControls::onFirstFrame() {
+    writeLengthLabel();
+    if (settings().controllerType == VehicleSettings::ControllerType::Mobile) {
+        if (SceneObject* brake = objectOf(brakeButton)) orgBrakeButtonPos = brake->transform().position();
+        return;
+    }
+    // The keyboard (or a custom driver) owns the car's inputs: no controls on screen.
+    for (SceneObject* o : {objectOf(gasButton), objectOf(gradualGasButton), objectOf(leftButton),
+                           objectOf(rightButton), objectOf(brakeButton), objectOf(steeringWheel),
+                           objectOf(handbrakeButton), objectOf(NOSButton), objectOf(NOSButtonSteeringWheel),
+                           gearButton.get(), objectOf(headLightsButton)})
+        show(o, false);
+    setEnabled(false);
+}
+
+void DrivingControls::layout() {
+    using MC = VehicleSettings::MobileController;
+    const VehicleSettings& shared = settings();
+    SceneObject* wheel = objectOf(steeringWheel);
+    SceneObject* nos = objectOf(NOSButton);
+    SceneObject* left = objectOf(leftButton);
+    SceneObject* right = objectOf(rightButton);
+    SceneObject* brake = objectOf(brakeButton);
+    switch (shared.mobileController) {
+        case MC::TouchScreen:
+            gyroInput = 0;
+            show(wheel, false);
+            show(nos, true);
+            if (left && !left->activeSelf()) {
+                if (brake) brake->transform().setPosition(orgBrakeButtonPos);
+                left->setActive(true);
+            }
+            show(right, true);
+            break;
+        case MC::Gyro:
+            gyroInput = Input::acceleration().x * shared.gyroSensitivity;
+            if (brake && left) brake->transform().setPosition(left->transform().position());
+            show(wheel, false);
+            show(nos, true);
+            show(left, false);
+            show(right, false);
+            break;
+        case MC::SteeringWheel:
+            gyroInput = 0;
+            if (wheel && !wheel->activeSelf()) {
+                wheel->setActive(true);
+                if (brake) brake->transform().setPosition(orgBrakeButtonPos);
+            }
+            show(nos, false);
+            show(left, false);
+            show(right, false);
+            break;
+    }
+}
+
+void DrivingControls::pressFromKeys() {
+    const VehicleSettings& shared = settings();
+    // The same axes and keys the keyboard driver reads: W/S, A/D, the arrows, the left
+    // stick and the triggers; nitrous and horn on their keys and on X and Y of a pad.
+    const double vertical = Input::getAxisRaw(shared.verticalInput);
+    const double horizontal = Input::getAxisRaw(shared.horizontalInput);
+    auto hold = [](const Ref<ControlButton>& b, bool held) {
+        if (ControlButton* c = b.get()) c->keyPressing = held;
+    };
+    hold(gasButton, vertical >= kPadThreshold || Input::getPadButton(PadButton::A));
+    hold(brakeButton, vertical <= -kPadThreshold || Input::getPadButton(PadButton::B));
+    hold(leftButton, horizontal <= -kPadThreshold || Input::getPadButton(PadButton::DPadLeft));
+    hold(rightButton, horizontal >= kPadThreshold || Input::getPadButton(PadButton::DPadRight));
+    hold(handbrakeButton, Input::getKey(shared.handbrakeKB));
+    const bool nitrous = Input::getKey(shared.boostKB) || Input::getPadButton(PadButton::X) ||
+                         Input::getPadButton(PadButton::RightShoulder);
+    hold(NOSButton, nitrous);
+    hold(NOSButtonSteeringWheel, nitrous);
+    hold(headLightsButton, Input::getKey(shared.highBeamHeadlightsKB) || Input::getPadButton(PadButton::Y));
+}
+
+void DrivingControls::feed(CarController& car) {
+    car.gasInput = mathf::clamp01(gasInput + NOSInput - 1);  // full nitrous is full gas too
+    car.brakeInput = brakeInput;
+    // Not clamped: right plus tilt or the wheel may add up beyond 1, and the car takes the sum.
+    car.steerInput = (rightInput - leftInput) + steeringWheelInput + gyroInput;
+    car.handbrakeInput = handbrakeInput;
+    car.boostInput = NOSInput;
+    const ControlButton* horn = headLightsButton.get();
+    car.highBeamHeadLightsOn = horn && horn->isHeld();
+}
+
+void DrivingControls::onFrame() {
+    // Once more on the first frame: the level dressing moves the finish line to the level's
+    // distance before its own first frame, which may come after this component's.
+    if (!lengthWritten_) {
+        writeLengthLabel();
+        lengthWritten_ = true;
+    }
+    layout();
+    pressFromKeys();
+
+    gasInput = GetInput(gasButton.get()) + GetInput(gradualGasButton.get());
+    brakeInput = GetInput(brakeButton.get());
+    leftInput = GetInput(leftButton.get());
+    rightInput = GetInput(rightButton.get());
+    handbrakeInput = GetInput(handbrakeButton.get());
+    NOSInput = std::clamp((GetInput(NOSButton.get()) + GetInput(NOSButtonSteeringWheel.get())) * kMaxBoost, 1.0,
+                          kMaxBoost);
+    if (const DragSteeringWheel* wheel = steeringWheel.get()) steeringWheelInput = wheel->input;
+
+    VehicleSceneManager* manager = VehicleSceneManager::Instance();
+    CarController* car = manager ? manager->activePlayerVehicle.get() : nullptr;
+    if (!car) return;
+    // After the layout rules: a car with nitrous always shows its button, one without never does.
+    if (SceneObject* nos = objectOf(NOSButton); nos && nos->activeSelf() != car->useNOS) nos->setActive(car->useNOS);
+    if (car->canControl && !car->externalController) feed(*car);
+}
+
+}  // namespace vehicle

@@ -1,0 +1,72 @@
+#pragma once
+// The on-screen driving controls of a level HUD: touch buttons, tilt or the drag wheel,
+// mixed into the player car's raw inputs once per frame. On a desktop the keyboard and a
+// gamepad hold the same buttons, so the car is driven the same way either way.
+
+#include "platform/engine.h"
+
+namespace vehicle {
+class CarController;
+class VehicleSettings;
+class ControlButton;
+class DragSteeringWheel;
+
+class DrivingControls : public engine::Component {
+public:
+    const VehicleSettings* settingsInstance = nullptr;
+    engine::Ref<ControlButton> gasButton;
+    /// A second gas control; its value adds to `gasButton`'s.
+    engine::Ref<ControlButton> gradualGasButton;
+    /// Moves onto the left button's place in the tilt layout.
+    engine::Ref<ControlButton> brakeButton;
+    engine::Ref<ControlButton> leftButton;
+    engine::Ref<ControlButton> rightButton;
+    engine::Ref<DragSteeringWheel> steeringWheel;
+    engine::Ref<ControlButton> handbrakeButton;
+    /// Nitrous in the button and tilt layouts.
+    engine::Ref<ControlButton> NOSButton;
+    /// Nitrous placed for the wheel layout.
+    engine::Ref<ControlButton> NOSButtonSteeringWheel;
+    /// Only hidden with the other controls, never read.
+    engine::Ref<engine::SceneObject> gearButton;
+    /// High beam and horn, on while held.
+    engine::Ref<ControlButton> headLightsButton;
+
+    // This frame's values: buttons 0..1 (gas 0..2), the wheel -1..1, the boost factor 1..2.5.
+    double gasInput = 0;
+    double brakeInput = 0;
+    double leftInput = 0;
+    double rightInput = 0;
+    double handbrakeInput = 0;
+    double steeringWheelInput = 0;
+    double NOSInput = 1;
+    double gyroInput = 0;
+    /// World position of the brake button at start.
+    engine::Vec3 orgBrakeButtonPos;
+
+    /// How far a stick or trigger must go to hold a button.
+    static constexpr double kPadThreshold = 0.5;
+
+    const VehicleSettings& settings() const;
+    /// The button's value, or 0 without a button.
+    static double GetInput(const ControlButton* button);
+    /// 0, 1, 2 choose touch buttons, tilt, the drag wheel; other values are ignored.
+    void SetMobileController(int index);
+    void SetQuality(int level);
+
+    void describe(engine::Fields& f) override;
+    static void messages(engine::MessageTable<DrivingControls>& t);
+    void onFirstFrame() override;
+    void onFrame() override;
+
+private:
+    void SetMobileControllerMessage(const engine::MessageArg& a) { SetMobileController(static_cast<int>(a.number())); }
+    void SetQualityMessage(const engine::MessageArg& a) { SetQuality(static_cast<int>(a.number())); }
+    void writeLengthLabel();
+    void layout();
+    void pressFromKeys();
+    void feed(CarController& car);
+    bool lengthWritten_ = false;
+};
+
+}  // namespace vehicle

@@ -1,0 +1,75 @@
+#include "vehicle/GaugeNeedles.h"
+
+#include "vehicle/CarController.h"
+#include "vehicle/VehicleSceneManager.h"
+#include "vehicle/VehicleSettings.h"
+
+namespace vehicle {
+using namespace engine;
+
+namespace {
+
+void showOnly(SceneObject* o, bool shown) {
+    if (o && o->activeSelf() != shown) o->setActive(shown);
+}
+
+/// Keeps the angle and turns the needle clockwise by it (screen y is up, so minus).
+void turn(SceneObject* needle, double angle, double& stored) {
+    if (!needle) return;
+    stored = angle;
+    Transform& t = needle->transform();
+    const Vec3 e = t.eulerAngles();
+    t.setEulerAngles({e.x, e.y, -angle});
+}
+
+}  // namespace
+
+void GaugeNeedles::describe(Fields& f) {
+    f("RPMNeedle", RPMNeedle);
+    f("KMHNeedle", KMHNeedle);
+    f("turboGauge", turboGauge);
+    f("turboNeedle", turboNeedle);
+    f("NOSGauge", NOSGauge);
+    f("NoSNeedle", NoSNeedle);
+    f("heatGauge", heatGauge);
+    f("heatNeedle", heatNeedle);
+    f("fuelGauge", fuelGauge);
+    f("fuelNeedle", fuelNeedle);
+    f("RPMNeedleRotation", RPMNeedleRotation);
+    f("KMHNeedleRotation", KMHNeedleRotation);
+    f("BoostNeedleRotation", BoostNeedleRotation);
+    f("NoSNeedleRotation", NoSNeedleRotation);
+    f("heatNeedleRotation", heatNeedleRotation);
+    f("fuelNeedleRotation", fuelNeedleRotation);
+}
+
+void GaugeNeedles::onFrame() {
+    if (!settingsInstance) settingsInstance = VehicleSettings::Instance();
+    const VehicleSettings* settings = settingsInstance;
+    if (!settings) return;
+    if (settings->uiType == VehicleSettings::UIType::None) {
+        object().setActive(false);
+        setEnabled(false);
+        return;
+    }
+    const CarController* car = VehicleSceneManager::Instance()->activePlayerVehicle.get();
+    // Gauges follow only the car the player drives, never one an AI driver owns.
+    if (!car || !car->canControl || car->externalController) return;
+
+    showOnly(NOSGauge.get(), car->useNOS);
+    showOnly(turboGauge.get(), car->useTurbo);
+    showOnly(heatGauge.get(), car->useEngineHeat);
+    showOnly(fuelGauge.get(), car->useFuelConsumption);
+
+    const double dial = settings->units == VehicleSettings::Units::MPH ? car->speed * kMphPerKmh : car->speed;
+    turn(RPMNeedle.get(), car->engineRPM / kRpmPerDegree, RPMNeedleRotation);
+    turn(KMHNeedle.get(), dial, KMHNeedleRotation);
+    turn(turboNeedle.get(), car->turboBoost / 30 * kSweep, BoostNeedleRotation);
+    turn(NoSNeedle.get(), car->NoS / 100 * kSweep, NoSNeedleRotation);
+    turn(heatNeedle.get(), car->engineHeat / 110 * kSweep, heatNeedleRotation);
+    // An empty tank size would turn the needle by NaN and poison its transform.
+    if (car->fuelTankCapacity > 0)
+        turn(fuelNeedle.get(), car->fuelTank / car->fuelTankCapacity * kSweep, fuelNeedleRotation);
+}
+
+}  // namespace vehicle

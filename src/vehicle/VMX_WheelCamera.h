@@ -1,6 +1,0 @@
-#pragma once
-// Marks where the low chase view sits on a car: behind it, about wheel height.
-
-#include "platform/engine.h"
-
-class VMX_WheelCamera : public engine::Component {};

@@ -1,4 +1,0 @@
-#pragma once
-
-/// Makes the vehicle components known to data files.
-void registerVehicleComponents();

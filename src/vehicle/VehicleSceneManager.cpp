@@ -1,0 +1,120 @@
+#include "vehicle/VehicleSceneManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/input.h"
+#include "vehicle/CarController.h"
+
+namespace vehicle {
+using namespace engine;
+
+namespace {
+// The player cars the level-5 hand-over looks for, in the order it prefers them.
+const std::array<std::string, 13> playerCarNames = [] {
+    std::array<std::string, 13> names;
+    for (size_t i = 0; i < names.size(); ++i) names[i] = "Playercar" + std::to_string(i + 1) + "(Clone)";
+    return names;
+}();
+}  // namespace
+
+VehicleSceneManager* VehicleSceneManager::Instance() {
+    if (VehicleSceneManager* cached = instance_.get().get()) return cached;
+    VehicleSceneManager* manager = findObjectOfType<VehicleSceneManager>();
+    if (!manager) manager = createObject("_VMXSceneManager").addComponent<VehicleSceneManager>();
+    instance_ = Ref<VehicleSceneManager>(manager);
+    return manager;
+}
+
+VehicleSceneManager* VehicleSceneManager::existing() {
+    if (!instance_.get()) instance_ = Ref<VehicleSceneManager>(findObjectOfType<VehicleSceneManager>());
+    return instance_.get().get();
+}
+
+void VehicleSceneManager::onCreate() {
+    orgTimeScale = Time::timeScale();
+}
+
+// Subscribed while enabled, so a manager that is switched off and on again keeps counting.
+void VehicleSceneManager::onEnable() {
+    if (!spawnedSubscription_)
+        spawnedSubscription_ = CarController::OnPlayerCarSpawned.subscribe(
+            [this](CarController* car) { onCarSpawned(car); });
+    if (!destroyedSubscription_)
+        destroyedSubscription_ = CarController::OnPlayerCarDestroyed.subscribe(
+            [this](CarController* car) { onCarDestroyed(car); });
+}
+
+void VehicleSceneManager::onDisable() {
+    CarController::OnPlayerCarSpawned.unsubscribe(spawnedSubscription_);
+    CarController::OnPlayerCarDestroyed.unsubscribe(destroyedSubscription_);
+    spawnedSubscription_ = destroyedSubscription_ = 0;
+}
+
+void VehicleSceneManager::onCarSpawned(CarController* Vehicles) {
+    if (std::find(allVehicles.begin(), allVehicles.end(), Vehicles) == allVehicles.end()) allVehicles.emplace_back(Vehicles);
+    if (registerFirstVehicleAsPlayer) activePlayerVehicle = Vehicles;
+}
+
+void VehicleSceneManager::onCarDestroyed(CarController* Vehicles) {
+    std::erase_if(allVehicles, [Vehicles](const Ref<CarController>& r) { return r.get() == Vehicles || !r; });
+}
+
+void VehicleSceneManager::SetPlayer(CarController* playerVehicle) { activePlayerVehicle = playerVehicle; }
+
+void VehicleSceneManager::SetPlayer(CarController* playerVehicle, bool isControllable) {
+    SetPlayer(playerVehicle);
+    if (playerVehicle) playerVehicle->SetCanControl(isControllable);
+}
+
+void VehicleSceneManager::SetPlayer(CarController* playerVehicle, bool isControllable, bool engineState) {
+    SetPlayer(playerVehicle, isControllable);
+    if (playerVehicle) playerVehicle->SetEngine(engineState);
+}
+
+void VehicleSceneManager::DeRegisterPlayer() {
+    if (CarController* car = activePlayerVehicle.get()) car->SetCanControl(false);
+    activePlayerVehicle = nullptr;
+}
+
+void VehicleSceneManager::onFrame() {
+    if (Scenes::activeIndex() == 5) {
+        SceneObject* truck = truck_.get();
+        if (!truck || !truck->activeInHierarchy() || truck->name() != "BigTruck02") truck_ = truck = find("BigTruck02");
+        if (truck) {
+            CarController* truckCar = truck->getComponent<CarController>();
+            if (truckCar && !truckCar->canControl) {
+                for (const std::string& name : playerCarNames) {
+                    if (SceneObject* car = find(name)) {
+                        activePlayerVehicle = car->getComponent<CarController>();
+                        break;
+                    }
+                }
+            } else if (truckCar) {
+                activePlayerVehicle = truckCar;
+            }
+        }
+    }
+
+    if (const VehicleSettings* settings = VehicleSettings::Instance()) {
+        if (Input::getKey(settings->slowMotionKB))
+            Time::setTimeScale(0.2);
+        else if (Input::getKeyUp(settings->slowMotionKB))
+            Time::setTimeScale(orgTimeScale);
+    }
+
+    activeMainCamera = Camera::main();
+}
+
+void VehicleSceneManager::describe(Fields& f) {
+    f("activePlayerVehicle", activePlayerVehicle);
+    f("activeMainCamera", activeMainCamera);
+    f("truckTT__", truckTT__);
+    f("registerFirstVehicleAsPlayer", registerFirstVehicleAsPlayer);
+    f("disableUIWhenNoPlayerVehicle", disableUIWhenNoPlayerVehicle);
+    f("recordMode", recordMode);
+    f("orgTimeScale", orgTimeScale);
+    f("allVehicles", allVehicles);
+}
+
+}  // namespace vehicle

@@ -1,0 +1,63 @@
+#pragma once
+// One per scene: which car is the active player vehicle, the list of all cars, and on
+// level 5 the hand-over of the player role between the rescue truck and the player's car.
+
+#include <array>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/rendering.h"
+
+namespace vehicle {
+class CarController;
+
+class VehicleSceneManager : public engine::Component {
+public:
+    enum class RecordMode { Neutral, Play, Record };
+
+    engine::Ref<CarController> activePlayerVehicle;
+    engine::Ref<engine::Camera> activeMainCamera;
+    engine::Ref<engine::SceneObject> truckTT__;
+    /// Every car that announces itself becomes the active player vehicle in turn.
+    bool registerFirstVehicleAsPlayer = true;
+    /// The scene's driving HUD shows only while a player vehicle is active (the HUD reads it).
+    bool disableUIWhenNoPlayerVehicle = false;
+    RecordMode recordMode = RecordMode::Neutral;
+    /// The time scale to return to after slow motion.
+    double orgTimeScale = 1;
+    std::vector<engine::Ref<CarController>> allVehicles;
+
+    /// The manager of the current scene; made on an object "_VMXSceneManager" when the
+    /// scene has none.
+    static VehicleSceneManager* Instance();
+    /// The manager of the current scene when it has one; never makes one.
+    static VehicleSceneManager* existing();
+
+    void SetPlayer(CarController* playerVehicle);
+    void SetPlayer(CarController* playerVehicle, bool isControllable);
+    void SetPlayer(CarController* playerVehicle, bool isControllable, bool engineState);
+    void DeRegisterPlayer();
+
+    void onCarSpawned(CarController* Vehicles);
+    void onCarDestroyed(CarController* Vehicles);
+
+    void describe(engine::Fields& f) override;
+    void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onFrame() override;
+
+private:
+    static inline engine::ClassField<engine::Ref<VehicleSceneManager>> instance_{};
+    engine::SubscriptionId spawnedSubscription_ = 0;
+    engine::SubscriptionId destroyedSubscription_ = 0;
+    /// Level 5's rescue truck, found by name once and again only when it goes away.
+    engine::Ref<engine::SceneObject> truck_;
+};
+
+}  // namespace vehicle
+
+template <>
+struct engine::EnumNames<vehicle::VehicleSceneManager::RecordMode> {
+    static constexpr std::array names{"Neutral", "Play", "Record"};
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The vehicle kit's static operations: spawn a car, make it the player vehicle, switch
+// its control and engine.
+
+#include "platform/engine.h"
+#include "vehicle/VehicleSettings.h"
+
+namespace vehicle {
+class CarController;
+
+class Vehicles {
+public:
+    /// A copy of the car template at the pose, active, with `canControl` = isControllable;
+    /// registered as the player vehicle when asked, its engine running or off. nullptr (and a
+    /// log line) when the template cannot be copied or carries no controller.
+    static CarController* spawn(const engine::TemplateRef& vehicle, engine::Vec3 position, engine::Quat rotation,
+                                         bool registerAsPlayerVehicle, bool isControllable, bool isEngineRunning);
+
+    static void RegisterPlayerVehicle(CarController* vehicle);
+    static void RegisterPlayerVehicle(CarController* vehicle, bool isControllable);
+    static void RegisterPlayerVehicle(CarController* vehicle, bool isControllable, bool engineState);
+    static void DeRegisterPlayerVehicle();
+    static void SetControl(CarController* vehicle, bool isControllable);
+    /// true starts the engine-start sequence; false stops the engine at once.
+    static void SetEngine(CarController* vehicle, bool engineState);
+    static void SetMobileController(VehicleSettings::MobileController mobileController);
+    static void SetUnits() {}
+    static void SetAutomaticGear() {}
+};
+
+}  // namespace vehicle

@@ -1,0 +1,155 @@
+// The autopilot's driving decisions on a road of four lanes, and how it holds the buttons
+// to carry them out, without a scene.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "autopilot/Autopilot.h"
+
+namespace autopilot {
+namespace {
+
+using Obstacle = Autopilot::Obstacle;
+
+struct AutopilotDecisions : ::testing::Test {
+    engine::Engine engine;
+    Autopilot* pilot = engine::createObject("Pilot").addComponent<Autopilot>();
+    Autopilot::Road road{-7.5, 7.5, {-5.4, -1.8, 1.8, 5.4}};
+
+    /// A car in lane `x` at z = 0 doing `speed` m/s straight ahead.
+    static Autopilot::CarState carAt(double x, double speed) { return {x, 0, 0, speed, 0, 0.95, 2.3}; }
+    static Obstacle slowCar(double x, double z) { return {x, z, 1.0, 2.3, 10}; }
+};
+
+}  // namespace
+
+TEST_F(AutopilotDecisions, OnAClearRoadItHoldsItsLaneAndSpeedsUpToCruise) {
+    auto d = pilot->decide(carAt(2.0, 20), {}, road);
+    EXPECT_DOUBLE_EQ(d.targetX, 1.8) << "the nearest lane centre";
+    EXPECT_EQ(d.gas, 1.0);
+    EXPECT_EQ(d.brake, 0.0);
+    EXPECT_LT(d.steer, 0.0) << "1.8 lies to the left of 2.0";
+    EXPECT_EQ(d.passing, -1);
+}
+
+TEST_F(AutopilotDecisions, ASlowerCarAheadSendsItToANeighbouringLaneThatIsClearBesideIt) {
+    struct Case {
+        std::vector<Obstacle> others;
+        double ahead;  // m to the slower car
+        double expectedLane;
+    };
+    const Case cases[] = {
+        {{}, 60, -1.8},                         // both neighbours free: the first with the most room
+        {{slowCar(-1.8, 1)}, 60, 5.4},          // a car beside us on the left keeps it out of that lane
+        {{slowCar(-1.8, 1), slowCar(5.4, -1)}, 30, 1.8},  // boxed in: it stays and slows down
+    };
+    for (const Case& c : cases) {
+        std::vector<Obstacle> traffic = {slowCar(1.8, c.ahead)};
+        traffic.insert(traffic.end(), c.others.begin(), c.others.end());
+        Autopilot* fresh = engine::createObject("Pilot").addComponent<Autopilot>();
+        auto d = fresh->decide(carAt(1.8, 30), traffic, road);
+        EXPECT_NEAR(d.targetX, c.expectedLane, 1.7) << c.others.size() << " other cars";
+        if (c.expectedLane == 1.8) {
+            EXPECT_EQ(d.gas, 0.0);
+        }
+    }
+}
+
+TEST_F(AutopilotDecisions, ItBrushesPastASlowerCarInTheNextLaneCloseEnoughForANearMiss) {
+    const double halfWidths = 1.0 + 0.95;
+    auto d = pilot->decide(carAt(1.8, 30), {slowCar(5.4, 8)}, road);
+    EXPECT_EQ(d.passing, 0);
+    EXPECT_NEAR(d.targetX, 5.4 - halfWidths - 0.3, 1e-9) << "0.3 m between the bodies";
+    // The 1 m side ray from our centre reaches the sensor volume, 1.5 body widths wide.
+    EXPECT_LT(5.4 - d.targetX, 1.0 + 1.5 * 2.0 / 2);
+}
+
+TEST_F(AutopilotDecisions, WithNoWayPastItSlowsBehindTheCarAhead) {
+    // A wall of three slow cars across the lanes it may use, 20 m ahead.
+    std::vector<Obstacle> traffic = {slowCar(-1.8, 20), slowCar(1.8, 20), slowCar(5.4, 20), slowCar(-5.4, 20)};
+    auto d = pilot->decide(carAt(1.8, 30), traffic, road);
+    EXPECT_EQ(d.passing, -1);
+    EXPECT_EQ(d.gas, 0.0);
+    EXPECT_GT(d.brake, 0.0);
+}
+
+TEST_F(AutopilotDecisions, KeepingRightOfCentreItNeverAimsAtTheOncomingHalf) {
+    pilot->keepRightOfCentre = true;
+    // Passing on the left of a car in the inner lane would cross the centre line: go right.
+    auto d = pilot->decide(carAt(1.8, 30), {slowCar(1.8, 40)}, road);
+    EXPECT_GT(d.targetX, 1.8);
+    auto clear = pilot->decide(carAt(-1.8, 30), {}, road);
+    EXPECT_GT(clear.targetX, 0.0) << "back to a lane of its own direction";
+}
+
+TEST_F(AutopilotDecisions, ItDoesNotBrakeAtACrawlWhereBrakingWouldReverse) {
+    std::vector<Obstacle> traffic = {{1.8, 6, 1.0, 2.3, 0}};
+    auto d = pilot->decide(carAt(1.8, 4), traffic, road);
+    EXPECT_EQ(d.brake, 0.0);
+    EXPECT_EQ(d.gas, 0.0);
+}
+
+TEST_F(AutopilotDecisions, ItChangesLanesWellBeforeAStoppedCarRatherThanBrakingForIt) {
+    // 120 m ahead at 40 m/s: three seconds away, the lane next to it is free.
+    auto d = pilot->decide(carAt(1.8, 40), {{1.8, 120, 1.0, 2.3, 0}}, road);
+    EXPECT_NEAR(std::abs(d.targetX - 1.8), 3.6, 1e-9) << "a neighbouring lane";
+    EXPECT_EQ(d.brake, 0.0);
+    EXPECT_EQ(d.gas, 1.0);
+}
+
+TEST_F(AutopilotDecisions, ItFlashesASlowerCarCloseAheadInItsLaneButNotOneAlreadyLeaving) {
+    struct Case {
+        Obstacle ahead;
+        bool horn;
+    };
+    Obstacle leaving = slowCar(1.8, 14);
+    leaving.changingLane = true;
+    leaving.toX = 5.4;
+    const Case cases[] = {
+        {slowCar(1.8, 14), true},    // within the high beam's reach
+        {slowCar(1.8, 40), false},   // out of reach
+        {slowCar(5.4, 14), false},   // in the next lane
+        {leaving, false},            // it is on its way out already
+    };
+    // Boxed in on both sides, so it stays behind the car and cannot simply pass it.
+    for (const Case& c : cases) {
+        Autopilot* fresh = engine::createObject("Pilot").addComponent<Autopilot>();
+        auto d = fresh->decide(carAt(1.8, 12), {c.ahead, slowCar(-1.8, 0), {5.4, 0, 1.0, 2.3, 12}}, road);
+        EXPECT_EQ(d.horn, c.horn) << "car at x " << c.ahead.x << ", " << c.ahead.z << " m ahead";
+    }
+}
+
+TEST(AutopilotButtons, HeldAndLetGoTheButtonsFollowTheWantedValuesThroughTheirRamps) {
+    // The buttons' ramps: up 3 per second, down 5 per second, at 60 frames a second.
+    const double frame = 1.0 / 60, rise = 3, fall = 5;
+    auto ramp = [&](double value, bool held) { return std::clamp(value + (held ? rise : -fall) * frame, 0.0, 1.0); };
+    struct Case {
+        double steer, gas, brake;
+    };
+    for (const Case c : {Case{0.5, 1.0, 0.0}, Case{-0.3, 0.4, 0.0}, Case{0.0, 0.0, 0.6}, Case{-1.0, 0.0, 1.0}}) {
+        Autopilot::Decision d;
+        d.steer = c.steer;
+        d.gas = c.gas;
+        d.brake = c.brake;
+        // Start from the opposite: full right and full gas, brake off.
+        Autopilot::Buttons b{1.0, 0.0, 0.0, 1.0};
+        double steerSum = 0, gasSum = 0, brakeSum = 0;
+        for (int i = 0; i < 120; ++i) {
+            Autopilot::Presses p = Autopilot::press(d, b, frame, rise, fall);
+            EXPECT_FALSE(p.left && p.right) << "never both steering buttons";
+            b = {ramp(b.gas, p.gas), ramp(b.brake, p.brake), ramp(b.left, p.left), ramp(b.right, p.right)};
+            if (i >= 60) {  // after a second the values hover at the wanted ones
+                steerSum += b.right - b.left;
+                gasSum += b.gas;
+                brakeSum += b.brake;
+            }
+        }
+        EXPECT_NEAR(steerSum / 60, c.steer, 0.05) << "steer " << c.steer;
+        EXPECT_NEAR(gasSum / 60, c.gas, 0.05) << "gas " << c.gas;
+        EXPECT_NEAR(brakeSum / 60, c.brake, 0.05) << "brake " << c.brake;
+    }
+}
+
+}  // namespace autopilot

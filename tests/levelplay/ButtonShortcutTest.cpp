@@ -1,0 +1,101 @@
+// Keys and pad buttons press an on-screen button only while it is shown, from the frame
+// after it appears, and a pad button held since before counts only once let go and pressed.
+
+#include <gtest/gtest.h>
+
+#include "levelplay/ButtonShortcut.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "app/ComponentRegistry.h"
+
+namespace levelplay {
+using namespace engine;
+
+namespace {
+
+class ButtonShortcutTest : public ::testing::Test {
+protected:
+    ButtonShortcutTest() { app::registerGameComponents(); }
+    Engine engine{EngineConfig{}};
+    int clicks = 0;
+
+    ButtonShortcut& button(const char* name) {
+        SceneObject& o = createObject(name);
+        o.addComponent<RectTransform>();
+        o.addComponent<Image>();
+        Button* b = o.addComponent<Button>();
+        b->onClick.addListener([this](const MessageArg&) { ++clicks; });
+        auto* shortcut = o.addComponent<ButtonShortcut>();
+        shortcut->keys = {Key::Escape, Key::P};
+        shortcut->padButtons = {PadButton::Start};
+        engine.runFrame();
+        return *shortcut;
+    }
+    void tap(Key key) {
+        ScriptedInput::keyDown(key);
+        engine.runFrame();
+        ScriptedInput::keyUp(key);
+        engine.runFrame();
+    }
+};
+
+}  // namespace
+
+TEST_F(ButtonShortcutTest, EachOfItsKeysPressesTheShownButtonOncePerPress) {
+    button("Pause");
+    tap(Key::Escape);
+    EXPECT_EQ(clicks, 1);
+    tap(Key::P);
+    EXPECT_EQ(clicks, 2);
+    ScriptedInput::keyDown(Key::P);
+    engine.runFrames(30);
+    ScriptedInput::keyUp(Key::P);
+    engine.runFrame();
+    EXPECT_EQ(clicks, 3) << "holding a key is one press";
+    tap(Key::Return);
+    EXPECT_EQ(clicks, 3) << "not one of its keys";
+}
+
+TEST_F(ButtonShortcutTest, AHiddenButtonOrOneShownByThePressItselfIsNotPressed) {
+    // The key that opens a menu must not also answer it: something that runs earlier in
+    // the frame shows the button when the key goes down, as a pause does.
+    struct Opener : Component {
+        SceneObject* target = nullptr;
+        void onFrame() override {
+            if (target && Input::getKeyDown(Key::Escape)) target->setActive(true);
+        }
+    };
+    Opener* opener = createObject("Opener").addComponent<Opener>();
+    ButtonShortcut& shortcut = button("Resume");
+    shortcut.object().setActive(false);
+    tap(Key::P);
+    EXPECT_EQ(clicks, 0) << "hidden";
+
+    opener->target = &shortcut.object();
+    tap(Key::Escape);
+    ASSERT_TRUE(shortcut.object().activeSelf());
+    EXPECT_EQ(clicks, 0) << "shown by this very press";
+    tap(Key::Escape);
+    EXPECT_EQ(clicks, 1) << "the next press answers it";
+}
+
+TEST_F(ButtonShortcutTest, APadButtonCountsOnItsWayDownNotWhileHeldFromBefore) {
+    ASSERT_TRUE(ScriptedInput::attachPad());
+    ButtonShortcut& shortcut = button("Retry");
+    shortcut.object().setActive(false);
+    ScriptedInput::padButton(PadButton::Start, true);
+    engine.runFrames(2);
+    shortcut.object().setActive(true);  // appears while Start is held
+    engine.runFrames(5);
+    EXPECT_EQ(clicks, 0) << "held since before the button appeared";
+    ScriptedInput::padButton(PadButton::Start, false);
+    engine.runFrames(2);
+    ScriptedInput::padButton(PadButton::Start, true);
+    engine.runFrames(2);
+    EXPECT_EQ(clicks, 1);
+    ScriptedInput::padButton(PadButton::Start, false);
+    engine.runFrame();
+    ScriptedInput::detachPad();
+}
+
+}  // namespace levelplay

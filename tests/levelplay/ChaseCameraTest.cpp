@@ -1,0 +1,159 @@
+// The chase camera: the view per level, switching, following, and input that must never
+// move it.
+
+#include <cmath>
+#include <limits>
+
+#include "levelplay/LevelplayFixture.h"
+#include "platform/audio.h"
+#include "platform/ui.h"
+#include "levelplay/ChaseCamera.h"
+
+namespace levelplay {
+using namespace engine;
+
+namespace {
+
+using View = ChaseCamera::CameraMode;
+
+class ChaseCameraTest : public LevelplayTest {
+protected:
+    ChaseCamera& chase() { return *find("KX_Camera")->getComponent<ChaseCamera>(); }
+    Transform& cameraTransform() { return find("KX_Camera")->transform(); }
+    /// Runs the level until the intro has handed the camera over.
+    void afterIntro(int level) {
+        loadLevel(level);
+        for (int i = 0; i < 400 && find("KX_CameraPointStart"); ++i) frames(1);
+        ASSERT_EQ(find("KX_CameraPointStart"), nullptr);
+        frames(2);
+    }
+};
+
+}  // namespace
+
+TEST_F(ChaseCameraTest, StartsInTheLevelsViewAndOnlyLevelTwelveShowsTheButton) {
+    const View views[13] = {View::Top, View::TPS, View::Top, View::Top, View::TPS, View::Top, View::Top,
+                            View::TPS, View::TPS, View::TPS, View::TPS, View::Top, View::Top};
+    for (int level = 1; level <= 12; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        loadLevel(level);
+        frames(1);
+        EXPECT_EQ(chase().cameraSwitchCount, static_cast<int>(views[level]));
+        EXPECT_EQ(find("Change Camera")->getComponent<Image>()->enabled(), level == 12);
+        SceneObject& camera = *find("KX_Camera");
+        ASSERT_NE(camera.findChild("Audio Listener"), nullptr);
+        EXPECT_NE(camera.findChild("Audio Listener")->getComponent<AudioListener>(), nullptr);
+        frames(1);
+        EXPECT_EQ(camera.getComponent<AudioListener>(), nullptr) << "the camera's own listener is replaced";
+    }
+}
+
+TEST_F(ChaseCameraTest, ChangeCameraCyclesTopTpsFpsTop) {
+    afterIntro(12);
+    ChaseCamera& c = chase();
+    ASSERT_EQ(c.cameraMode, View::Top);
+    const View expected[] = {View::TPS, View::FPS, View::Top};
+    for (View v : expected) {
+        c.ChangeCamera();
+        frames(1);
+        EXPECT_EQ(c.cameraMode, v);
+    }
+}
+
+TEST_F(ChaseCameraTest, FollowsInEachViewAndKeepsTheListenerBesideTheCar) {
+    afterIntro(12);
+    ChaseCamera& c = chase();
+    const Transform& car = flow().player->transform();
+    const Vec3 p = car.position();
+    flow().player->transform().setPosition({3.5, p.y, p.z});
+    seconds(3);
+    ASSERT_GT(car.position().x, 1);
+    EXPECT_NEAR(cameraTransform().position().x, 0, 0.01) << "Top stays over the centre line";
+    EXPECT_NEAR(cameraTransform().position().y, c.height, 1.0);
+
+    c.ChangeCamera();  // TPS
+    seconds(3);
+    const Vec3 wheelMarker = flow().player->findChild("WheelCamera")->transform().position();
+    EXPECT_NEAR(cameraTransform().position().z, wheelMarker.z, 1.5);
+    EXPECT_NEAR(find("KX_Camera")->getComponent<Camera>()->fieldOfView, c.tpsFOV, 0.1);
+
+    c.ChangeCamera();  // FPS: on the hood marker, no smoothing
+    frames(2);
+    const Vec3 hood = flow().player->findChild("HoodCamera")->transform().position();
+    EXPECT_LT((cameraTransform().position() - hood).length(), 1e-9);
+
+    const Vec3 listener = find("KX_Camera")->findChild("Audio Listener")->transform().position();
+    EXPECT_NEAR(listener.x, car.position().x, 1e-9);
+    EXPECT_NEAR(listener.z, cameraTransform().position().z, 1e-9);
+}
+
+TEST_F(ChaseCameraTest, ACarWithoutTheViewsMarkerShowsTopFromTheNextFrame) {
+    afterIntro(1);
+    ChaseCamera& c = chase();
+    ASSERT_EQ(c.cameraMode, View::TPS);
+    c.tpsCam = nullptr;
+    frames(1);
+    EXPECT_EQ(c.cameraSwitchCount, static_cast<int>(View::Top));
+    frames(1);
+    EXPECT_EQ(c.cameraMode, View::Top);
+}
+
+TEST_F(ChaseCameraTest, StandsStillAtZeroSpeedAndWhileFrozen) {
+    afterIntro(2);
+    holdCar(0);
+    chase().speed = 0;
+    frames(1);
+    const Vec3 still = cameraTransform().position();
+    frames(30);
+    EXPECT_EQ(cameraTransform().position(), still) << "no follow strength at 0 km/h";
+
+    chase().speed = 80;
+    Time::setTimeScale(0);
+    frames(30);
+    EXPECT_EQ(cameraTransform().position(), still) << "paused";
+}
+
+TEST_F(ChaseCameraTest, NonFiniteSmoothingInputNeverMovesTheCamera) {
+    afterIntro(2);
+    ChaseCamera& c = chase();
+    const Vec3 here = cameraTransform().position();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Vec3 past = here + Vec3(0, 0, -1), pastTarget = here + Vec3(0, 0, 7), target = here + Vec3(0, 0, 8);
+    struct Case {
+        const char* what;
+        Vec3 past, pastTarget, target;
+        double delta;
+    };
+    const Case cases[] = {
+        {"NaN target", past, pastTarget, {nan, 1, 1}, 4},
+        {"infinite past position", {1, inf, 1}, pastTarget, target, 4},
+        {"NaN past target", past, {1, 1, nan}, target, 4},
+        {"NaN strength", past, pastTarget, target, nan},
+        {"infinite strength", past, pastTarget, target, inf},
+        {"no strength", past, pastTarget, target, 0},
+        {"zero target", past, pastTarget, Vec3::zero(), 4},
+        {"overflowing step", past, {-1e308, 0, 1}, {1e308, 0, 1}, 1e-300},
+    };
+    for (const Case& k : cases) EXPECT_EQ(c.SmoothApproach(k.past, k.pastTarget, k.target, k.delta), here) << k.what;
+
+    const Vec3 moved = c.SmoothApproach(past, pastTarget, target, 4);
+    EXPECT_NE(moved, here) << "finite input does move it";
+    EXPECT_GT(moved.z, past.z);
+    EXPECT_LT(moved.z, target.z) << "and never past the target";
+}
+
+TEST_F(ChaseCameraTest, DriftsOnPastTheWreck) {
+    afterIntro(2);
+    seconds(2);
+    player().OnGameOver();
+    EXPECT_TRUE(chase().gameover);
+    frames(1);
+    const double advance = chase().currentT;
+    ASSERT_GT(advance, 0);
+    const double z = cameraTransform().position().z;
+    frames(10);
+    EXPECT_NEAR(cameraTransform().position().z - z, 10 * advance, 1e-9);
+}
+
+}  // namespace levelplay

@@ -1,0 +1,192 @@
+// The level flow: mode, spawn, start hold, sound at the start, pause, the end of a lost run
+// and leaving the level.
+
+#include "levelplay/LevelplayFixture.h"
+#include "kit/MainMenuEntry.h"
+#include "platform/audio.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+
+namespace levelplay {
+using namespace engine;
+
+namespace {
+
+class LevelFlowTest : public LevelplayTest {
+protected:
+    SceneObject& hud() { return *find("KX_GameplayCanvas"); }
+    Image& loadingProgress() { return *flow().LoadingScreenNew->child(2)->getComponent<Image>(); }
+};
+
+struct PauseRecorder {
+    int paused = 0, resumed = 0;
+    SubscriptionId a = LevelFlow::OnPaused.subscribe([this] { ++paused; });
+    SubscriptionId b = LevelFlow::OnResumed.subscribe([this] { ++resumed; });
+    ~PauseRecorder() {
+        LevelFlow::OnPaused.unsubscribe(a);
+        LevelFlow::OnResumed.unsubscribe(b);
+    }
+};
+
+}  // namespace
+
+TEST_F(LevelFlowTest, TheLevelNumberDecidesTheModeWhateverWasStored) {
+    const Mode modes[13] = {Mode::OneWay,     Mode::TimeAttack, Mode::OneWay, Mode::TimeAttack, Mode::OneWay,
+                            Mode::OneWay,     Mode::OneWay,     Mode::OneWay, Mode::OneWay,     Mode::TimeAttack,
+                            Mode::OneWay,     Mode::OneWay,     Mode::TwoWay};
+    for (int level = 1; level <= 12; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        Prefs::setInt("SelectedModeIndex", static_cast<int>(Mode::Bomb));
+        loadLevel(level);
+        EXPECT_EQ(flow().run().mode, modes[level]);
+        EXPECT_EQ(Prefs::getInt("SelectedModeIndex"), static_cast<int>(modes[level]));
+    }
+}
+
+TEST_F(LevelFlowTest, TheCarRollsOutUncontrolledAndIsReleasedAfterFourSeconds) {
+    loadLevel(2);
+    flow().minimumSpeed = 35;
+    frames(1);
+    ASSERT_TRUE(flow().player);
+    const Transform& car = flow().player->transform();
+    EXPECT_EQ(flow().player->name(), "Playercar1(Clone)");
+    EXPECT_EQ(car.rotation(), Quat::identity()) << "straight along the road, whatever the marker's yaw";
+    EXPECT_NEAR(car.position().x, 0, 1e-3);
+    EXPECT_NEAR(body().velocity().z, 35 / 1.75, 0.2) << "m/s, rolling from the first frame";
+    EXPECT_FALSE(controller().canControl);
+    EXPECT_TRUE(controller().engineRunning);
+    EXPECT_FALSE(flow().gameplaySoundtrack) << "the kit has no gameplay music";
+
+    // 4 s of game time: 200 frames after the one that spawned the car.
+    frames(198);
+    EXPECT_FALSE(flow().run().gameStarted);
+    EXPECT_FALSE(controller().canControl);
+    EXPECT_GT(car.position().z, 30) << "it rolled forward meanwhile";
+    frames(3);
+    EXPECT_TRUE(flow().run().gameStarted);
+    EXPECT_TRUE(controller().canControl);
+}
+
+TEST_F(LevelFlowTest, APauseLengthensTheStartHold) {
+    loadLevel(2);
+    frames(50);
+    flow().Paused();
+    Time::setTimeScale(0);  // what the pause menu does
+    frames(100);
+    flow().Paused();
+    Time::setTimeScale(1);
+    // Unpaused, the hold would have ended 200 frames after the first; now 100 frames later.
+    frames(145);
+    EXPECT_FALSE(flow().run().gameStarted);
+    frames(10);
+    EXPECT_TRUE(flow().run().gameStarted);
+}
+
+TEST_F(LevelFlowTest, NightLevelsSwitchOnTheLowBeamsAndAStaleCarIndexStartsCarZero) {
+    Prefs::setInt("SelectedPlayerCarIndex", 12);
+    loadLevel(12);
+    flow().run().dayOrNight = kit::RunState::Lighting::Night;
+    LogCapture log;
+    frames(1);
+    ASSERT_TRUE(flow().player);
+    EXPECT_TRUE(controller().lowBeamHeadLightsOn);
+    EXPECT_TRUE(log.contains("stored car index 12"));
+}
+
+TEST_F(LevelFlowTest, TheListenerIsSilentForHalfASecondAndWhilePaused) {
+    struct Case {
+        int soundz;
+        bool pauseEarly;
+    };
+    for (const Case c : {Case{0, false}, Case{1, false}, Case{0, true}}) {
+        SCOPED_TRACE("soundz " + std::to_string(c.soundz) + (c.pauseEarly ? ", paused" : ""));
+        Prefs::setInt("soundz", c.soundz);
+        loadLevel(2);
+        EXPECT_EQ(AudioListener::pause(), c.soundz == 1);
+        if (c.pauseEarly) flow().Paused();
+        frames(24);
+        EXPECT_EQ(AudioListener::volume(), 0) << "0.48 s";
+        frames(3);
+        EXPECT_EQ(AudioListener::volume(), c.pauseEarly ? 0 : 1);
+    }
+}
+
+TEST_F(LevelFlowTest, PausingHidesExactlyTheFirstTwelveHudChildren) {
+    startRun(2);
+    PauseRecorder events;
+    flow().Paused();
+    EXPECT_TRUE(flow().paused);
+    for (int i = 0; i < hud().childCount(); ++i) EXPECT_EQ(hud().child(i)->activeSelf(), i >= 12) << "child " << i;
+    EXPECT_EQ(events.paused, 1);
+    flow().Paused();
+    EXPECT_FALSE(flow().paused);
+    for (int i = 0; i < hud().childCount(); ++i) EXPECT_TRUE(hud().child(i)->activeSelf()) << "child " << i;
+    EXPECT_EQ(events.resumed, 1);
+}
+
+TEST_F(LevelFlowTest, ALostRunStoresItsScoreAndThePlayAfterOneRealSecond) {
+    struct Case {
+        int level;
+        const char* key;
+    };
+    for (const Case c : {Case{1, "bestScoreTimeAttack"}, Case{2, "bestScoreOneWay"}, Case{12, "bestScoreTwoWay"}}) {
+        SCOPED_TRACE(c.key);
+        Prefs::setInt(c.key, 5000);
+        Prefs::setInt("TotalPlayedCount", 3);
+        startRun(c.level);
+        PauseRecorder events;
+        player().score = 1234.9;
+        player().OnGameOver();
+        EXPECT_FALSE(flow().gameplayCanvas->enabled()) << "the HUD goes at once";
+        Time::setTimeScale(0);  // the delay runs in real time
+        frames(49);
+        EXPECT_EQ(events.paused, 0);
+        EXPECT_EQ(Prefs::getInt("TotalPlayedCount"), 3);
+        frames(2);
+        EXPECT_EQ(events.paused, 1);
+        EXPECT_EQ(Prefs::getInt(c.key), 1234) << "a lower score replaces the stored one";
+        EXPECT_EQ(Prefs::getInt("TotalPlayedCount"), 4);
+        frames(100);
+        EXPECT_EQ(Prefs::getInt("TotalPlayedCount"), 4) << "once per game over";
+    }
+}
+
+TEST_F(LevelFlowTest, RestartAndNextLevelWaitForAFullLoadingScreen) {
+    struct Case {
+        void (LevelFlow::*operation)();
+        int from, to;
+    };
+    for (const Case c : {Case{&LevelFlow::RestartGame, 4, 4}, Case{&LevelFlow::NextMission, 4, 5},
+                         Case{&LevelFlow::NextMission, 11, 12}}) {
+        SCOPED_TRACE("from " + std::to_string(c.from) + " to " + std::to_string(c.to));
+        loadLevel(c.from);
+        frames(3);
+        const uint64_t before = flow().object().instanceId();
+        LogCapture log;
+        (flow().*c.operation)();
+        EXPECT_TRUE(flow().LoadingScreenNew->activeInHierarchy());
+        Time::setTimeScale(0);  // the results have frozen the game; the poll runs on
+        loadingProgress().setFillAmount(0.9999993f);
+        frames(5);
+        EXPECT_EQ(flow().object().instanceId(), before) << "still the same scene";
+        EXPECT_TRUE(log.contains("IEnumerator else"));
+        EXPECT_FALSE(log.contains("IEnumerator if"));
+        loadingProgress().setFillAmount(1);
+        frames(2);
+        EXPECT_TRUE(log.contains("IEnumerator if"));
+        EXPECT_EQ(Scenes::activeIndex(), c.to);
+        EXPECT_NE(flow().object().instanceId(), before) << "a fresh scene";
+        EXPECT_EQ(Time::timeScale(), 1) << "a loaded level runs again";
+    }
+}
+
+TEST_F(LevelFlowTest, TheMainMenuOpensOnItsLevelList) {
+    loadLevel(7);
+    frames(2);
+    flow().MainMenu();
+    frames(1);
+    EXPECT_EQ(Scenes::activeIndex(), 0);
+    EXPECT_EQ(kit::MainMenuEntry::panelSelection.get(), 1);
+}
+
+}  // namespace levelplay

@@ -1,0 +1,82 @@
+// The steering buttons: the first-run default, what each stored choice shows, and the page
+// they turn and close.
+
+#include "platform/prefs.h"
+#include "shell/SettingColors.h"
+#include "shell/ControlTypeButton.h"
+#include "shell/ShellFixture.h"
+
+namespace shell {
+using namespace engine;
+
+namespace {
+
+const Color kOwn{0.3f, 0.4f, 0.9f, 1};
+
+class SteeringButtons : public ShellTest {
+protected:
+    SceneObject* page = nullptr;
+    ControlTypeButton* keypad = nullptr;
+    ControlTypeButton* tilt = nullptr;
+
+    /// A settings page: children 0 and 1, the sheet with the buttons (2) and the next sheet (3).
+    void open() {
+        page = &createObject("OptionsMenu");
+        createObject("Card", page);
+        createObject("Heading", page);
+        SceneObject& sheet = createObject("SoundAndSteering", page);
+        createObject("Picture", page).setActive(false);
+        keypad = &button<ControlTypeButton>("Keypad", kOwn, &sheet);
+        keypad->_controllerType = ControlTypeButton::controllerType::keypad;
+        tilt = &button<ControlTypeButton>("Accelerometer", kOwn, &sheet);
+        tilt->_controllerType = ControlTypeButton::controllerType::accelerometer;
+        engine.runFrame();
+    }
+};
+
+}  // namespace
+
+TEST_F(SteeringButtons, AFirstRunStoresButtonsAndEachChoiceShowsItself) {
+    ASSERT_FALSE(Prefs::hasKey("ControllerType"));
+    open();
+    EXPECT_EQ(Prefs::getInt("ControllerType", -1), 0);
+    EXPECT_EQ(colourOf(*keypad), kOwn);
+    EXPECT_EQ(colourOf(*tilt), setting_colors::kNotChosen);
+
+    tilt->OnClick();
+    EXPECT_EQ(Prefs::getInt("ControllerType"), 1);
+    EXPECT_EQ(colourOf(*keypad), setting_colors::kNotChosen);
+    EXPECT_EQ(colourOf(*tilt), kOwn);
+    keypad->OnClick();
+    EXPECT_EQ(Prefs::getInt("ControllerType"), 0);
+    EXPECT_EQ(colourOf(*keypad), kOwn);
+    EXPECT_EQ(colourOf(*tilt), setting_colors::kNotChosen);
+
+    // A stored choice is never overwritten by a page that opens later.
+    Prefs::setInt("ControllerType", 1);
+    engine.clearWorld();
+    open();
+    EXPECT_EQ(Prefs::getInt("ControllerType"), 1);
+    EXPECT_EQ(colourOf(*tilt), kOwn);
+}
+
+TEST_F(SteeringButtons, TurnAndCloseThePageTheySitOn) {
+    open();
+    tilt->Next();
+    EXPECT_FALSE(page->child(2)->activeSelf());
+    EXPECT_TRUE(page->child(3)->activeSelf());
+    EXPECT_TRUE(page->activeSelf());
+    keypad->Apply();
+    EXPECT_FALSE(page->activeSelf());
+
+    // A button without a page two levels up, or a page without a second sheet, does nothing.
+    ControlTypeButton& loose = button<ControlTypeButton>("Loose", kOwn);
+    loose.Next();
+    loose.Apply();
+    SceneObject& shortPage = createObject("ShortPage");
+    ControlTypeButton& inside = button<ControlTypeButton>("Inside", kOwn, &createObject("Sheet", &shortPage));
+    inside.Next();
+    EXPECT_TRUE(shortPage.child(0)->activeSelf());
+}
+
+}  // namespace shell
