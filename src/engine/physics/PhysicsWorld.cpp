@@ -11,8 +11,6 @@
 namespace engine {
 
 namespace {
-PhysicsWorld* gWorld = nullptr;
-
 // userIndex of a Bullet object: > 0 a collider slot (static collider or trigger),
 // < 0 minus a body slot (a body's compound). userIndex2: the owning body slot, 0 = static.
 struct PairFilter final : btOverlapFilterCallback {
@@ -42,8 +40,6 @@ int depthOf(const SceneObject& o) {
 }
 }  // namespace
 
-PhysicsWorld* PhysicsWorld::current() { return gWorld; }
-
 PhysicsWorld::PhysicsWorld() {
     installBulletAllocator();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
@@ -63,14 +59,12 @@ PhysicsWorld::PhysicsWorld() {
     // Only moved objects get new boxes; statics are updated when code moves them.
     world_->setForceUpdateAllAabbs(false);
     loadLayerMatrix();
-    gWorld = this;
 }
 
 PhysicsWorld::~PhysicsWorld() {
     for (JointEntry& j : joints_) dropJoint(j);
     for (ColliderEntry& c : colliders_) detachStandalone(c);
     for (BodyEntry& b : bodies_) removeFromWorld(b);
-    if (gWorld == this) gWorld = nullptr;
 }
 
 void PhysicsWorld::loadLayerMatrix() {

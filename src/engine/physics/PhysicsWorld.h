@@ -106,8 +106,6 @@ class PhysicsWorld final : public EngineSystem {
 public:
     PhysicsWorld();
     ~PhysicsWorld() override;
-    /// The world of the running engine, or nullptr.
-    static PhysicsWorld* current();
 
     void physicsStep(double seconds) override;
     void sceneUnloading() override;
