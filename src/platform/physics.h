@@ -245,7 +245,7 @@ protected:
     Bounds localBounds() const override;
 
 private:
-    friend class PhysicsWorld;
+    friend struct ShapeKey;
     uint64_t meshVersion_ = 1;
 };
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "engine/render/AssetPaths.h"
+#include "engine/core/AssetPaths.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 

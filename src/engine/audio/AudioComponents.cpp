@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Services.h"
 
 namespace engine {
 
@@ -39,21 +40,21 @@ void AudioSource::describe(Fields& f) {
 }
 
 void AudioSource::onEnable() {
-    if (auto* a = AudioSystem::current())
+    if (AudioSystem* a = services().audio)
         if (std::find(a->sources.begin(), a->sources.end(), this) == a->sources.end()) a->sources.push_back(this);
     if (playOnEnable && clip) play();
 }
 
 void AudioSource::onDisable() {
     stop();
-    if (auto* a = AudioSystem::current()) {
+    if (AudioSystem* a = services().audio) {
         a->release(*this);
         std::erase(a->sources, this);
     }
 }
 
 void AudioSource::onDestroy() {
-    if (auto* a = AudioSystem::current()) {
+    if (AudioSystem* a = services().audio) {
         a->release(*this);
         std::erase(a->sources, this);
     }
@@ -86,25 +87,31 @@ void AudioSource::setTime(double seconds) {
 }
 
 void AudioSource::playOneShot(std::shared_ptr<AudioClip> oneShot, double volumeScale) {
-    if (auto* a = AudioSystem::current()) a->playOneShot(*this, std::move(oneShot), volumeScale);
+    if (AudioSystem* a = services().audio) a->playOneShot(*this, std::move(oneShot), volumeScale);
 }
 
 void AudioListener::onEnable() {
-    if (auto* a = AudioSystem::current())
+    if (AudioSystem* a = services().audio)
         if (std::find(a->listeners.begin(), a->listeners.end(), this) == a->listeners.end()) a->listeners.push_back(this);
 }
 void AudioListener::onDisable() {
-    if (auto* a = AudioSystem::current()) std::erase(a->listeners, this);
+    if (AudioSystem* a = services().audio) std::erase(a->listeners, this);
 }
 
 void AudioListener::setPause(bool paused) {
-    if (auto* a = AudioSystem::current()) a->listenerPaused = paused;
+    if (AudioSystem* a = services().audio) a->listenerPaused = paused;
 }
-bool AudioListener::pause() { return AudioSystem::current() && AudioSystem::current()->listenerPaused; }
+bool AudioListener::pause() {
+    const AudioSystem* a = services().audio;
+    return a && a->listenerPaused;
+}
 void AudioListener::setVolume(double v) {
-    if (auto* a = AudioSystem::current()) a->listenerVolume = mathf::clamp01(v);
+    if (AudioSystem* a = services().audio) a->listenerVolume = mathf::clamp01(v);
 }
-double AudioListener::volume() { return AudioSystem::current() ? AudioSystem::current()->listenerVolume : 1.0; }
+double AudioListener::volume() {
+    const AudioSystem* a = services().audio;
+    return a ? a->listenerVolume : 1.0;
+}
 
 void registerAudioComponents() {
     registerComponent<AudioSource>("AudioSource");

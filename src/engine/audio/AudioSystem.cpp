@@ -9,8 +9,6 @@
 namespace engine {
 
 namespace {
-AudioSystem* gCurrent = nullptr;
-
 // OpenAL's axes are right-handed with -z ahead; ours have +z ahead.
 void alVector(ALenum param, Vec3 v, ALuint source) { alSource3f(source, param, float(v.x), float(v.y), float(-v.z)); }
 
@@ -20,10 +18,7 @@ float lowPassGain(double cutoff) { return static_cast<float>(std::clamp(cutoff /
 float highPassGain(double cutoff) { return static_cast<float>(std::clamp(100.0 / std::max(cutoff, 1.0), 0.001, 1.0)); }
 }  // namespace
 
-AudioSystem* AudioSystem::current() { return gCurrent; }
-
 AudioSystem::AudioSystem(const EngineConfig& config) : headless_(config.headless), sound_(config.sound) {
-    gCurrent = this;
     registerAudioComponents();
     // With no sound card OpenAL Soft would not fall back to its null back end by itself.
     if (headless_) setenv("ALSOFT_DRIVERS", "null", 0);
@@ -35,7 +30,6 @@ AudioSystem::~AudioSystem() {
     for (OneShot& o : oneShots_) alDeleteSources(1, &o.source);
     oneShots_.clear();
     device_.reset();
-    if (gCurrent == this) gCurrent = nullptr;
 }
 
 AlDevice* AudioSystem::device() {

@@ -20,7 +20,6 @@ class AudioSystem : public EngineSystem {
 public:
     explicit AudioSystem(const EngineConfig& config);
     ~AudioSystem() override;
-    static AudioSystem* current();
 
     void render() override;
 

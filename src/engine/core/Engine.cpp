@@ -37,8 +37,14 @@ EngineState& state() {
 }
 bool hasState() { return gState != nullptr; }
 
-/// Adds the engine's own systems (physics, rendering, audio, input); defined with them.
-void installEngineSystems(Engine& engine);
+namespace {
+const Services kNoServices;
+}
+const Services& services() { return gState ? gState->services : kNoServices; }
+
+/// Makes the engine's own systems (input, interface, physics, navigation, rendering,
+/// audio), adds them and fills the service table; defined in startup/.
+void installEngineSystems(Engine& engine, EngineState& state);
 
 struct Engine::Impl {
     EngineState state;
@@ -53,12 +59,14 @@ Engine::Engine(EngineConfig config) : impl_(std::make_unique<Impl>()) {
     for (auto& r : classStateResets()) r.reset();
     Random::seed(s.config.seed);
     loadProjectSettings();
-    installEngineSystems(*this);
+    installEngineSystems(*this, s);
 }
 
 Engine::~Engine() {
     clearWorld();
     EngineState& s = impl_->state;
+    // The world is empty by now; nothing asks for a service while they go.
+    s.services = Services{};
     s.systemPtrs.clear();
     s.systems.clear();
     gState = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/EngineSystem.h"
+#include "engine/core/Services.h"
 #include "platform/engine.h"
 
 namespace engine {
@@ -126,6 +127,7 @@ struct EngineState {
 
     std::vector<std::unique_ptr<EngineSystem>> systems;
     std::vector<EngineSystem*> systemPtrs;
+    Services services;  // the same systems, by kind
     bool quit = false;
 };
 

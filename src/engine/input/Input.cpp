@@ -2,13 +2,14 @@
 
 #include <unordered_set>
 
+#include "engine/core/Services.h"
 #include "engine/input/InputSystem.h"
 #include "platform/log.h"
 
 namespace engine {
 
 namespace {
-const InputSystem* in() { return InputSystem::current(); }
+const InputSystem* in() { return services().input; }
 size_t at(Key k) { return static_cast<size_t>(k) < size_t(Key::Count) ? static_cast<size_t>(k) : 0; }
 const InputSystem::Axis* axisNamed(std::string_view name) {
     if (!in()) return nullptr;

@@ -3,15 +3,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/render/RenderSystem.h"
+#include "engine/core/EngineState.h"
 #include "platform/log.h"
 #include "platform/window.h"
 
 namespace engine {
 
 namespace {
-InputSystem* gCurrent = nullptr;
-
 constexpr double kAxisSensitivity = 3.0;  // per second towards a pressed direction
 constexpr double kAxisGravity = 3.0;      // per second back to rest
 constexpr double kStickDeadZone = 0.19;
@@ -20,15 +18,12 @@ constexpr double kDesktopTilt = 0.5;      // g of tilt at full steering on a key
 size_t index(Key k) { return static_cast<size_t>(k); }
 }  // namespace
 
-InputSystem* InputSystem::current() { return gCurrent; }
-
 uint32_t InputSystem::scriptedEventType() {
     static uint32_t type = SDL_RegisterEvents(1);
     return type;
 }
 
 InputSystem::InputSystem(const EngineConfig& config) {
-    gCurrent = this;
     Uint32 systems = SDL_INIT_EVENTS;
     if (!config.headless) systems |= SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR;
     if (SDL_InitSubSystem(systems) == 0) ownsEvents_ = true;
@@ -52,7 +47,6 @@ InputSystem::~InputSystem() {
     if (pad) SDL_GameControllerClose(pad);
     if (accelerometer_) SDL_SensorClose(accelerometer_);
     if (ownsEvents_) SDL_QuitSubSystem(ownedSystems_);
-    if (gCurrent == this) gCurrent = nullptr;
 }
 
 bool InputSystem::attachVirtualPad() {
@@ -161,7 +155,7 @@ void InputSystem::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
         case SDL_APP_WILLENTERBACKGROUND:
         case SDL_APP_DIDENTERFOREGROUND:
-            if (auto* rs = RenderSystem::current()) rs->handleWindowEvent(e);
+            for (EngineSystem* system : state().systemPtrs) system->windowEvent(e);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {

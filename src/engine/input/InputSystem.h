@@ -21,7 +21,6 @@ class InputSystem : public EngineSystem {
 public:
     explicit InputSystem(const EngineConfig& config);
     ~InputSystem() override;
-    static InputSystem* current();
 
     void beginFrame(double realSeconds) override;
 

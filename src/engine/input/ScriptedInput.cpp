@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/core/Services.h"
 #include "engine/input/InputSystem.h"
 #include "platform/window.h"
 
@@ -78,12 +79,12 @@ void ScriptedInput::mouseButton(int button, bool down, Vec2 p) {
 }
 
 bool ScriptedInput::attachPad() {
-    InputSystem* in = InputSystem::current();
+    InputSystem* in = services().input;
     return in && in->attachVirtualPad();
 }
 
 void ScriptedInput::detachPad() {
-    if (InputSystem* in = InputSystem::current()) in->detachVirtualPad();
+    if (InputSystem* in = services().input) in->detachVirtualPad();
 }
 
 void ScriptedInput::padButton(PadButton button, bool down) {
@@ -93,7 +94,7 @@ void ScriptedInput::padButton(PadButton button, bool down) {
         SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
         SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
     static_assert(std::size(kButtons) == size_t(PadButton::Count));
-    InputSystem* in = InputSystem::current();
+    InputSystem* in = services().input;
     const size_t b = static_cast<size_t>(button);
     if (!in || !in->virtualPad() || b >= std::size(kButtons)) return;
     // The virtual pad's buttons are numbered like SDL's controller buttons.
@@ -105,7 +106,7 @@ void ScriptedInput::padAxis(PadAxis axis, double value) {
                                                        SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY,
                                                        SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
     static_assert(std::size(kAxes) == size_t(PadAxis::Count));
-    InputSystem* in = InputSystem::current();
+    InputSystem* in = services().input;
     const size_t a = static_cast<size_t>(axis);
     if (!in || !in->virtualPad() || a >= std::size(kAxes)) return;
     double raw;

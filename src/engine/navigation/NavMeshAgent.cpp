@@ -1,6 +1,7 @@
 #include <cmath>
 
-#include "engine/navigation/NavMeshBuilder.h"
+#include "engine/core/Services.h"
+#include "engine/navigation/NavigationSystem.h"
 #include "platform/time.h"
 
 namespace engine {
@@ -11,6 +12,11 @@ namespace {
 constexpr double kReplanInterval = 0.25;
 /// A corner this close counts as passed, m.
 constexpr double kCornerReach = 0.3;
+
+const nav::NavMesh* meshAt(Vec3 point) {
+    const nav::NavigationSystem* n = services().navigation;
+    return n ? n->meshAt(point) : nullptr;
+}
 }  // namespace
 
 void NavMeshAgent::describe(Fields& f) {
@@ -45,7 +51,7 @@ void NavMeshAgent::warp(Vec3 position) {
 void NavMeshAgent::replan() {
     sinceReplan_ = 0;
     Vec3 from = transform().position();
-    const nav::NavMesh* mesh = nav::meshAt(from);
+    const nav::NavMesh* mesh = meshAt(from);
     if (!mesh || !mesh->findPath(from, destination_, corners_)) {
         corners_.clear();
         hasPath_ = false;
@@ -96,7 +102,7 @@ void NavMeshAgent::onFrame() {
     }
     if (updatePosition && velocity_.sqrLength() > 0) {
         Vec3 next = transform().position() + velocity_ * dt;
-        if (const nav::NavMesh* mesh = nav::meshAt(next)) {
+        if (const nav::NavMesh* mesh = meshAt(next)) {
             Vec3 onMesh;
             unsigned int poly;
             if (mesh->nearestPoint(next, {radius + 0.5, height, radius + 0.5}, onMesh, poly)) next = onMesh;

@@ -38,15 +38,6 @@ void toLocal(Vec3 world, Vec3 origin, float out[3]) {
 
 Vec3 toWorld(const float p[3], Vec3 origin) { return {p[0] + origin.x, p[1] + origin.y, p[2] + origin.z}; }
 
-struct Entry {
-    const NavMeshSurface* surface;
-    std::unique_ptr<NavMesh> mesh;
-};
-std::vector<Entry>& registry() {
-    static std::vector<Entry> entries;
-    return entries;
-}
-
 }  // namespace
 
 NavMesh::~NavMesh() {
@@ -215,25 +206,6 @@ bool NavMesh::findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
 
 bool NavMesh::contains(Vec3 p) const {
     return p.x >= min_.x && p.x <= max_.x && p.y >= min_.y && p.y <= max_.y && p.z >= min_.z && p.z <= max_.z;
-}
-
-void setMesh(const NavMeshSurface* surface, std::unique_ptr<NavMesh> mesh) {
-    auto& reg = registry();
-    std::erase_if(reg, [surface](const Entry& e) { return e.surface == surface; });
-    if (mesh) reg.push_back({surface, std::move(mesh)});
-}
-
-const NavMesh* meshOf(const NavMeshSurface* surface) {
-    for (auto& e : registry())
-        if (e.surface == surface) return e.mesh.get();
-    return nullptr;
-}
-
-const NavMesh* meshAt(Vec3 point) {
-    auto& reg = registry();
-    for (auto& e : reg)
-        if (e.mesh->contains(point)) return e.mesh.get();
-    return reg.empty() ? nullptr : reg.front().mesh.get();
 }
 
 }  // namespace engine::nav

@@ -1,6 +1,5 @@
 #pragma once
-// A Recast-built navigation mesh with its Detour query, and the registry that lets
-// agents find the mesh under them.
+// A Recast-built navigation mesh with its Detour query.
 
 #include <memory>
 #include <vector>
@@ -46,11 +45,5 @@ private:
     Vec3 min_, max_;
     int polygons_ = 0;
 };
-
-/// The mesh a surface built; replaced or dropped by the surface.
-void setMesh(const NavMeshSurface* surface, std::unique_ptr<NavMesh> mesh);
-const NavMesh* meshOf(const NavMeshSurface* surface);
-/// The built mesh whose region holds `point`, else the first one built; nullptr when none.
-const NavMesh* meshAt(Vec3 point);
 
 }  // namespace engine::nav

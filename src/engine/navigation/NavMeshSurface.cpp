@@ -1,6 +1,7 @@
 #include <array>
 
-#include "engine/navigation/NavMeshBuilder.h"
+#include "engine/core/Services.h"
+#include "engine/navigation/NavigationSystem.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/world.h"
@@ -21,18 +22,25 @@ void NavMeshSurface::describe(Fields& f) {
 
 void NavMeshSurface::onFirstFrame() { rebuild(); }
 
+namespace {
+void dropMesh(const NavMeshSurface* surface) {
+    if (nav::NavigationSystem* n = services().navigation) n->setMesh(surface, nullptr);
+}
+}  // namespace
+
 void NavMeshSurface::onDisable() {
-    nav::setMesh(this, nullptr);
+    dropMesh(this);
     built_ = false;
 }
 
 void NavMeshSurface::onDestroy() {
-    nav::setMesh(this, nullptr);
+    dropMesh(this);
     built_ = false;
 }
 
 int NavMeshSurface::polygonCount() const {
-    const nav::NavMesh* m = nav::meshOf(this);
+    const nav::NavigationSystem* n = services().navigation;
+    const nav::NavMesh* m = n ? n->meshOf(this) : nullptr;
     return m ? m->polygonCount() : 0;
 }
 
@@ -107,7 +115,7 @@ bool NavMeshSurface::rebuild() {
     auto mesh = nav::NavMesh::build(soup, lo, hi, settings, error);
     built_ = mesh != nullptr;
     if (!mesh) logLine("Navigation mesh of ", object().name(), " was not built: ", error);
-    nav::setMesh(this, std::move(mesh));
+    if (nav::NavigationSystem* n = services().navigation) n->setMesh(this, std::move(mesh));
     return built_;
 }
 

@@ -9,7 +9,7 @@
 namespace engine {
 
 namespace {
-PhysicsWorld* world() { return PhysicsWorld::current(); }
+PhysicsWorld* world() { return services().physics; }
 
 // The box around `local` (in the object's own frame) after the object's scale,
 // rotation and position.

@@ -3,89 +3,23 @@
 // Bullet world, stepped once per engine physics step.
 //
 // Components register in onEnable and leave in onDisable; the world keeps one entry
-// per registered component in slot arrays (index 0 unused). Which body a collider
+// per registered component in slot tables (PhysicsEntries.h). Which body a collider
 // belongs to is worked out again only when something was added, removed or
 // re-parented, so a steady step touches plain arrays and Bullet only.
 
 #include <btBulletDynamicsCommon.h>
 
-#include <array>
 #include <memory>
 #include <vector>
 
 #include "engine/core/EngineSystem.h"
+#include "engine/physics/ColliderRaycaster.h"
+#include "engine/physics/CollisionFilter.h"
 #include "engine/physics/ContactTracker.h"
+#include "engine/physics/PhysicsEntries.h"
 #include "platform/physics.h"
-#include "platform/pool.h"
 
 namespace engine {
-
-/// What a collider's Bullet shape was built from; a difference means a rebuild.
-struct ShapeKey {
-    ColliderShape shape = ColliderShape::Box;
-    Vec3 center, size, scale;
-    double radius = 0, height = 0;
-    int direction = 0;
-    uint64_t meshVersion = 0;
-    bool operator==(const ShapeKey&) const = default;
-};
-
-struct ColliderEntry {
-    Collider* collider = nullptr;
-    uint32_t serial = 0;  // registration order: the stable id callbacks are sorted by
-    uint32_t body = 0;    // owning body slot, 0 = static
-    bool trigger = false;
-    int layer = 0;
-    ShapeKey key;
-    std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
-    std::vector<btScalar> meshVertices;
-    std::vector<int> meshIndices;
-    // Static colliders and triggers are objects of their own; a body's solid colliders
-    // are children of its compound shape.
-    std::unique_ptr<btCollisionObject> object;
-    int childIndex = -1;
-    // Pose of the shape relative to the owning body's object (unscaled frame), or the
-    // last world pose of a static collider.
-    Vec3 poseP;
-    Quat poseQ;
-    const SceneObject* root = nullptr;  // of a static collider, to notice re-parenting
-};
-
-struct BodyEntry {
-    PhysicsBody* body = nullptr;
-    uint32_t serial = 0;
-    int depth = 0;  // in the object tree, so parents write back before children
-    std::unique_ptr<btRigidBody> rb;
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btEmptyShape> empty;
-    pool::Vector<uint32_t> solids;  // collider slots, in compound child order
-    pool::Vector<uint32_t> wheels;  // wheel slots
-    bool inWorld = false;
-    bool shapeDirty = true;
-    // The settings the Bullet body was last given.
-    double mass = -1;
-    bool kinematic = false, gravity = true;
-    uint32_t constraints = 0;
-    Vec3 com;
-    int layer = 0;
-    Vec3 gravityApplied;
-    // Velocities before the step, for contact reports.
-    Vec3 preVelocity;
-    bool moved = false;  // teleported by code this step
-};
-
-struct WheelEntry {
-    Wheel* wheel = nullptr;
-    uint32_t body = 0;
-    double motor = 0, brake = 0, steer = 0;  // inputs of the last step: a change wakes the body
-};
-
-struct JointEntry {
-    SpringJoint* joint = nullptr;
-    uint32_t bodyA = 0, bodyB = 0;
-    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
-};
 
 /// Bullet's world, told when every broadphase box is already up to date so the step
 /// does not recompute them all a second time.
@@ -106,8 +40,6 @@ class PhysicsWorld final : public EngineSystem {
 public:
     PhysicsWorld();
     ~PhysicsWorld() override;
-    /// The world of the running engine, or nullptr.
-    static PhysicsWorld* current();
 
     void physicsStep(double seconds) override;
     void sceneUnloading() override;
@@ -135,10 +67,9 @@ public:
     Vec3 gravity() const { return gravity_; }
     void setGravity(Vec3 g);
     void setIgnoreLayers(int a, int b, bool ignore);
-    bool ignoresLayers(int a, int b) const;
+    bool ignoresLayers(int a, int b) const { return filter_.ignoresLayers(a, b); }
 
-    // For the filter callback and the contact tracker.
-    bool shouldCollide(const btCollisionObject& a, const btCollisionObject& b) const;
+    // For the contact tracker.
     /// The collider a manifold point or ray hit belongs to: the object and the compound child.
     uint32_t colliderAt(const btCollisionObject& o, int childIndex) const;
     ColliderEntry& colliderEntry(uint32_t slot) { return colliders_[slot]; }
@@ -150,14 +81,10 @@ private:
     void loadLayerMatrix();
     void rebind();
     uint32_t findOwner(const Collider& c) const;
-    void buildShape(ColliderEntry& e);
-    ShapeKey shapeKeyOf(const Collider& c) const;
     void rebuildBody(uint32_t slot);
     void removeFromWorld(BodyEntry& b);
     void attachStandalone(uint32_t slot);
     void detachStandalone(ColliderEntry& e);
-    void buildJoint(JointEntry& j);
-    void dropJoint(JointEntry& j);
     bool relativePose(const Collider& c, const SceneObject& bodyObject, Vec3& p, Quat& q) const;
 
     // PhysicsWorldSync.cpp: the per-step work around Bullet's step.
@@ -172,18 +99,18 @@ private:
     void stepWheels(double dt);
     void updateSprungMasses(BodyEntry& b);
 
+    CollisionFilter filter_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<BulletWorld> world_;
-    std::unique_ptr<btOverlapFilterCallback> filter_;
 
-    std::vector<BodyEntry> bodies_{1};
-    std::vector<ColliderEntry> colliders_{1};
-    std::vector<WheelEntry> wheels_{1};
-    std::vector<JointEntry> joints_{1};
-    std::vector<uint32_t> freeBodies_, freeColliders_, freeWheels_, freeJoints_;
+    BodyTable bodies_;
+    ColliderTable colliders_;
+    WheelTable wheels_;
+    JointTable joints_;
+    ColliderRaycaster raycaster_{bodies_, colliders_};
     std::vector<uint32_t> bodyOrder_;  // live body slots, parents first
     uint32_t nextSerial_ = 1;
     bool topologyDirty_ = false;
@@ -191,7 +118,6 @@ private:
     double lastStep_ = 0.02;
 
     Vec3 gravity_{0.0, -9.81, 0.0};
-    std::array<uint32_t, 32> ignoreMask_{};  // bit b of entry a: layers a and b pass through each other
 
     ContactTracker tracker_;
 };

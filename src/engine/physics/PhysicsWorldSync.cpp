@@ -149,17 +149,17 @@ void PhysicsWorld::syncColliders() {
             topologyDirty_ = true;
             continue;
         }
-        ShapeKey key = shapeKeyOf(c);
+        ShapeKey key = ShapeKey::of(c);
         const bool attached = e.body != 0;
-        if (!(key == e.key)) {
+        if (!(key == e.shape.key)) {
             // New size, radius or scale: rebuild the shape (not a steady-state event).
             if (attached && e.childIndex >= 0) bodies_[e.body].shapeDirty = true;
             detachStandalone(e);
-            e.shape.reset();
+            e.shape.bullet.reset();
             topologyDirty_ = true;
             continue;
         }
-        Vec3 centre = key.shape == ColliderShape::Mesh ? Vec3{} : scale(key.center, key.scale);
+        Vec3 centre = key.scaledCenter();
         if (!attached) {
             if (!e.object) continue;
             const Transform& t = c.object().transform();

@@ -16,20 +16,20 @@ void Camera::describe(Fields& f) {
 }
 
 void Camera::onEnable() {
-    if (auto* rs = RenderSystem::current()) {
+    if (RenderSystem* rs = services().render) {
         listAdd(rs->cameras, this);
         rs->camerasChanged();
     }
 }
 void Camera::onDisable() {
-    if (auto* rs = RenderSystem::current()) {
+    if (RenderSystem* rs = services().render) {
         listRemove(rs->cameras, this);
         rs->camerasChanged();
     }
 }
 
 Camera* Camera::main() {
-    auto* rs = RenderSystem::current();
+    RenderSystem* rs = services().render;
     if (!rs) return nullptr;
     for (Camera* c : rs->cameras)
         if (c->isActiveAndEnabled() && c->compareTag("MainCamera")) return c;
@@ -38,7 +38,7 @@ Camera* Camera::main() {
 
 const std::vector<Camera*>& Camera::allCameras() {
     static const std::vector<Camera*> none;
-    auto* rs = RenderSystem::current();
+    RenderSystem* rs = services().render;
     return rs ? rs->sortedCameras() : none;
 }
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "engine/render/AssetPaths.h"
+#include "engine/core/AssetPaths.h"
 #include "platform/log.h"
 
 namespace engine {

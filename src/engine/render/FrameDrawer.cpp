@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "engine/render/RenderSystem.h"
-#include "engine/ui/UiDrawer.h"
 
 namespace engine {
 
@@ -36,17 +35,18 @@ void RenderTarget::release() {
     width = height = 0;
 }
 
-FrameDrawer::FrameDrawer() : scene_(cache_), effects_(cache_) {}
+FrameDrawer::FrameDrawer(ScreenOverlayFactory overlay)
+    : scene_(cache_), effects_(cache_), makeOverlay_(std::move(overlay)) {}
 
 FrameDrawer::~FrameDrawer() {
-    ui_.reset();
+    overlay_.reset();
     sceneTarget_.release();
     finalTarget_.release();
 }
 
 bool FrameDrawer::init(std::string& error) {
     if (!scene_.init(error) || !effects_.init(error)) return false;
-    ui_ = std::make_unique<UiDrawer>(cache_, effects_.unlit());
+    if (makeOverlay_) overlay_ = makeOverlay_(OverlayTools{cache_, effects_.unlit()});
     glFrontFace(GL_CW);  // the engine's meshes wind clockwise seen from the front
     glCullFace(GL_BACK);
     return true;
@@ -109,7 +109,7 @@ void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, d
         mainView.pixelHeight = height;
         effects_.drawFlares(rs, mainView, quality, seconds);
     }
-    rs.stats.drawCalls += ui_->draw(width, height);
+    if (overlay_) rs.stats.drawCalls += overlay_->draw(width, height);
 
     if (toWindow) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, finalTarget_.fbo);

@@ -10,11 +10,11 @@
 #include "engine/render/EffectsDrawer.h"
 #include "engine/render/GpuCache.h"
 #include "engine/render/SceneDrawer.h"
+#include "engine/render/ScreenOverlay.h"
 
 namespace engine {
 
 class RenderSystem;
-class UiDrawer;
 
 /// A framebuffer with a colour texture and a depth buffer.
 struct RenderTarget {
@@ -26,7 +26,8 @@ struct RenderTarget {
 
 class FrameDrawer {
 public:
-    FrameDrawer();
+    /// `overlay` makes what is drawn over the frame (nothing when empty).
+    explicit FrameDrawer(ScreenOverlayFactory overlay);
     ~FrameDrawer();
     bool init(std::string& error);
     /// Draws the frame; `toWindow` then copies it to the window's framebuffer.
@@ -38,7 +39,8 @@ private:
     GpuCache cache_;
     SceneDrawer scene_;
     EffectsDrawer effects_;
-    std::unique_ptr<UiDrawer> ui_;
+    ScreenOverlayFactory makeOverlay_;
+    std::unique_ptr<ScreenOverlay> overlay_;
     RenderTarget sceneTarget_, finalTarget_;
     int frames_ = 0;
 };

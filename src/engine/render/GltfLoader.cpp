@@ -8,7 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "engine/render/AssetPaths.h"
+#include "engine/core/AssetPaths.h"
 #include "engine/render/AssetRegistry.h"
 #include "engine/render/Mat4.h"
 #include "engine/render/MeshAccess.h"

@@ -16,10 +16,10 @@ void Light::describe(Fields& f) {
     f("flare", flare);
 }
 void Light::onEnable() {
-    if (auto* rs = RenderSystem::current()) listAdd(rs->lights, this);
+    if (RenderSystem* rs = services().render) listAdd(rs->lights, this);
 }
 void Light::onDisable() {
-    if (auto* rs = RenderSystem::current()) listRemove(rs->lights, this);
+    if (RenderSystem* rs = services().render) listRemove(rs->lights, this);
 }
 
 void LensFlare::describe(Fields& f) {
@@ -29,10 +29,10 @@ void LensFlare::describe(Fields& f) {
     f("flare", flare);
 }
 void LensFlare::onEnable() {
-    if (auto* rs = RenderSystem::current()) listAdd(rs->flares, this);
+    if (RenderSystem* rs = services().render) listAdd(rs->flares, this);
 }
 void LensFlare::onDisable() {
-    if (auto* rs = RenderSystem::current()) listRemove(rs->flares, this);
+    if (RenderSystem* rs = services().render) listRemove(rs->flares, this);
 }
 
 void Projector::describe(Fields& f) {
@@ -44,10 +44,10 @@ void Projector::describe(Fields& f) {
     f("ignoreLayers", ignoreLayers);
 }
 void Projector::onEnable() {
-    if (auto* rs = RenderSystem::current()) listAdd(rs->projectors, this);
+    if (RenderSystem* rs = services().render) listAdd(rs->projectors, this);
 }
 void Projector::onDisable() {
-    if (auto* rs = RenderSystem::current()) listRemove(rs->projectors, this);
+    if (RenderSystem* rs = services().render) listRemove(rs->projectors, this);
 }
 
 }  // namespace engine

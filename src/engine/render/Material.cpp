@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "platform/log.h"
-#include "engine/render/AssetPaths.h"
+#include "engine/core/AssetPaths.h"
 #include "engine/render/AssetRegistry.h"
 
 namespace engine {

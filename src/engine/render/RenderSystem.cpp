@@ -13,15 +13,13 @@
 namespace engine {
 
 namespace {
-RenderSystem* gCurrent = nullptr;
-RenderStats gEmptyStats;
+const RenderStats kNoStats;
+RenderSystem* rs() { return services().render; }
 }  // namespace
 
-RenderSystem* RenderSystem::current() { return gCurrent; }
+RenderSystem::RenderSystem(ScreenOverlayFactory overlay) : overlay_(std::move(overlay)) { registerRenderComponents(); }
 
-RenderSystem::RenderSystem(const EngineConfig& config) {
-    gCurrent = this;
-    registerRenderComponents();
+void RenderSystem::start(const EngineConfig& config) {
     if (!config.headless) {
         std::string error;
         auto ctx = GlContext::openWindow("Highway", 1280, 720, error);
@@ -35,12 +33,11 @@ RenderSystem::RenderSystem(const EngineConfig& config) {
 RenderSystem::~RenderSystem() {
     drawer_.reset();
     context_.reset();
-    if (gCurrent == this) gCurrent = nullptr;
 }
 
 bool RenderSystem::startDrawing(std::unique_ptr<GlContext> context) {
     context_ = std::move(context);
-    auto drawer = std::make_unique<FrameDrawer>();
+    auto drawer = std::make_unique<FrameDrawer>(overlay_);
     std::string error;
     if (!drawer->init(error)) {
         logLine("Renderer: ", error);
@@ -97,7 +94,7 @@ void RenderSystem::setVsync(bool on) {
     if (context_ && context_->isWindow()) context_->setVsync(on);
 }
 
-void RenderSystem::handleWindowEvent(const SDL_Event& e) {
+void RenderSystem::windowEvent(const SDL_Event& e) {
     if (e.type != SDL_WINDOWEVENT) return;
     switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -168,24 +165,42 @@ bool Window::hasDisplay() {
 }
 
 bool Window::startHeadlessDrawing(int width, int height) {
-    RenderSystem* rs = RenderSystem::current();
-    return rs && rs->startHeadless(width, height);
+    RenderSystem* r = rs();
+    return r && r->startHeadless(width, height);
 }
-bool Window::isDrawing() { return RenderSystem::current() && RenderSystem::current()->isDrawing(); }
-int Window::width() { return RenderSystem::current() ? RenderSystem::current()->width() : 1280; }
-int Window::height() { return RenderSystem::current() ? RenderSystem::current()->height() : 720; }
-double Window::pixelRatio() { return RenderSystem::current() ? RenderSystem::current()->pixelRatio() : 1.0; }
-bool Window::isFullscreen() { return RenderSystem::current() && RenderSystem::current()->isFullscreen(); }
+bool Window::isDrawing() {
+    const RenderSystem* r = rs();
+    return r && r->isDrawing();
+}
+int Window::width() {
+    const RenderSystem* r = rs();
+    return r ? r->width() : 1280;
+}
+int Window::height() {
+    const RenderSystem* r = rs();
+    return r ? r->height() : 720;
+}
+double Window::pixelRatio() {
+    const RenderSystem* r = rs();
+    return r ? r->pixelRatio() : 1.0;
+}
+bool Window::isFullscreen() {
+    const RenderSystem* r = rs();
+    return r && r->isFullscreen();
+}
 void Window::setFullscreen(bool fullscreen) {
-    if (auto* rs = RenderSystem::current()) rs->setFullscreen(fullscreen);
+    if (RenderSystem* r = rs()) r->setFullscreen(fullscreen);
 }
 void Window::setSize(int width, int height) {
-    if (auto* rs = RenderSystem::current()) rs->setSize(width, height);
+    if (RenderSystem* r = rs()) r->setSize(width, height);
 }
 void Window::setVsync(bool on) {
-    if (auto* rs = RenderSystem::current()) rs->setVsync(on);
+    if (RenderSystem* r = rs()) r->setVsync(on);
 }
-bool Window::hasFocus() { return !RenderSystem::current() || RenderSystem::current()->hasFocus(); }
+bool Window::hasFocus() {
+    const RenderSystem* r = rs();
+    return !r || r->hasFocus();
+}
 Event<bool>& Window::focusChanged() {
     static Event<bool> event;
     return event;
@@ -195,8 +210,8 @@ Event<int, int>& Window::resized() {
     return event;
 }
 bool Window::requestScreenshot(std::string path) {
-    RenderSystem* rs = RenderSystem::current();
-    return rs && rs->requestScreenshot(std::move(path));
+    RenderSystem* r = rs();
+    return r && r->requestScreenshot(std::move(path));
 }
 
 // ---- Quality and statistics ---------------------------------------------------
@@ -210,12 +225,18 @@ const std::vector<Quality::Level>& Quality::levels() {
     return levels;
 }
 
-int Quality::level() { return RenderSystem::current() ? RenderSystem::current()->qualityLevel : 3; }
+int Quality::level() {
+    const RenderSystem* r = rs();
+    return r ? r->qualityLevel : 3;
+}
 void Quality::setLevel(int level, bool /*applyExpensiveChanges*/) {
-    if (auto* rs = RenderSystem::current()) rs->qualityLevel = std::clamp(level, 0, static_cast<int>(levels().size()) - 1);
+    if (RenderSystem* r = rs()) r->qualityLevel = std::clamp(level, 0, static_cast<int>(levels().size()) - 1);
 }
 const Quality::Level& Quality::current() { return levels()[static_cast<size_t>(level())]; }
 
-const RenderStats& RenderStats::last() { return RenderSystem::current() ? RenderSystem::current()->stats : gEmptyStats; }
+const RenderStats& RenderStats::last() {
+    const RenderSystem* r = rs();
+    return r ? r->stats : kNoStats;
+}
 
 }  // namespace engine

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "engine/core/EngineSystem.h"
+#include "engine/core/LiveLists.h"
+#include "engine/core/Services.h"
+#include "engine/render/ScreenOverlay.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
 #include "platform/window.h"
@@ -19,32 +22,13 @@ namespace engine {
 class GlContext;
 class FrameDrawer;
 
-/// Adds to or removes from a list of live components (no duplicates, order kept).
-template <class T>
-void listAdd(std::vector<T*>& list, T* item) {
-    for (T* e : list)
-        if (e == item) return;
-    list.push_back(item);
-}
-template <class T>
-void listRemove(std::vector<T*>& list, T* item) {
-    std::erase(list, item);
-}
-/// Stable in-place sort for the few cameras and lights of a frame: unlike
-/// std::stable_sort it never allocates.
-template <class T, class Less>
-void insertionSort(std::vector<T>& v, Less less) {
-    for (size_t i = 1; i < v.size(); ++i)
-        for (size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
-}
-
 class RenderSystem : public EngineSystem {
 public:
-    explicit RenderSystem(const EngineConfig& config);
+    /// `overlay` makes what is drawn over every frame once a context exists.
+    explicit RenderSystem(ScreenOverlayFactory overlay);
     ~RenderSystem() override;
-
-    /// The system of the running engine, or nullptr between engines.
-    static RenderSystem* current();
+    /// Opens the window of a windowed run; a headless one draws only when asked to.
+    void start(const EngineConfig& config);
 
     void render() override;
 
@@ -68,7 +52,7 @@ public:
     void setVsync(bool on);
     void setSize(int width, int height);
     bool hasFocus() const { return focus_; }
-    void handleWindowEvent(const SDL_Event& e);
+    void windowEvent(const SDL_Event& e) override;
     bool requestScreenshot(std::string path);
 
     int qualityLevel = 3;
@@ -78,6 +62,7 @@ private:
     bool startDrawing(std::unique_ptr<GlContext> context);
     void refreshSize();
 
+    ScreenOverlayFactory overlay_;
     std::unique_ptr<GlContext> context_;
     std::unique_ptr<FrameDrawer> drawer_;
     std::vector<Camera*> sorted_;

@@ -13,10 +13,10 @@ void Renderer::describe(Fields& f) {
 }
 
 void Renderer::onEnable() {
-    if (auto* rs = RenderSystem::current()) listAdd(rs->renderers, this);
+    if (RenderSystem* rs = services().render) listAdd(rs->renderers, this);
 }
 void Renderer::onDisable() {
-    if (auto* rs = RenderSystem::current()) listRemove(rs->renderers, this);
+    if (RenderSystem* rs = services().render) listRemove(rs->renderers, this);
 }
 
 std::shared_ptr<Material> Renderer::defaultMaterial(int) const { return nullptr; }

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "engine/render/AssetPaths.h"
+#include "engine/core/AssetPaths.h"
 #include "engine/render/AssetRegistry.h"
 #include "platform/log.h"
 

@@ -33,8 +33,8 @@ Vec2 edgePoint(const RectTransform::Rect& r, double angle) {
 
 }  // namespace
 
-UiDrawer::UiDrawer(GpuCache& cache, UnlitProgram& program)
-    : cache_(cache), program_(program), batch_(std::make_unique<QuadBatch>()) {
+UiDrawer::UiDrawer(UiSystem& ui, GpuCache& cache, UnlitProgram& program)
+    : ui_(ui), cache_(cache), program_(program), batch_(std::make_unique<QuadBatch>()) {
     batch_->vertices().reserve(4096);
     ranges_.reserve(64);
 }
@@ -140,12 +140,10 @@ void UiDrawer::addText(const Text& text, float alpha) {
 }
 
 int UiDrawer::draw(int width, int height) {
-    UiSystem* ui = UiSystem::current();
-    if (!ui) return 0;
-    ui->layoutAll();
+    ui_.layoutAll();
     batch_->clear();
     ranges_.clear();
-    for (const UiSystem::Drawn& d : ui->collect()) {
+    for (const UiSystem::Drawn& d : ui_.collect()) {
         if (auto* image = dynamic_cast<const Image*>(d.graphic)) addImage(*image, d.alpha);
         else if (auto* text = dynamic_cast<const Text*>(d.graphic)) addText(*text, d.alpha);
     }

@@ -6,25 +6,28 @@
 #include <vector>
 
 #include "engine/render/GpuCache.h"
+#include "engine/render/ScreenOverlay.h"
 #include "engine/render/Shaders.h"
 
 namespace engine {
 
 class Image;
 class Text;
+class UiSystem;
 
-class UiDrawer {
+class UiDrawer final : public ScreenOverlay {
 public:
-    UiDrawer(GpuCache& cache, UnlitProgram& program);
-    ~UiDrawer();
+    UiDrawer(UiSystem& ui, GpuCache& cache, UnlitProgram& program);
+    ~UiDrawer() override;
     /// Lays out and draws the interface; returns the draw calls made.
-    int draw(int width, int height);
+    int draw(int width, int height) override;
 
 private:
     void addImage(const Image& image, float alpha);
     void addText(const Text& text, float alpha);
     void useTexture(const Texture* t);
 
+    UiSystem& ui_;
     GpuCache& cache_;
     UnlitProgram& program_;
     std::unique_ptr<QuadBatch> batch_;

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "platform/window.h"
 

@@ -2,26 +2,23 @@
 
 #include <algorithm>
 
-#include "engine/render/RenderSystem.h"
+#include "engine/core/LiveLists.h"
+#include "engine/core/Services.h"
+#include "engine/ui/UiDrawer.h"
 #include "engine/ui/UiEvents.h"
 #include "platform/window.h"
 
 namespace engine {
 
-namespace {
-UiSystem* gCurrent = nullptr;
-}
-
-UiSystem* UiSystem::current() { return gCurrent; }
-
 UiSystem::UiSystem() : events_(std::make_unique<UiEvents>()) {
-    gCurrent = this;
     registerUiComponents();
     drawn_.reserve(256);
 }
 
-UiSystem::~UiSystem() {
-    if (gCurrent == this) gCurrent = nullptr;
+UiSystem::~UiSystem() = default;
+
+ScreenOverlayFactory UiSystem::overlay() {
+    return [this](const OverlayTools& tools) { return std::make_unique<UiDrawer>(*this, tools.cache, tools.unlit); };
 }
 
 void UiSystem::beginFrame(double) {
@@ -85,10 +82,16 @@ Graphic* UiSystem::hitTest(Vec2 screen) {
 
 bool UiSystem::pointerOverUi(int pointerId) const { return events_->over(pointerId); }
 
-bool Ui::isPointerOverUi(int pointerId) { return UiSystem::current() && UiSystem::current()->pointerOverUi(pointerId); }
-Graphic* Ui::hitTest(Vec2 screen) { return UiSystem::current() ? UiSystem::current()->hitTest(screen) : nullptr; }
+bool Ui::isPointerOverUi(int pointerId) {
+    UiSystem* ui = services().ui;
+    return ui && ui->pointerOverUi(pointerId);
+}
+Graphic* Ui::hitTest(Vec2 screen) {
+    UiSystem* ui = services().ui;
+    return ui ? ui->hitTest(screen) : nullptr;
+}
 void Ui::layout() {
-    if (auto* ui = UiSystem::current()) ui->layoutAll();
+    if (UiSystem* ui = services().ui) ui->layoutAll();
 }
 
 void registerUiComponents() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/EngineSystem.h"
+#include "engine/render/ScreenOverlay.h"
 #include "platform/ui.h"
 
 namespace engine {
@@ -36,9 +37,10 @@ class UiSystem : public EngineSystem {
 public:
     UiSystem();
     ~UiSystem() override;
-    static UiSystem* current();
 
     void beginFrame(double realSeconds) override;
+    /// What the renderer draws over every frame: this system's canvases.
+    ScreenOverlayFactory overlay();
 
     /// Every enabled canvas in drawing order (sort order, then creation).
     const std::vector<Canvas*>& sortedCanvases();

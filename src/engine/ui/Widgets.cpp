@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Services.h"
 #include "engine/render/Font.h"
 #include "engine/ui/UiSystem.h"
 
@@ -15,14 +16,14 @@ void CanvasGroup::describe(Fields& f) {
 }
 
 void Canvas::onEnable() {
-    if (auto* ui = UiSystem::current()) {
+    if (UiSystem* ui = services().ui) {
         for (Canvas* c : ui->canvases)
             if (c == this) return;
         ui->canvases.push_back(this);
     }
 }
 void Canvas::onDisable() {
-    if (auto* ui = UiSystem::current()) std::erase(ui->canvases, this);
+    if (UiSystem* ui = services().ui) std::erase(ui->canvases, this);
 }
 
 // ---- Graphics -------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Services.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 
@@ -41,7 +42,7 @@ TEST_F(AudioFixture, ANonLoopingClipStopsAtItsEnd) {
     EXPECT_FALSE(s->isPlaying());
     EXPECT_EQ(s->time(), 0.0);
     // Through OpenAL's loopback device, not only in the engine's own bookkeeping.
-    EXPECT_TRUE(engine::AudioSystem::current()->hasDevice());
+    EXPECT_TRUE(engine::services().audio->hasDevice());
 }
 
 TEST_F(AudioFixture, PitchSpeedsPlaybackAndLoopsWrap) {

@@ -1,4 +1,4 @@
-#include "engine/render/AssetPaths.h"
+#include "engine/core/AssetPaths.h"
 
 #include <filesystem>
 
