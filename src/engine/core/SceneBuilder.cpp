@@ -264,8 +264,7 @@ void SceneBuilder::applyObjectKeys(SceneObject& o, const json& data, const std::
     static const char* const kKeys[] = {"id", "name", "tag", "layer", "active", "position", "rotation",
                                         "scale", "components", "children", "template", "set"};
     for (auto& [key, value] : data.items()) {
-        if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) ==
-            std::end(kKeys))
+        if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
             failAt(file, path, "unknown key '" + key +
                                    "' (known: id, name, tag, layer, active, position, rotation, scale, components, "
                                    "children, template, set)");
