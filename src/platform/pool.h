@@ -36,6 +36,7 @@ struct Allocator {
     Allocator() = default;
     template <class U>
     Allocator(const Allocator<U>&) noexcept {}
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): T may itself be a pointer, and then sizeof(T) is right.
     T* allocate(std::size_t n) { return static_cast<T*>(pool::allocate(n * sizeof(T), alignof(T))); }
     void deallocate(T* p, std::size_t) noexcept { pool::release(p); }
     template <class U>

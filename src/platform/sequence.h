@@ -53,6 +53,7 @@ public:
         double amount;
         uint32_t slot;
         bool await_ready() const noexcept { return false; }
+        // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): the analyzer misses the slot set at start.
         void await_suspend(std::coroutine_handle<>) const { detail::waitSequence(slot, K, amount); }
         void await_resume() const noexcept {}
     };

@@ -17,7 +17,7 @@
 namespace engine {
 
 struct AudioClipAccess {
-    static void set(AudioClip& c, std::string path, int channels, int rate, std::vector<int16_t> data) {
+    static void set(AudioClip& c, const std::string& path, int channels, int rate, std::vector<int16_t> data) {
         c.path_ = path;
         auto slash = path.find_last_of('/');
         std::string base = slash == std::string::npos ? path : path.substr(slash + 1);

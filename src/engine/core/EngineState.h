@@ -84,7 +84,7 @@ struct TimeState {
     double frameDeltaTime = 0;  // deltaTime of the frame, restored after physics steps
 };
 
-struct CachedDocument {
+struct CachedDocument {  // NOLINT(bugprone-exception-escape): json's move constructor only asserts
     nlohmann::json doc;
     std::string file;
 };

@@ -20,7 +20,6 @@ Vec3 slerp(Vec3 a, Vec3 b, double t) {
     double theta = std::acos(c);
     double len = la + (lb - la) * t;
     if (theta < 1e-6) return lerp(na, nb, t).normalized() * len;
-    Vec3 axisDir;
     if (std::abs(kPi - theta) < 1e-6) {
         // Opposite directions: turn about any axis perpendicular to a.
         Vec3 perp = std::abs(na.x) < 0.9 ? cross(na, Vec3::right()) : cross(na, Vec3::up());

@@ -42,7 +42,7 @@ public:
 
     SceneObject* resolveObject(const json& v) override {
         if (v.is_null()) return nullptr;
-        if (!v.is_object()) fail("expected a reference {\"ref\": \"id\"} or null, got " + v.dump());
+        if (!v.is_object()) fail(R"(expected a reference {"ref": "id"} or null, got )" + v.dump());
         if (auto h = v.find("handle"); h != v.end()) {
             // A live object outside a copied tree.
             auto index = (*h)[0].get<uint32_t>();
@@ -50,7 +50,7 @@ public:
             return static_cast<SceneObject*>(detail::resolveHandle(index, gen));
         }
         auto r = v.find("ref");
-        if (r == v.end() || !r->is_string()) fail("expected a reference {\"ref\": \"id\"} or null, got " + v.dump());
+        if (r == v.end() || !r->is_string()) fail(R"(expected a reference {"ref": "id"} or null, got )" + v.dump());
         SceneObject* o = scope_ ? builder_.resolve(*scope_, r->get<std::string>()) : nullptr;
         if (!o) fail("reference to unknown object '" + r->get<std::string>() + "'");
         return o;
@@ -210,7 +210,7 @@ SceneObject* SceneBuilder::buildObject(const json& data, SceneObject* parent, Sc
     std::string path = joinPath(parentPath, name.empty() ? "?" : name);
 
     SceneObject* o = nullptr;
-    Scope* ownScope = &scope;
+    Scope* ownScope = nullptr;
     if (auto t = data.find("template"); t != data.end()) {
         // An instance of a template: its objects answer references of its own file;
         // the scene reaches into it through the instance's id and a child path.
@@ -264,8 +264,7 @@ void SceneBuilder::applyObjectKeys(SceneObject& o, const json& data, const std::
     static const char* const kKeys[] = {"id", "name", "tag", "layer", "active", "position", "rotation",
                                         "scale", "components", "children", "template", "set"};
     for (auto& [key, value] : data.items()) {
-        if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) ==
-            std::end(kKeys))
+        if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
             failAt(file, path, "unknown key '" + key +
                                    "' (known: id, name, tag, layer, active, position, rotation, scale, components, "
                                    "children, template, set)");
@@ -339,7 +338,7 @@ void SceneBuilder::applyPatch(const json& patch, Scope& scope, const std::string
     std::string target = patch["target"].get<std::string>();
     SceneObject* o = resolve(scope, target);
     if (!o) throw LoadError(file + ": patch: unknown target '" + target + "'");
-    std::string path = target;
+    const std::string& path = target;
     for (auto& [key, value] : patch.items()) {
         if (key == "target") continue;
         if (key == "set") {

@@ -44,6 +44,7 @@ std::shared_ptr<Material> Renderer::materialAt(int index) {
     if (materials.size() < static_cast<size_t>(count)) {
         // Take over the shared list first so one slot can become this renderer's own.
         std::vector<std::shared_ptr<Material>> own;
+        own.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) own.push_back(sharedMaterialAt(i));
         materials = std::move(own);
     }
