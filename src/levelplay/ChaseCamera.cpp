@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/LevelRules.h"
 #include "kit/RunState.h"
 #include "levelplay/LevelFlow.h"
 #include "levelplay/PlayerHandler.h"
@@ -36,18 +37,6 @@ const kit::HighwaySettings& kit() {
 }
 
 }  // namespace
-
-int ChaseCamera::StartingView(int level) {
-    switch (level) {
-        case 1:
-        case 4:
-        case 7:
-        case 8:
-        case 9:
-        case 10: return static_cast<int>(CameraMode::TPS);
-        default: return static_cast<int>(CameraMode::Top);
-    }
-}
 
 void ChaseCamera::describe(Fields& f) {
     f("targetFieldOfView", targetFieldOfView);
@@ -111,10 +100,10 @@ void ChaseCamera::onFirstFrame() {
 
     if (const kit::RunState* run = kit::RunState::instance(); run && run->mode == kit::RunState::Mode::Bomb)
         distance = 10;
-    const int level = Scenes::activeIndex();
-    cameraSwitchCount = StartingView(level);
+    const kit::LevelRules& rules = kit::activeLevelRules();
+    cameraSwitchCount = static_cast<int>(rules.startsInTpsView ? CameraMode::TPS : CameraMode::Top);
     if (SceneObject* button = find("Change Camera"))
-        if (Image* image = button->getComponent<Image>()) image->setEnabled(ShowsChangeCameraButton(level));
+        if (Image* image = button->getComponent<Image>()) image->setEnabled(rules.showsChangeCameraButton);
 }
 
 void ChaseCamera::OnPlayerSpawned(PlayerHandler* player) {

@@ -69,11 +69,6 @@ public:
     /// Shown in the FPS view only.
     engine::Ref<engine::SceneObject> mirrors;
 
-    /// The starting view of a level: 1 (TPS) in 1, 4, 7, 8, 9 and 10, else 0 (Top).
-    static int StartingView(int level);
-    /// Only level 12 lets the player switch views with the on-screen button.
-    static bool ShowsChangeCameraButton(int level) { return level == 12; }
-
     /// Next view: Top, TPS, FPS, Top...
     void ChangeCamera();
     void TOP();

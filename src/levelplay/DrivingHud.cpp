@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/LevelRules.h"
 #include "kit/RunState.h"
 #include "levelplay/PlayerHandler.h"
 #include "vehicle/CarController.h"
@@ -71,21 +72,11 @@ void DrivingHud::FormatTimeLeft(double seconds, char* out, int size) {
 }
 
 std::optional<double> DrivingHud::DistanceShown(int level, double travelledKm) {
-    switch (level) {
-        case 1: return 6 - travelledKm;
-        case 2:
-        case 3:
-        case 4:
-        case 5: return 10 - travelledKm;
-        case 6:
-        case 7:
-        case 9:
-        case 10: return 15 - travelledKm;
-        case 8:
-        case 11: return 20 - travelledKm;
-        case 12: return travelledKm;  // the endless two-way level counts up
-        default: return std::nullopt;
-    }
+    const kit::LevelRules& rules = kit::levelRules(level);
+    if (!rules.isLevel) return std::nullopt;
+    if (rules.distanceCountsUp) return travelledKm;
+    // The finish distance is whole kilometres, so the division is exact.
+    return rules.finishDistance / 1000 - travelledKm;
 }
 
 void DrivingHud::describe(Fields& f) {

@@ -57,7 +57,7 @@ public:
     /// Writes at most `size` bytes including the terminator.
     static void FormatTimeLeft(double seconds, char* out, int size);
     /// What the distance readout shows in a level after `travelledKm`: the way left to the
-    /// finish in levels 1 to 11 (negative past it), the distance itself in level 12, and
+    /// level's finish (negative past it), the distance itself where the level counts up, and
     /// nothing in any other scene (the readout keeps its text).
     static std::optional<double> DistanceShown(int level, double travelledKm);
 

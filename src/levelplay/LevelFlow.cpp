@@ -7,6 +7,7 @@
 #include "kit/PlayerCarCatalogue.h"
 #include "levelplay/PlayerHandler.h"
 #include "kit/HighwaySettings.h"
+#include "kit/LevelRules.h"
 #include "kit/MainMenuEntry.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
@@ -39,16 +40,6 @@ constexpr double kSilentStart = 0.5;
 LevelFlow* LevelFlow::Instance() {
     if (!_instance.get()) _instance = Ref<LevelFlow>(findObjectOfType<LevelFlow>());
     return _instance.get().get();
-}
-
-int LevelFlow::ModeIndexOfLevel(int level) {
-    switch (level) {
-        case 1:
-        case 3:
-        case 9: return static_cast<int>(Mode::TimeAttack);
-        case 12: return static_cast<int>(Mode::TwoWay);
-        default: return static_cast<int>(Mode::OneWay);
-    }
 }
 
 void LevelFlow::describe(Fields& f) {
@@ -96,8 +87,9 @@ void LevelFlow::onCreate() {
 
     // A level decides the mode, whatever the menu stored before. Scenes outside the level
     // list (test tracks, tools) keep the mode they set.
-    const bool isLevel = IsLevel(Scenes::activeIndex());
-    if (isLevel) Prefs::setInt("SelectedModeIndex", ModeIndexOfLevel(Scenes::activeIndex()));
+    const kit::LevelRules& rules = kit::activeLevelRules();
+    const bool isLevel = rules.isLevel;
+    if (isLevel) Prefs::setInt("SelectedModeIndex", static_cast<int>(rules.mode));
     selectedCarIndex = Prefs::getInt("SelectedPlayerCarIndex");
     selectedModeIndex = Prefs::getInt("SelectedModeIndex");
     totalPlayedCount = Prefs::getInt("TotalPlayedCount");
@@ -233,7 +225,7 @@ void LevelFlow::SetHudChildrenActive(bool active) {
 
 void LevelFlow::MainMenu() {
     kit::MainMenuEntry::panelSelection = 1;
-    Scenes::load(0);
+    Scenes::load(kit::kMainMenuScene);
     HideBanners();
 }
 
@@ -244,7 +236,7 @@ void LevelFlow::NextMission() {
     if (!Scenes::exists(next)) {
         logLine("Level ", next, " is not in the game; the main menu follows level ", next - 1);
         kit::MainMenuEntry::panelSelection = 1;
-        next = 0;
+        next = kit::kMainMenuScene;
     }
     startSequence(LoadWhenScreenIsFull(next));
     HideBanners();

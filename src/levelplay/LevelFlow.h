@@ -63,10 +63,6 @@ public:
 
     /// The scene's flow controller, searched once and cached; nullptr when the scene has none.
     static LevelFlow* Instance();
-    /// The mode index of a level: 2 (TimeAttack) for 1, 3 and 9, 1 (TwoWay) for 12, else 0.
-    static int ModeIndexOfLevel(int level);
-    /// Build indices 1 to 12 are the levels; 0 is the main menu.
-    static bool IsLevel(int buildIndex) { return buildIndex >= 1 && buildIndex <= 12; }
 
     // ---- Button operations -------------------------------------------------------------
     /// Toggles pause: hides or shows the HUD's first children and raises OnPaused or OnResumed.

@@ -4,29 +4,13 @@
 #include <climits>
 #include <string>
 
+#include "kit/LevelRules.h"
 #include "levelplay/LevelFlow.h"
 #include "levelplay/PlayerHandler.h"
 #include "platform/prefs.h"
 
 namespace levelplay {
 using namespace engine;
-
-int MissionCompletePanel::LevelReward(int level) {
-    switch (level) {
-        case 1: return 1000;
-        case 2: return 2000;
-        case 3: return 3000;
-        case 4: return 4000;
-        case 5: return 5000;
-        case 6: return 6000;
-        case 7: return 7000;
-        case 8:
-        case 9: return 8000;
-        case 10:
-        case 11: return 10000;
-        default: return 0;
-    }
-}
 
 void MissionCompletePanel::messages(MessageTable<MissionCompletePanel>& t) {
     t.on<&MissionCompletePanel::MainMenu>("MainMenu");
@@ -52,7 +36,7 @@ Sequence MissionCompletePanel::DisplayResults(Ref<PlayerHandler> player) {
 }
 
 void MissionCompletePanel::PayReward() {
-    const int reward = LevelReward(Scenes::activeIndex());
+    const int reward = kit::activeLevelRules().levelReward;
     if (Text* t = texts.totalMoney.get()) t->text = std::to_string(reward);
     // A repeated finish report shows the panel again but never pays the level twice.
     if (reward == 0 || rewardPaid_) return;

@@ -16,10 +16,6 @@ public:
     /// Delay between the finish and the panel, s of real time.
     static constexpr double kResultDelay = 1.0;
 
-    /// The fixed reward of a level: 1000 per level number up to 8, 8000 in 9, 10000 in 10
-    /// and 11, nothing in the endless level 12 and outside the levels.
-    static int LevelReward(int level);
-
     /// Waits, shows the figures of `player` and pays the level's reward.
     engine::Sequence DisplayResults(engine::Ref<PlayerHandler> player);
 

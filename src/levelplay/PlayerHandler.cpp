@@ -6,6 +6,7 @@
 
 #include "levelplay/LevelFlow.h"
 #include "kit/HighwaySettings.h"
+#include "kit/LevelRules.h"
 #include "kit/RunState.h"
 #include "platform/audio.h"
 #include "platform/prefs.h"
@@ -25,8 +26,6 @@ const kit::HighwaySettings& defaultKit() {
     return defaults;
 }
 
-bool isHealthLevel(int level) { return level == 5 || level == 6 || level == 9; }
-
 /// A number as the health bar's label shows it: "100", "37.5".
 std::string percentText(double value) {
     char text[32];
@@ -45,27 +44,6 @@ bool PlayerHandler::gameStarted() const {
 
 int PlayerHandler::minimumSpeedForGainScore() const { return kit_->_minimumSpeedForGainScore; }
 int PlayerHandler::minimumSpeedForHighSpeed() const { return kit_->_minimumSpeedForHighSpeed; }
-
-int PlayerHandler::NearMissReward(int level) {
-    switch (level) {
-        case 1: return 100;
-        case 5:
-        case 6:
-        case 9:
-        case 10:
-        case 12: return 200;
-        default: return 0;
-    }
-}
-
-double PlayerHandler::TimeLimit(int level) {
-    switch (level) {
-        case 1: return 211;
-        case 3: return 360;
-        case 9: return 480;
-        default: return 0;
-    }
-}
 
 void PlayerHandler::describe(Fields& f) {
     f("carController", carController);
@@ -127,13 +105,13 @@ void PlayerHandler::onFirstFrame() {
     Time::setTimeScale(1);
     if (vehicle::CarController* car = carController.get()) car->useDamage = false;
 
-    const int level = Scenes::activeIndex();
-    if (const double limit = TimeLimit(level); limit > 0) timeLeft = limit;
-    if (LevelFlow::IsLevel(level)) Prefs::setInt("SelectedModeIndex", LevelFlow::ModeIndexOfLevel(level));
+    const kit::LevelRules& rules = kit::activeLevelRules();
+    if (rules.timeLimit > 0) timeLeft = rules.timeLimit;
+    if (rules.isLevel) Prefs::setInt("SelectedModeIndex", static_cast<int>(rules.mode));
 
     HealthSlider = find("HealthSlider");
     if (SceneObject* bar = HealthSlider.get()) {
-        if (!isHealthLevel(level)) {
+        if (!rules.hasHealthBar) {
             bar->setActive(false);
         } else if (bar->childCount() > 4) {
             const Slider* slider = bar->getComponent<Slider>();
@@ -144,8 +122,7 @@ void PlayerHandler::onFirstFrame() {
 }
 
 void PlayerHandler::onFrame() {
-    const int level = Scenes::activeIndex();
-    if (kit::RunState::policeStoppedPlayer && level == 10 && !gameOver && compareTag("Player")) {
+    if (kit::RunState::policeStoppedPlayer && kit::activeLevelRules().policeChase && !gameOver && compareTag("Player")) {
         ReasonOfGameOver = "Police chased your car";
         HideObject("KX_MissionComp Canvas");
         OnGameOver();
@@ -216,11 +193,11 @@ void PlayerHandler::UpdateBomb(double dt) {
 
 void PlayerHandler::onPhysicsStep() {
     if (!compareTag("Player") || gameOver || !gameStarted()) return;
-    const int level = Scenes::activeIndex();
-    // Level 4 has its own pass rule, the knockout race.
-    if (level != 4) CheckNearMiss();
+    const kit::LevelRules& rules = kit::activeLevelRules();
+    // The knockout race has its own pass rule.
+    if (rules.passRule != kit::LevelRules::PassRule::Knockout) CheckNearMiss();
     else KnockOutRace();
-    if (isHealthLevel(level)) WatchHealth();
+    if (rules.hasHealthBar) WatchHealth();
 }
 
 void PlayerHandler::WatchHealth() {

@@ -109,8 +109,6 @@ public:
     /// m, side rays and the flashing ray of the knockout race.
     static constexpr double kKnockoutSideRay = 10.0;
     static constexpr double kKnockoutForwardRay = 40.0;
-    /// Stunts the level-3 finish asks for.
-    static constexpr int kStuntsToWin = 20;
     /// km/h: the truck's top speed while it carries the car, and once it has handed it back.
     static constexpr double kTruckLoadedSpeed = 400.0;
     static constexpr double kTruckFreeSpeed = 20.0;
@@ -125,20 +123,12 @@ public:
     int minimumSpeedForGainScore() const;
     /// km/h: overspeed at or above it; the opposite lanes count from half of it.
     int minimumSpeedForHighSpeed() const;
-    /// The near-miss reward of a level: 100 in level 1; 200 in 5, 6, 9, 10 and 12; else 0.
-    static int NearMissReward(int level);
-    /// s of a level's time limit: 211 in level 1, 360 in 3, 480 in 9; 0 for none.
-    static double TimeLimit(int level);
     /// Money and score of a knockout overtake by the player's race position label.
     struct KnockoutReward {
         int money = 0;
         int score = 0;
     };
     static KnockoutReward KnockOutReward(std::string_view position);
-    /// Money of a stunt: 200 in levels 3 and 7, 500 in 11; 0 where stunts pay nothing.
-    static int StuntReward(int level);
-    /// Levels where a crash freezes the game and offers a revive: 1, 3, 7, 11 and 12.
-    static bool IsReviveLevel(int level);
     /// The keys a won level writes with the value 1, achievement keys first and the next
     /// level's unlock key last. Reads the run's crash flag and the saved "Achievements_5".
     static std::vector<std::string> CompletionKeys(int level);

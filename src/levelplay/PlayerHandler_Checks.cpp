@@ -8,6 +8,7 @@
 #include "levelplay/LevelFlow.h"
 #include "levelplay/PlayerHandler.h"
 #include "kit/HighwaySettings.h"
+#include "kit/LevelRules.h"
 #include "platform/prefs.h"
 #include "road/RoadPool.h"
 #include "vehicle/CarController.h"
@@ -41,7 +42,7 @@ Vec3 PlayerHandler::RayOrigin() const {
 }
 
 void PlayerHandler::CheckNearMiss() {
-    if (Scenes::activeIndex() != 3 && compareTag("Player")) {
+    if (kit::activeLevelRules().passRule == kit::LevelRules::PassRule::NearMiss && compareTag("Player")) {
         const Vec3 origin = RayOrigin();
         const Vec3 right = transform().right();
         CheckSide(origin, -right, currentTrafficCarNameLeft, Side::Left);
@@ -81,7 +82,7 @@ void PlayerHandler::NearMiss(Side side) {
     comboTime = 0;
     combo += 1;
     if (!(maxCombo > combo)) maxCombo = combo;
-    const int reward = NearMissReward(Scenes::activeIndex());
+    const int reward = kit::activeLevelRules().nearMissReward;
     if (reward > 0) {
         score += reward;
         nearpassforachivements = nearpassforachivements + 1;

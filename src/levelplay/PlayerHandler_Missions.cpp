@@ -13,6 +13,7 @@
 #include "levelplay/LevelFlow.h"
 #include "levelplay/PlayerHandler.h"
 #include "kit/HighwaySettings.h"
+#include "kit/LevelRules.h"
 #include "platform/audio.h"
 #include "platform/prefs.h"
 #include "platform/rendering.h"
@@ -25,8 +26,6 @@ using namespace engine;
 using Mode = LevelFlow::Mode;
 
 namespace {
-
-bool isHealthLevel(int level) { return level == 5 || level == 6 || level == 9; }
 
 /// Both result canvases are active: no result has been decided yet.
 bool resultOpen() { return find("KX_Gameover Canvas") && find("KX_MissionComp Canvas"); }
@@ -95,45 +94,18 @@ PlayerHandler::KnockoutReward PlayerHandler::KnockOutReward(std::string_view pos
     return {};
 }
 
-int PlayerHandler::StuntReward(int level) {
-    switch (level) {
-        case 3:
-        case 7: return 200;
-        case 11: return 500;
-        default: return 0;
-    }
-}
-
-bool PlayerHandler::IsReviveLevel(int level) {
-    return level == 1 || level == 3 || level == 7 || level == 11 || level == 12;
-}
-
 std::vector<std::string> PlayerHandler::CompletionKeys(int level) {
-    const bool noCrash = !crashOneTime;
-    switch (level) {
-        case 1: return {"Achievements_1", "level_2"};
-        case 2: return {"Achievements_2", "level_3"};
-        case 3: return {"Achievements_3", "level_4"};
-        case 4: return {"Achievements_4", "level_5"};
-        case 5: return {"level_6"};
-        case 6: return {"Achievements_6", "level_7"};
-        case 7:
-            if (noCrash) return {"Achievements_7", "Achievements_13", "level_8"};
-            return {"Achievements_7", "level_8"};
-        case 8: return {"Achievements_8", "level_9"};
-        case 9:
-            if (noCrash) return {"Achievements_9", "level_10"};
-            return {"level_10"};
-        case 10:
-            if (Prefs::getInt("Achievements_5") == 1) return {"Achievements_10", "level_11"};
-            return {"level_11"};
-        case 11: return {"Achievements_11", "level_12"};
-        // The last level unlocks nothing new: it writes its own key again.
-        case 12:
-            if (noCrash) return {"Achievements_12", "level_12"};
-            return {"level_12"};
-        default: return {};
+    using When = kit::LevelRules::When;
+    const kit::LevelRules& rules = kit::levelRules(level);
+    std::vector<std::string> keys;
+    for (const kit::LevelRules::Achievement& achievement : rules.achievements) {
+        if (!achievement.key) continue;
+        if (achievement.when == When::NoCrash && crashOneTime) continue;
+        if (achievement.when == When::NearMissAchievementSaved && Prefs::getInt("Achievements_5") != 1) continue;
+        keys.emplace_back(achievement.key);
     }
+    if (rules.unlockKey) keys.emplace_back(rules.unlockKey);
+    return keys;
 }
 
 // ---- Triggers -------------------------------------------------------------------------------------
@@ -185,7 +157,7 @@ void PlayerHandler::thirtySec() {
 void PlayerHandler::OpponentFinished() {
     std::vector<SceneObject*> labels;
     findObjectsWithTag("3dText", labels);
-    const int level = Scenes::activeIndex();
+    const kit::LevelRules& rules = kit::activeLevelRules();
     for (SceneObject* label : labels) {
         SceneObject& car = label->root();
         if (!car.compareTag("Player")) continue;
@@ -194,7 +166,7 @@ void PlayerHandler::OpponentFinished() {
             return;
         const std::string position = labelText(*label);
         // In the knockout race only the last two places are out.
-        if (level == 4 && position != "4" && position != "5") continue;
+        if (rules.onlyLastTwoPlacesLose && position != "4" && position != "5") continue;
         ReasonOfGameOver = "Another Car Win. Your Position is " + position;
         // Closes the latch in every level, so the player cannot still win the lost race on the
         // way to the game-over panel, nor the next opponent end it a second time.
@@ -209,8 +181,8 @@ void PlayerHandler::OpponentFinished() {
 void PlayerHandler::PlayerFinished() {
     // A lost run that left the mission-complete canvas up (time over, the bomb) stays lost.
     if (gameOver) return;
-    const int level = Scenes::activeIndex();
-    if (level == 3 && stuntcounter < kStuntsToWin) {
+    const kit::LevelRules& rules = kit::activeLevelRules();
+    if (rules.stuntsToWin > 0 && stuntcounter < rules.stuntsToWin) {
         HideObject("KX_MissionComp Canvas");
         ReasonOfGameOver = "Atleast 20 stunts to win";
         OnGameOver();
@@ -219,7 +191,7 @@ void PlayerHandler::PlayerFinished() {
     HideObject("KX_Gameover Canvas");
     ReasonOfGameOver = "Congratulation! You Win the Race";
     OnMissionComplete();
-    if (level != 3) HideObject("HealthSlider");
+    if (rules.hidesHealthBarAtFinish) HideObject("HealthSlider");
 }
 
 // ---- Contacts -----------------------------------------------------------------------------------
@@ -227,8 +199,7 @@ void PlayerHandler::PlayerFinished() {
 void PlayerHandler::onContactEnter(const Contact& contact) {
     // Once the run has ended, bumps change nothing of it.
     if (!compareTag("Player") || gameOver) return;
-    const int level = Scenes::activeIndex();
-    if (isHealthLevel(level)) HealthHit(contact);
+    if (kit::activeLevelRules().hasHealthBar) HealthHit(contact);
     const bool stunt = (contact.collider && contact.collider->object().compareTag("StuntWithScore")) ||
                        (contact.object && contact.object->compareTag("StuntWithScore"));
     if (stunt) StuntHit();
@@ -265,15 +236,15 @@ void PlayerHandler::ReducerHealth() {
 }
 
 void PlayerHandler::StuntHit() {
-    const int level = Scenes::activeIndex();
-    const int reward = StuntReward(level);
+    const kit::LevelRules& rules = kit::activeLevelRules();
+    const int reward = rules.stuntReward;
     if (reward == 0) return;
     stuntsforachievements = stuntsforachievements + 1;
     OnNearMiss(this, reward, Side::Center);
     AddCurrency(reward);
-    if (level == 3) {
+    if (rules.stuntsToWin > 0) {
         stuntcounter = stuntcounter + 1;
-        setText(find("STUNT_VALUE"), std::to_string(stuntcounter.get()) + " / " + std::to_string(kStuntsToWin));
+        setText(find("STUNT_VALUE"), std::to_string(stuntcounter.get()) + " / " + std::to_string(rules.stuntsToWin));
     }
 }
 
@@ -303,7 +274,7 @@ void PlayerHandler::Crash(const Contact& contact) {
         return;
     }
     log("OnCollisionEnter");
-    if (!vehicle::CarController::BoosterIsOn && IsReviveLevel(Scenes::activeIndex())) {
+    if (!vehicle::CarController::BoosterIsOn && kit::activeLevelRules().offersRevive) {
         OfferRevive(contact);
         return;
     }

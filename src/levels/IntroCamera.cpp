@@ -1,39 +1,19 @@
 #include "levels/IntroCamera.h"
 
 #include <algorithm>
-#include <array>
 
+#include "kit/LevelRules.h"
 #include "levelplay/PlayerHandler.h"
 
 namespace levels {
 using namespace engine;
 
 namespace {
-// Indexed by level - 1.
-constexpr std::array<IntroCamera::Shot, 12> kShots{{
-    {{1.5, -0.5, -0.1}, {0, -20, 0}},
-    {{0, 0, 5}, {0, 180, 0}},
-    {{0, 0, 5}, {0, 180, 0}},
-    {{0, 3, -17}, {10, 0, 0}},
-    {{-1.5, -0.5, -2.3}, {0, 20, 0}},
-    {{-1.5, -0.5, -2.3}, {0, 20, 0}},
-    {{0, 20, 0}, {90, 0, 0}},
-    {{-1.5, -0.5, -2.3}, {0, 20, 0}},
-    {{0, 1, 0}, {20, 0, 0}},
-    {{-1.5, -0.5, -2.3}, {0, 20, 0}},
-    {{-1.5, -0.5, -2.3}, {0, 20, 0}},
-    {{0, 3, -17}, {10, 0, 0}},
-}};
-
 /// Our cars stand with their origin on the road, so the low shots of the table (half a
 /// metre below the origin beside a wheel, or level with it ahead of the car) would look at
 /// the road from underneath or edge on; they keep this height above the origin instead.
 constexpr double kLowestShot = 0.3;  // m
 }  // namespace
-
-const IntroCamera::Shot* IntroCamera::ShotOfLevel(int level) {
-    return level >= 1 && level <= 12 ? &kShots[static_cast<size_t>(level - 1)] : nullptr;
-}
 
 void IntroCamera::describe(Fields& f) {
     f("PlayerCarA", PlayerCarA);
@@ -69,11 +49,11 @@ void IntroCamera::onLateFrame() {
     if (!car) return;
 
     marker->setParent(car, true);
-    if (const Shot* shot = ShotOfLevel(Scenes::activeIndex())) {
-        Vec3 offset = shot->offset;
+    if (const kit::LevelRules& rules = kit::activeLevelRules(); rules.hasIntroShot) {
+        Vec3 offset = rules.introShot.offset;
         offset.y = std::max(offset.y, kLowestShot);
         marker->transform().setLocalPosition(offset);
-        marker->transform().setRotation(Quat::euler(shot->rotation));
+        marker->transform().setRotation(Quat::euler(rules.introShot.rotation));
     }
     invoke(&IntroCamera::StartSecondCamera, kShotLength);
     PlayercarAssigned = false;

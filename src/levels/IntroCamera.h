@@ -28,13 +28,6 @@ public:
     /// Length of the shot, s of game time.
     static constexpr double kShotLength = 4.1;
 
-    struct Shot {
-        engine::Vec3 offset;    ///< the marker's position relative to the car, m
-        engine::Vec3 rotation;  ///< the marker's world rotation, degrees about x, y and z
-    };
-    /// The shot of a level (1-12); nullptr for other scenes.
-    static const Shot* ShotOfLevel(int level);
-
     /// Lets the marker go (it keeps its world placement) and ends the intro at the next pass.
     void StartSecondCamera();
     /// Destroys the marker and the intro's own object.

@@ -14,8 +14,6 @@ public:
 
     /// Height of the finish line, m (just under the asphalt).
     static constexpr double kFinishHeight = -0.02;
-    /// z of the finish line in levels 1 to 11, m; 0 for scenes whose finish stays put.
-    static double FinishDistance(int level);
 
     void describe(engine::Fields& f) override { f("GameObj", GameObj); }
     void onFirstFrame() override;

@@ -1,5 +1,6 @@
 #include "shell/LoadingOverlay.h"
 
+#include "kit/LevelRules.h"
 #include "platform/audio.h"
 #include "shell/SoundSetting.h"
 
@@ -33,7 +34,7 @@ void LoadingOverlay::onFrame() {
     image->setFillAmount(image->fillAmount() + kFillStep);
     if (image->fillAmount() != 1.0f || !firstloading.get()) return;
     SoundSetting::applyToListenerAndCamera();
-    if (Scenes::activeIndex() == 0) object().setActive(false);
+    if (Scenes::activeIndex() == kit::kMainMenuScene) object().setActive(false);
     firstloading = false;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/LevelRules.h"
 #include "levelplay/SlideInAnimation.h"
 #include "levelplay/ScorePopups.h"
 #include "levelplay/GameOverPanel.h"
@@ -113,7 +114,7 @@ TEST_F(ResultsTemplates, TheMissionCompletePanelEndsOnTheRewardAndOffersTheNextL
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order[order.size() - 2], "RewardRow");
     EXPECT_EQ(order.back(), "Buttons");
-    EXPECT_EQ(text(*panel, "RewardRow/Money"), std::to_string(levelplay::MissionCompletePanel::LevelReward(Scenes::activeIndex())));
+    EXPECT_EQ(text(*panel, "RewardRow/Money"), std::to_string(kit::activeLevelRules().levelReward));
     // A repeated report opens the panel again without wiping the numbers that counted up.
     levelplay::PlayerHandler::OnPlayerMissionCompleted(&run());
     engine.runFrames(90);
