@@ -1,7 +1,8 @@
-// Life cycle, the per-frame measuring, the bomb, the health watch and the end of a run.
-
 #include "levelplay/PlayerHandler.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "levelplay/LevelFlow.h"
@@ -25,6 +26,15 @@ const kit::HighwaySettings& defaultKit() {
     static const kit::HighwaySettings defaults;
     return defaults;
 }
+
+/// Below this the car counts as stopped, km/h.
+constexpr double kStoppedSpeed = 5;
+/// Farther than this from the centre line or above the road the car counts as lost, m.
+constexpr double kRoadLimit = 10;
+/// Where and how fast a recovered car goes on: ahead along the centre line, m and m/s.
+constexpr double kRecoveryAhead = 10;
+constexpr double kRecoveryHeight = 2;
+constexpr double kRecoverySpeed = 20;
 
 /// A number as the health bar's label shows it: "100", "37.5".
 std::string percentText(double value) {
@@ -195,8 +205,8 @@ void PlayerHandler::onPhysicsStep() {
     if (!compareTag("Player") || gameOver || !gameStarted()) return;
     const kit::LevelRules& rules = kit::activeLevelRules();
     // The knockout race has its own pass rule.
-    if (rules.passRule != kit::LevelRules::PassRule::Knockout) CheckNearMiss();
-    else KnockOutRace();
+    if (rules.passRule != kit::LevelRules::PassRule::Knockout) passDetector_.checkNearMisses();
+    else passDetector_.checkOvertakes();
     if (rules.hasHealthBar) WatchHealth();
 }
 
@@ -210,6 +220,37 @@ void PlayerHandler::WatchHealth() {
     HideObject("KX_MissionComp Canvas");
     OnGameOver();
     log("Car Health is Empty Mission Failed");
+}
+
+void PlayerHandler::CheckStatus() {
+    if (!compareTag("Player") || !roadPooling) return;
+    PhysicsBody* body = rigid.get();
+    if (!body || body->isKinematic) return;
+    if (const kit::RunState* run = kit::RunState::instance(); run && !run->gameStarted) return;
+
+    const Vec3 p = transform().position();
+    if (speed >= kStoppedSpeed && std::fabs(p.x) <= kRoadLimit && std::fabs(p.y) <= kRoadLimit) return;
+    // A running car cannot stand still or wander off: it goes on along the centre line.
+    transform().setPositionAndRotation(Vec3(0, kRecoveryHeight, p.z + kRecoveryAhead), Quat::identity());
+    body->setAngularVelocity(Vec3{});
+    body->setVelocity(Vec3(0, 0, kRecoverySpeed));
+}
+
+// ---- Triggers, contacts and scheduled calls -------------------------------------------------------
+
+void PlayerHandler::onTriggerEnter(Collider& other) { missionRules_.triggerEntered(other); }
+
+void PlayerHandler::onContactEnter(const Contact& contact) { missionRules_.contactEntered(contact); }
+
+void PlayerHandler::thirtySec() { missionRules_.leaveTruck(); }
+
+void PlayerHandler::ReducerHealth() { missionRules_.hideHealthPopup(); }
+
+void PlayerHandler::RewardedVideoCross() { missionRules_.declineRevive(); }
+
+void PlayerHandler::AddCurrency(int amount) {
+    const long long sum = static_cast<long long>(Prefs::getInt("Currency")) + amount;
+    Prefs::setInt("Currency", static_cast<int32_t>(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
 }
 
 // ---- End of the run ----------------------------------------------------------------------------
@@ -232,7 +273,7 @@ void PlayerHandler::OnMissionComplete() {
         car->engineRunning = false;
     }
     PushHudOffScreen();
-    for (const std::string& key : CompletionKeys(Scenes::activeIndex())) Prefs::setInt(key, 1);
+    for (const std::string& key : MissionRules::completionKeys(Scenes::activeIndex())) Prefs::setInt(key, 1);
     invoke(&PlayerHandler::ZeroScale, 1.0);
 }
 

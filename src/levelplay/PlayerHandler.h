@@ -6,15 +6,14 @@
 // controller, the results panels, the HUD and the cameras.
 //
 // Speeds km/h (the controller's), distance km, positions m, times game seconds, money as
-// the saved game's 32-bit integer. The work is split by concern: life cycle, measuring and
-// the end of a run here; near misses and road recovery in PlayerHandler_Checks.cpp; the
-// mission rules (finish lines, stunts, health hits, crashes, the knockout race, the truck and
-// what a won level saves) in PlayerHandler_Missions.cpp.
+// the saved game's 32-bit integer. The handler keeps the run's life cycle, its measuring,
+// road recovery and its end; what triggers and contacts mean for the run is its
+// MissionRules, and the traffic it passes is watched by its PassDetector.
 
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "levelplay/MissionRules.h"
+#include "levelplay/PassDetector.h"
 #include "levelplay/ScorePopups.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -100,21 +99,8 @@ public:
     static constexpr double kScoreRate = 0.05;
     /// s without a near miss that end a chain.
     static constexpr double kComboTimeout = 2.0;
-    /// m, side rays of the near-miss test.
-    static constexpr double kSideRay = 1.0;
-    /// m, the ray that flashes the traffic car ahead.
-    static constexpr double kForwardRay = 20.0;
     /// km/h, the bomb arms above it and loses health at or below it.
     static constexpr double kBombSpeed = 80.0;
-    /// m, side rays and the flashing ray of the knockout race.
-    static constexpr double kKnockoutSideRay = 10.0;
-    static constexpr double kKnockoutForwardRay = 40.0;
-    /// km/h: the truck's top speed while it carries the car, and once it has handed it back.
-    static constexpr double kTruckLoadedSpeed = 400.0;
-    static constexpr double kTruckFreeSpeed = 20.0;
-    /// s the truck carries the car; m ahead of the car the truck goes afterwards.
-    static constexpr double kTruckRide = 30.0;
-    static constexpr double kTruckAhead = 500.0;
 
     // ---- Read-only properties ------------------------------------------------------------
     /// The flow controller's start flag: false while the car waits at the start.
@@ -123,15 +109,10 @@ public:
     int minimumSpeedForGainScore() const;
     /// km/h: overspeed at or above it; the opposite lanes count from half of it.
     int minimumSpeedForHighSpeed() const;
-    /// Money and score of a knockout overtake by the player's race position label.
-    struct KnockoutReward {
-        int money = 0;
-        int score = 0;
-    };
-    static KnockoutReward KnockOutReward(std::string_view position);
-    /// The keys a won level writes with the value 1, achievement keys first and the next
-    /// level's unlock key last. Reads the run's crash flag and the saved "Achievements_5".
-    static std::vector<std::string> CompletionKeys(int level);
+    /// The kit's settings, or their defaults when the record is missing.
+    const kit::HighwaySettings& settings() const { return *kit_; }
+    /// Adds to the saved money at once, stopping at the integer's limits.
+    static void AddCurrency(int amount);
 
     // ---- Operations ----------------------------------------------------------------------
     /// Ends the run as lost. Put the reason into ReasonOfGameOver first.
@@ -139,14 +120,10 @@ public:
     /// Ends the run as won, writes the level's achievement and unlock keys and freezes the
     /// game a second later.
     void OnMissionComplete();
-    /// The level-4 pass rule of a physics step: overtakes pay by the player's race position.
-    void KnockOutRace();
     /// Hands the car back from the rescue truck and sends the truck ahead (scheduled).
     void thirtySec();
     /// Hides the health bar's popup (scheduled).
     void ReducerHealth();
-    /// The near-miss step of a physics step: side rays, reward, and flashing the car ahead.
-    void CheckNearMiss();
     /// Puts a car that is too slow, off the road sideways or up in the air back on the road.
     void CheckStatus();
     /// Freezes the game after a won run (scheduled).
@@ -168,32 +145,13 @@ private:
     void Measure(double dt);
     void UpdateBomb(double dt);
     void WatchHealth();
-    /// A side ray's pass: remembers the car beside, or completes a near miss once it is gone.
-    void CheckSide(engine::Vec3 origin, engine::Vec3 direction, std::string& carBeside, Side side);
-    void NearMiss(Side side);
-    engine::Vec3 RayOrigin() const;
     void PushHudOffScreen();
     static void HideObject(const char* name);
-    /// Adds to the saved money at once, stopping at the integer's limits.
-    static void AddCurrency(int amount);
-
-    // Mission rules.
-    void TruckLoaded(engine::SceneObject& truck);
-    void OpponentFinished();
-    void PlayerFinished();
-    void HealthHit(const engine::Contact& contact);
-    void StuntHit();
-    void Crash(const engine::Contact& contact);
-    void OfferRevive(const engine::Contact& contact);
-    void CheckKnockoutSide(engine::Vec3 origin, engine::Vec3 direction, std::string& carBeside, Side side);
-    void Overtake(Side side);
 
     /// The kit's settings, or their defaults when the record is missing.
     const kit::HighwaySettings* kit_ = nullptr;
-    /// "Achievements_5" was written in this run.
-    bool nearMissAchievementWritten_ = false;
-    /// "Achievements_14" was written in this run.
-    bool stuntAchievementWritten_ = false;
+    MissionRules missionRules_{*this};
+    PassDetector passDetector_{*this};
 };
 
 }  // namespace levelplay

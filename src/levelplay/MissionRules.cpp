@@ -1,19 +1,14 @@
-// The mission rules: the finish line for the player and for opponents, the rescue truck,
-// stunts, health hits, crashes with the revive offer and the loss when it is declined, the
-// knockout race's overtakes and the keys a won level saves.
-//
-// The result latch: during play both result canvases are active, and a result hides one of
-// them. The finish rules act only while both are there, so a run gets one result.
+#include "levelplay/MissionRules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "levelplay/ReviveOffer.h"
-#include "levelplay/LevelFlow.h"
-#include "levelplay/PlayerHandler.h"
 #include "kit/HighwaySettings.h"
 #include "kit/LevelRules.h"
+#include "levelplay/LevelFlow.h"
+#include "levelplay/PlayerHandler.h"
+#include "levelplay/ReviveOffer.h"
 #include "platform/audio.h"
 #include "platform/prefs.h"
 #include "platform/rendering.h"
@@ -24,11 +19,16 @@
 namespace levelplay {
 using namespace engine;
 using Mode = LevelFlow::Mode;
+using Side = PlayerHandler::Side;
 
 namespace {
 
 /// Both result canvases are active: no result has been decided yet.
 bool resultOpen() { return find("KX_Gameover Canvas") && find("KX_MissionComp Canvas"); }
+
+void hideObject(const char* name) {
+    if (SceneObject* o = find(name)) o->setActive(false);
+}
 
 /// N of "<prefix>N(Clone)", a copy of template number N; 0 for any other name.
 int cloneNumber(std::string_view name, std::string_view prefix) {
@@ -82,44 +82,6 @@ std::string percentText(double value) {
     return text;
 }
 
-}  // namespace
-
-// ---- Tables -------------------------------------------------------------------------------------
-
-PlayerHandler::KnockoutReward PlayerHandler::KnockOutReward(std::string_view position) {
-    if (position == "5") return {1000, 1000};
-    if (position == "4") return {2000, 2000};
-    if (position == "3") return {3000, 3000};
-    if (position == "2" || position == "1") return {5000, 3000};
-    return {};
-}
-
-std::vector<std::string> PlayerHandler::CompletionKeys(int level) {
-    using When = kit::LevelRules::When;
-    const kit::LevelRules& rules = kit::levelRules(level);
-    std::vector<std::string> keys;
-    for (const kit::LevelRules::Achievement& achievement : rules.achievements) {
-        if (!achievement.key) continue;
-        if (achievement.when == When::NoCrash && crashOneTime) continue;
-        if (achievement.when == When::NearMissAchievementSaved && Prefs::getInt("Achievements_5") != 1) continue;
-        keys.emplace_back(achievement.key);
-    }
-    if (rules.unlockKey) keys.emplace_back(rules.unlockKey);
-    return keys;
-}
-
-// ---- Triggers -------------------------------------------------------------------------------------
-
-void PlayerHandler::onTriggerEnter(Collider& other) {
-    SceneObject& entering = other.object();
-    if (compareTag("Player") && entering.compareTag("TruckInternalCube")) TruckLoaded(entering.root());
-    if (!entering.compareTag("TagMissionCompleted") || !resultOpen()) return;
-    if (compareTag("RaceCar")) OpponentFinished();
-    else if (compareTag("Player")) PlayerFinished();
-}
-
-namespace {
-
 /// The truck's own controller; the player car riding inside it has one too.
 vehicle::CarController* truckController(SceneObject& truck, const vehicle::CarController* playerCar) {
     std::vector<vehicle::CarController*> controllers;
@@ -131,30 +93,54 @@ vehicle::CarController* truckController(SceneObject& truck, const vehicle::CarCo
 
 }  // namespace
 
-void PlayerHandler::TruckLoaded(SceneObject& truck) {
+std::vector<std::string> MissionRules::completionKeys(int level) {
+    using When = kit::LevelRules::When;
+    const kit::LevelRules& rules = kit::levelRules(level);
+    std::vector<std::string> keys;
+    for (const kit::LevelRules::Achievement& achievement : rules.achievements) {
+        if (!achievement.key) continue;
+        if (achievement.when == When::NoCrash && PlayerHandler::crashOneTime) continue;
+        if (achievement.when == When::NearMissAchievementSaved && Prefs::getInt("Achievements_5") != 1) continue;
+        keys.emplace_back(achievement.key);
+    }
+    if (rules.unlockKey) keys.emplace_back(rules.unlockKey);
+    return keys;
+}
+
+// ---- Triggers -------------------------------------------------------------------------------------
+
+void MissionRules::triggerEntered(Collider& other) {
+    SceneObject& entering = other.object();
+    if (player_.compareTag("Player") && entering.compareTag("TruckInternalCube")) loadIntoTruck(entering.root());
+    if (!entering.compareTag("TagMissionCompleted") || !resultOpen()) return;
+    if (player_.compareTag("RaceCar")) opponentFinished();
+    else if (player_.compareTag("Player")) playerFinished();
+}
+
+void MissionRules::loadIntoTruck(SceneObject& truck) {
     log("OnTriggerEnter Turck Internal");
-    if (vehicle::CarController* c = truckController(truck, carController.get())) {
+    if (vehicle::CarController* c = truckController(truck, player_.carController.get())) {
         c->canControl = true;
         c->maxspeed = kTruckLoadedSpeed;
     }
-    RoughTruck = &truck;
-    invoke(&PlayerHandler::thirtySec, kTruckRide);
+    player_.RoughTruck = &truck;
+    player_.invoke(&PlayerHandler::thirtySec, kTruckRide);
 }
 
-void PlayerHandler::thirtySec() {
+void MissionRules::leaveTruck() {
     log("30sec");
-    SceneObject* truck = RoughTruck.get();
-    vehicle::CarController* c = truck ? truckController(*truck, carController.get()) : nullptr;
+    SceneObject* truck = player_.RoughTruck.get();
+    vehicle::CarController* c = truck ? truckController(*truck, player_.carController.get()) : nullptr;
     if (c) c->canControl = false;
-    object().setParent(nullptr);
+    player_.object().setParent(nullptr);
     if (c) c->maxspeed = kTruckFreeSpeed;
     if (truck) {
         const Vec3 at = truck->transform().position();
-        truck->transform().setPosition({at.x, at.y, transform().position().z + kTruckAhead});
+        truck->transform().setPosition({at.x, at.y, player_.transform().position().z + kTruckAhead});
     }
 }
 
-void PlayerHandler::OpponentFinished() {
+void MissionRules::opponentFinished() {
     std::vector<SceneObject*> labels;
     findObjectsWithTag("3dText", labels);
     const kit::LevelRules& rules = kit::activeLevelRules();
@@ -167,56 +153,56 @@ void PlayerHandler::OpponentFinished() {
         const std::string position = labelText(*label);
         // In the knockout race only the last two places are out.
         if (rules.onlyLastTwoPlacesLose && position != "4" && position != "5") continue;
-        ReasonOfGameOver = "Another Car Win. Your Position is " + position;
+        PlayerHandler::ReasonOfGameOver = "Another Car Win. Your Position is " + position;
         // Closes the latch in every level, so the player cannot still win the lost race on the
         // way to the game-over panel, nor the next opponent end it a second time.
-        HideObject("KX_MissionComp Canvas");
+        hideObject("KX_MissionComp Canvas");
         // Ending through this opponent's handler stops the opponent and shows its (empty)
         // figures; the player drives on until the game-over sequence freezes the game.
-        OnGameOver();
+        player_.OnGameOver();
         return;
     }
 }
 
-void PlayerHandler::PlayerFinished() {
+void MissionRules::playerFinished() {
     // A lost run that left the mission-complete canvas up (time over, the bomb) stays lost.
-    if (gameOver) return;
+    if (player_.gameOver) return;
     const kit::LevelRules& rules = kit::activeLevelRules();
-    if (rules.stuntsToWin > 0 && stuntcounter < rules.stuntsToWin) {
-        HideObject("KX_MissionComp Canvas");
-        ReasonOfGameOver = "Atleast 20 stunts to win";
-        OnGameOver();
+    if (rules.stuntsToWin > 0 && PlayerHandler::stuntcounter < rules.stuntsToWin) {
+        hideObject("KX_MissionComp Canvas");
+        PlayerHandler::ReasonOfGameOver = "Atleast 20 stunts to win";
+        player_.OnGameOver();
         return;
     }
-    HideObject("KX_Gameover Canvas");
-    ReasonOfGameOver = "Congratulation! You Win the Race";
-    OnMissionComplete();
-    if (rules.hidesHealthBarAtFinish) HideObject("HealthSlider");
+    hideObject("KX_Gameover Canvas");
+    PlayerHandler::ReasonOfGameOver = "Congratulation! You Win the Race";
+    player_.OnMissionComplete();
+    if (rules.hidesHealthBarAtFinish) hideObject("HealthSlider");
 }
 
 // ---- Contacts -----------------------------------------------------------------------------------
 
-void PlayerHandler::onContactEnter(const Contact& contact) {
+void MissionRules::contactEntered(const Contact& contact) {
     // Once the run has ended, bumps change nothing of it.
-    if (!compareTag("Player") || gameOver) return;
-    if (kit::activeLevelRules().hasHealthBar) HealthHit(contact);
+    if (!player_.compareTag("Player") || player_.gameOver) return;
+    if (kit::activeLevelRules().hasHealthBar) healthHit(contact);
     const bool stunt = (contact.collider && contact.collider->object().compareTag("StuntWithScore")) ||
                        (contact.object && contact.object->compareTag("StuntWithScore"));
-    if (stunt) StuntHit();
-    if (stuntsforachievements > 99 && !crashOneTime && !stuntAchievementWritten_) {
+    if (stunt) stuntHit();
+    if (PlayerHandler::stuntsforachievements > 99 && !PlayerHandler::crashOneTime && !stuntAchievementWritten_) {
         Prefs::setInt("Achievements_14", 1);
         stuntAchievementWritten_ = true;
     }
-    Crash(contact);
+    crash(contact);
 }
 
-void PlayerHandler::HealthHit(const Contact& contact) {
-    HealthSlider = find("HealthSlider");
-    SceneObject* bar = HealthSlider.get();
+void MissionRules::healthHit(const Contact& contact) {
+    player_.HealthSlider = find("HealthSlider");
+    SceneObject* bar = player_.HealthSlider.get();
     Slider* slider = bar ? bar->getComponent<Slider>() : nullptr;
     if (!slider || !contact.object) return;
     const Weight traffic = trafficCarWeight(contact.object->root().name());
-    const Weight car = playerCarWeight(name());
+    const Weight car = playerCarWeight(player_.name());
     if (traffic == Weight::None || car == Weight::None) return;
 
     const bool light = car == Weight::Light;
@@ -224,34 +210,35 @@ void PlayerHandler::HealthHit(const Contact& contact) {
     slider->setValue(slider->value() - loss);
     SceneObject* popup = bar->childCount() > 0 ? bar->child(0) : nullptr;
     setText(popup, "life reduce " + std::to_string(loss) + "%");
-    cancelInvoke(&PlayerHandler::ReducerHealth);
-    invoke(&PlayerHandler::ReducerHealth, traffic == Weight::Heavy ? 3.0 : 2.0);
+    player_.cancelInvoke(&PlayerHandler::ReducerHealth);
+    player_.invoke(&PlayerHandler::ReducerHealth, traffic == Weight::Heavy ? 3.0 : 2.0);
     if (bar->childCount() > 4) setText(bar->child(4), percentText(slider->value()));
     if (popup) popup->setActive(true);
 }
 
-void PlayerHandler::ReducerHealth() {
-    SceneObject* bar = HealthSlider.get();
+void MissionRules::hideHealthPopup() {
+    SceneObject* bar = player_.HealthSlider.get();
     if (bar && bar->childCount() > 0) bar->child(0)->setActive(false);
 }
 
-void PlayerHandler::StuntHit() {
+void MissionRules::stuntHit() {
     const kit::LevelRules& rules = kit::activeLevelRules();
     const int reward = rules.stuntReward;
     if (reward == 0) return;
-    stuntsforachievements = stuntsforachievements + 1;
-    OnNearMiss(this, reward, Side::Center);
-    AddCurrency(reward);
+    PlayerHandler::stuntsforachievements = PlayerHandler::stuntsforachievements + 1;
+    PlayerHandler::OnNearMiss(&player_, reward, Side::Center);
+    PlayerHandler::AddCurrency(reward);
     if (rules.stuntsToWin > 0) {
-        stuntcounter = stuntcounter + 1;
-        setText(find("STUNT_VALUE"), std::to_string(stuntcounter.get()) + " / " + std::to_string(rules.stuntsToWin));
+        PlayerHandler::stuntcounter = PlayerHandler::stuntcounter + 1;
+        setText(find("STUNT_VALUE"),
+                std::to_string(PlayerHandler::stuntcounter.get()) + " / " + std::to_string(rules.stuntsToWin));
     }
 }
 
-void PlayerHandler::Crash(const Contact& contact) {
+void MissionRules::crash(const Contact& contact) {
     if (contact.pointCount < 1) return;
     const Vec3 v = contact.relativeVelocity;
-    const Vec3 up = transform().up();
+    const Vec3 up = player_.transform().up();
     const Vec3 last = contact.point(contact.pointCount - 1).normal;
     const Vec3 first = contact.point(0).normal;
     // Landing on the road or on a roof pushes along the car's up axis and is no crash: the
@@ -259,101 +246,55 @@ void PlayerHandler::Crash(const Contact& contact) {
     const double along = std::max(0.0, 1 - (std::fabs(dot(up, last)) + std::fabs(dot(up, first))));
     const Vec3 w = v * along;
     const Vec3 direction = w.normalized();
-    const double threshold = kit_->_minimumCollisionForGameOver;  // m/s
+    const kit::HighwaySettings& settings = player_.settings();
+    const double threshold = settings._minimumCollisionForGameOver;  // m/s
     if (std::fabs(dot(last, direction)) * w.length() < threshold &&
         std::fabs(dot(first, direction)) * w.length() < threshold)
         return;
 
-    combo = 0;
-    if (v.length() < threshold || !contact.object || layerBit(contact.object->layer()) != kit_->trafficCarsLayer)
+    player_.combo = 0;
+    if (v.length() < threshold || !contact.object || layerBit(contact.object->layer()) != settings.trafficCarsLayer)
         return;
 
     const kit::RunState* run = kit::RunState::instance();
     if (run && run->mode == Mode::Bomb) {
-        bombHealth -= v.length() / 2;
+        player_.bombHealth -= v.length() / 2;
         return;
     }
     log("OnCollisionEnter");
     if (!vehicle::CarController::BoosterIsOn && kit::activeLevelRules().offersRevive) {
-        OfferRevive(contact);
+        offerRevive(contact);
         return;
     }
-    if (vehicle::CarController* car = carController.get(); car && resultOpen()) car->ResetOwn();
+    if (vehicle::CarController* car = player_.carController.get(); car && resultOpen()) car->ResetOwn();
 }
 
-void PlayerHandler::OfferRevive(const Contact& contact) {
+void MissionRules::offerRevive(const Contact& contact) {
     SceneObject* panel = find("RewardedVideoPanel");
     if (!panel) return;
-    nearpassforachivements = 0;
-    stuntsforachievements = 0;
-    crashOneTime = true;
+    PlayerHandler::nearpassforachivements = 0;
+    PlayerHandler::stuntsforachievements = 0;
+    PlayerHandler::crashOneTime = true;
     if (panel->childCount() > 0) panel->child(0)->setActive(true);
     Time::setTimeScale(0);
-    CarCrash = true;
+    PlayerHandler::CarCrash = true;
     AudioListener::setPause(true);
     // The car that was hit leaves the road, so a revived run does not start inside it.
     contact.object->root().setActive(false);
 }
 
-void PlayerHandler::RewardedVideoCross() {
+void MissionRules::declineRevive() {
     shell::SoundSetting::applyToListener();
     if (resultOpen()) {
-        ReasonOfGameOver = "Your Car is Crashed";
-        HideObject("KX_MissionComp Canvas");
+        PlayerHandler::ReasonOfGameOver = "Your Car is Crashed";
+        hideObject("KX_MissionComp Canvas");
         if (SceneObject* glass = findWithTag("Breakablescreen"))
             if (Image* cracks = glass->getComponent<Image>()) cracks->setEnabled(true);
-        OnGameOver();
+        player_.OnGameOver();
     }
     // With the result already decided (a run won or lost just before the crash) there is
     // nothing left to decline: the offer closes anyway, so it never covers that result.
     ReviveOffer::HidePanelPages();
-}
-
-// ---- The knockout race -----------------------------------------------------------------------------
-
-void PlayerHandler::KnockOutRace() {
-    if (!compareTag("Player")) return;
-    const Vec3 origin = RayOrigin();
-    const Vec3 right = transform().right();
-    CheckKnockoutSide(origin, -right, currentTrafficCarNameLeft, Side::Left);
-    CheckKnockoutSide(origin, right, currentTrafficCarNameRight, Side::Right);
-
-    const vehicle::CarController* car = carController.get();
-    RaycastHit hit;
-    if (car && car->highBeamHeadLightsOn &&
-        Physics::raycast(origin, transform().forward(), hit, kKnockoutForwardRay, kit_->trafficCarsLayer, false)) {
-        SceneObject* ahead = hit.body ? &hit.body->object() : hit.object();
-        if (ahead) ahead->sendMessage("ChangeLines");
-    }
-}
-
-void PlayerHandler::CheckKnockoutSide(Vec3 origin, Vec3 direction, std::string& carBeside, Side side) {
-    // Here the car beside is its solid body; its wider trigger volume would end every pass
-    // before the car is actually passed, so the rays look through triggers.
-    RaycastHit hit;
-    if (Physics::raycast(origin, direction, hit, kKnockoutSideRay, kit_->trafficCarsLayer, false) && hit.collider) {
-        carBeside = hit.collider->object().root().name();
-        return;
-    }
-    if (!carBeside.empty() && speed > minimumSpeedForGainScore()) Overtake(side);
-    carBeside.clear();
-}
-
-void PlayerHandler::Overtake(Side side) {
-    nearMisses += 1;
-    comboTime = 0;
-    combo += 1;
-    if (!(maxCombo > combo)) maxCombo = combo;
-    // The race position label: the first child of the first child of the first child.
-    std::string position;
-    SceneObject* label = &object();
-    for (int depth = 0; depth < 3 && label; ++depth) label = label->childCount() > 0 ? label->child(0) : nullptr;
-    if (label) position = labelText(*label);
-    log(position + " aa");
-    const KnockoutReward reward = KnockOutReward(position);
-    score += reward.score;
-    OnNearMiss(this, reward.money, side);
-    AddCurrency(reward.money);
 }
 
 }  // namespace levelplay
