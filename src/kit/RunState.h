@@ -17,7 +17,7 @@ public:
 
     // ---- Set by the scene --------------------------------------------------------------
     /// Lighting of the level.
-    Lighting dayOrNight = Lighting::Day;
+    Lighting lighting = Lighting::Day;
     /// Game mode; the flow controller replaces it at creation by the mode of the level's number.
     Mode mode = Mode::OneWay;
 

@@ -32,7 +32,7 @@ bool isFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::
 
 const kit::HighwaySettings& kit() {
     static const kit::HighwaySettings defaults;
-    const kit::HighwaySettings* loaded = kit::HighwaySettings::Instance();
+    const kit::HighwaySettings* loaded = kit::HighwaySettings::instance();
     return loaded ? *loaded : defaults;
 }
 
@@ -154,7 +154,7 @@ void ChaseCamera::onLateFrame() {
         if (Camera* c = cam.get()) c->fieldOfView = mathf::lerp(c->fieldOfView, targetFieldOfView, 3 * dt);
         if (!gameover) {
             drawView();
-            if (kit()._shakeCamera) targetPosition += Random::insideUnitSphere() * (speed * maxShakeAmount);
+            if (kit().shakeCamera) targetPosition += Random::insideUnitSphere() * (speed * maxShakeAmount);
         } else if (Time::timeScale() >= 1) {
             // Keep the last frame's advance: the camera glides on past the wreck.
             t.setPosition(t.position() + Vec3(0, 0, std::max(currentT, 0.0)));
@@ -232,7 +232,7 @@ void ChaseCamera::FPS() {
     if (introRunning() || !marker) return;
     Transform& t = transform();
     turnTowards(Quat::identity());
-    if (const PhysicsBody* body = playerRigid.get(); body && kit()._tiltCamera) {
+    if (const PhysicsBody* body = playerRigid.get(); body && kit().tiltCamera) {
         // Yaw and roll into the car's sideways motion.
         const Vec3 v = t.inverseTransformDirection(body->velocity());
         t.setLocalEulerAngles(Vec3(t.localEulerAngles().x, 0.5 * v.x, -0.5 * v.x));

@@ -63,7 +63,7 @@ void CountUpAnimation::GetNumber() {
 void CountUpAnimation::Count() {
     if (!numberRead_) GetNumber();
     if (shell::SoundSetting::isOn()) {
-        const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+        const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
         countingAudioSource = kit ? shell::InterfaceSound::Shared(kit->countingPointsAudioClip, true, true) : nullptr;
     }
     actNow = true;

@@ -72,7 +72,7 @@ void LevelFlow::onCreate() {
     AudioListener::setVolume(0);
     shell::SoundSetting::applyToListener();
 
-    const kit::HighwaySettings* settings = kit::HighwaySettings::Instance();
+    const kit::HighwaySettings* settings = kit::HighwaySettings::instance();
     if (settings && !settings->gameplayClips.empty()) {
         const auto& clips = settings->gameplayClips;
         const auto& clip = clips[Random::range(0, static_cast<int>(clips.size()))];
@@ -120,14 +120,14 @@ void LevelFlow::onFirstFrame() {
 }
 
 void LevelFlow::SpawnPlayer() {
-    const kit::PlayerCarCatalogue* catalogue = kit::PlayerCarCatalogue::Instance();
+    const kit::PlayerCarCatalogue* catalogue = kit::PlayerCarCatalogue::instance();
     TemplateRef vehicle;
     if (!catalogue) {
         log("KX_GamePlayHandler: no car catalogue; the level starts without a player car");
         return;
     }
     if (run_->mode == Mode::Bomb) {
-        vehicle = catalogue->bombedVehicleForBombMode;
+        vehicle = catalogue->bombModeCar;
     } else if (!catalogue->cars.empty()) {
         int index = selectedCarIndex;
         if (index < 0 || index >= static_cast<int>(catalogue->cars.size())) {
@@ -157,7 +157,7 @@ void LevelFlow::SpawnPlayer() {
     PhysicsBody* body = car->rigid.get();
     if (!body) body = car->getComponent<PhysicsBody>();
     if (body) body->setVelocity(Vec3(0, 0, minimumSpeed / 1.75));
-    if (const auto light = run_->dayOrNight; light == kit::RunState::Lighting::Night || light == kit::RunState::Lighting::Rainy) car->lowBeamHeadLightsOn = true;
+    if (const auto light = run_->lighting; light == kit::RunState::Lighting::Night || light == kit::RunState::Lighting::Rainy) car->lowBeamHeadLightsOn = true;
 }
 
 Sequence LevelFlow::StartHold(Ref<vehicle::CarController> car) {

@@ -247,7 +247,7 @@ void MissionRules::crash(const Contact& contact) {
     const Vec3 w = v * along;
     const Vec3 direction = w.normalized();
     const kit::HighwaySettings& settings = player_.settings();
-    const double threshold = settings._minimumCollisionForGameOver;  // m/s
+    const double threshold = settings.minimumCollisionForGameOver;  // m/s
     if (std::fabs(dot(last, direction)) * w.length() < threshold &&
         std::fabs(dot(first, direction)) * w.length() < threshold)
         return;

@@ -86,7 +86,7 @@ void PauseMenu::MainMenu() {
 }
 
 void PauseMenu::OptionsMenu(bool open) {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
     const bool imageEffects = kit ? kit->usePostProcessingImageEffects : true;
     SetActive(optionsMenu, !imageEffects && open);
     SetActive(optionsMenu_PP, imageEffects && open);

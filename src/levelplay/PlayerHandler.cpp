@@ -52,8 +52,8 @@ bool PlayerHandler::gameStarted() const {
     return run && run->gameStarted;
 }
 
-int PlayerHandler::minimumSpeedForGainScore() const { return kit_->_minimumSpeedForGainScore; }
-int PlayerHandler::minimumSpeedForHighSpeed() const { return kit_->_minimumSpeedForHighSpeed; }
+int PlayerHandler::minimumSpeedForGainScore() const { return kit_->minimumSpeedForGainScore; }
+int PlayerHandler::minimumSpeedForHighSpeed() const { return kit_->minimumSpeedForHighSpeed; }
 
 void PlayerHandler::describe(Fields& f) {
     f("carController", carController);
@@ -84,7 +84,7 @@ void PlayerHandler::describe(Fields& f) {
 // ---- Life cycle ------------------------------------------------------------------------------
 
 void PlayerHandler::onCreate() {
-    kit_ = kit::HighwaySettings::Instance();
+    kit_ = kit::HighwaySettings::instance();
     if (!kit_) kit_ = &defaultKit();
     // The garage shows the same templates without a driving HUD: there the car stays passive.
     if (!findObjectOfType<DrivingHud>()) {

@@ -35,20 +35,20 @@ void ResultTexts::describe(Fields& f) {
 }
 
 int ResultTexts::totalDistanceMoneyMP() {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
-    return kit ? kit->_totalDistanceMoneyMP : 0;
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
+    return kit ? kit->distanceMoneyPerKm : 0;
 }
 int ResultTexts::totalNearMissMoneyMP() {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
-    return kit ? kit->_totalNearMissMoneyMP : 0;
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
+    return kit ? kit->moneyPerNearMiss : 0;
 }
 int ResultTexts::totalOverspeedMoneyMP() {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
-    return kit ? kit->_totalOverspeedMoneyMP : 0;
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
+    return kit ? kit->overspeedMoneyPerSecond : 0;
 }
 int ResultTexts::totalOppositeDirectionMP() {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
-    return kit ? kit->_totalOppositeDirectionMP : 0;
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
+    return kit ? kit->oppositeDirectionMoneyPerSecond : 0;
 }
 
 std::string ResultTexts::Whole(double value) {

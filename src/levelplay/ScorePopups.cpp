@@ -79,7 +79,7 @@ void ScorePopups::DisplayScore(int score, double offset) {
     }
     timer = lifeTime;
     if (shell::SoundSetting::isOn()) {
-        const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+        const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
         if (kit) nearMissSound = shell::InterfaceSound::Create(object(), kit->nearMissAudioClip, false, true, true);
     }
 }

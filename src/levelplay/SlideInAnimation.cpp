@@ -49,7 +49,7 @@ void SlideInAnimation::MoveOut() {
 
 void SlideInAnimation::Animate() {
     if (shell::SoundSetting::isOn()) {
-        const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+        const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
         slidingAudioSource = kit ? shell::InterfaceSound::Shared(kit->labelSlideAudioClip, false, false) : nullptr;
     }
     actNow = true;

@@ -22,7 +22,7 @@ void ButtonClickSound::onDestroy() {
 
 void ButtonClickSound::PlaySound() {
     if (!SoundSetting::isOn() || !findWithTag("MainCamera") || AudioListener::pause()) return;
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
     if (!kit) return;
     if (AudioSource* source = InterfaceSound::Shared(kit->buttonClickAudioClip, false, false)) source->play();
 }

@@ -14,14 +14,14 @@ void PictureEffects::messages(MessageTable<PictureEffects>& t) { t.on<&PictureEf
 
 void PictureEffects::onCreate() {
     // A first run takes the kit's defaults; a stored choice is never overwritten.
-    if (const kit::HighwaySettings* kit = kit::HighwaySettings::Instance()) {
+    if (const kit::HighwaySettings* kit = kit::HighwaySettings::instance()) {
         const struct {
             const char* key;
             bool on;
-        } defaults[] = {{kMotionBlur, kit->_defaultBlur},
-                        {kBloom, kit->_defaultBloom},
-                        {kAO, kit->_defaultAO},
-                        {kHQLights, kit->_defaultHQLights}};
+        } defaults[] = {{kMotionBlur, kit->defaultBlur},
+                        {kBloom, kit->defaultBloom},
+                        {kAO, kit->defaultAO},
+                        {kHQLights, kit->defaultHQLights}};
         for (const auto& d : defaults)
             if (!Prefs::hasKey(d.key)) Prefs::setInt(d.key, d.on ? 1 : 0);
     }

@@ -34,7 +34,7 @@ constexpr double kFlareMost = 0.4;
 
 /// The kit's traffic layer mask; a mask of layer 8 when the kit properties are missing.
 engine::LayerMask trafficCarsLayer() {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
     return kit ? kit->trafficCarsLayer : engine::layerBit(8);
 }
 
@@ -116,7 +116,7 @@ void TrafficCar::onCreate() {
 
     kit::RunState* h = run();
     using Light = kit::RunState::Lighting;
-    headlightsOn = h && (h->dayOrNight == Light::Night || h->dayOrNight == Light::Rainy);
+    headlightsOn = h && (h->lighting == Light::Night || h->lighting == Light::Rainy);
 
     makeEngineSound();
     // Only the road plane: no climbing, no rolling over.

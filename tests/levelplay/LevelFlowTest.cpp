@@ -85,7 +85,7 @@ TEST_F(LevelFlowTest, APauseLengthensTheStartHold) {
 TEST_F(LevelFlowTest, NightLevelsSwitchOnTheLowBeamsAndAStaleCarIndexStartsCarZero) {
     Prefs::setInt("SelectedPlayerCarIndex", 12);
     loadLevel(12);
-    flow().run().dayOrNight = kit::RunState::Lighting::Night;
+    flow().run().lighting = kit::RunState::Lighting::Night;
     LogCapture log;
     frames(1);
     ASSERT_TRUE(flow().player);

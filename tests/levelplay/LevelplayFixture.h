@@ -34,7 +34,7 @@ inline void loadGameRecords() {
     if (loaded) return;
     loaded = true;
     engine::Engine game;
-    kit::HighwaySettings::Instance();
+    kit::HighwaySettings::instance();
     vehicle::VehicleSettings::Instance();
 }
 
@@ -64,7 +64,7 @@ protected:
 
     /// Loads level `level`; the first frame spawns the car.
     void loadLevel(int level) {
-        kit::PlayerCarCatalogue::instance = &catalogue;
+        kit::PlayerCarCatalogue::loaded = &catalogue;
         ASSERT_TRUE(engine.loadScene(level));
     }
     /// Loads the level and runs it until the start hold has released the car.

@@ -17,7 +17,7 @@ class ButtonClick : public ShellTest {
 protected:
     /// The click's source, once one was made.
     static AudioSource* clickSource() {
-        const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+        const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
         SceneObject* holder = kit && kit->buttonClickAudioClip ? find(kit->buttonClickAudioClip->name()) : nullptr;
         return holder ? holder->getComponent<AudioSource>() : nullptr;
     }
@@ -26,7 +26,7 @@ protected:
 }  // namespace
 
 TEST_F(ButtonClick, PlaysOnlyWhenSoundIsOnAndCanBeHeard) {
-    ASSERT_NE(kit::HighwaySettings::Instance()->buttonClickAudioClip, nullptr) << "the kit ships a click";
+    ASSERT_NE(kit::HighwaySettings::instance()->buttonClickAudioClip, nullptr) << "the kit ships a click";
     const struct Case {
         const char* what;
         int soundz;

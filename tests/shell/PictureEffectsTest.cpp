@@ -34,13 +34,13 @@ protected:
 }  // namespace
 
 TEST_F(PictureEffectsTest, AFirstRunTakesTheKitsDefaultsAndKeepsStoredChoices) {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
     ASSERT_NE(kit, nullptr);
     Prefs::setInt("Bloom", 2);
     openScene();
-    EXPECT_EQ(Prefs::getInt("MotionBlur", -1), kit->_defaultBlur ? 1 : 0);
-    EXPECT_EQ(Prefs::getInt("AO", -1), kit->_defaultAO ? 1 : 0);
-    EXPECT_EQ(Prefs::getInt("HQLights", -1), kit->_defaultHQLights ? 1 : 0);
+    EXPECT_EQ(Prefs::getInt("MotionBlur", -1), kit->defaultBlur ? 1 : 0);
+    EXPECT_EQ(Prefs::getInt("AO", -1), kit->defaultAO ? 1 : 0);
+    EXPECT_EQ(Prefs::getInt("HQLights", -1), kit->defaultHQLights ? 1 : 0);
     EXPECT_EQ(Prefs::getInt("Bloom"), 2) << "a stored value stays, whatever it is";
     EXPECT_EQ(effects->directionalLightRT.get(), light);
 }

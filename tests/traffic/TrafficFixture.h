@@ -60,7 +60,7 @@ protected:
         o.setActive(false);
         auto* h = o.addComponent<kit::RunState>();
         h->mode = mode;
-        h->dayOrNight = light;
+        h->lighting = light;
         o.setActive(true);
         return *h;
     }
@@ -96,7 +96,7 @@ protected:
 
     /// The layer the kit gives traffic cars.
     static int trafficLayer() {
-        const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+        const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
         return std::bit_width(kit ? kit->trafficCarsLayer : engine::layerBit(8)) - 1;
     }
 
