@@ -34,7 +34,7 @@ void CountUpAnimation::describe(Fields& f) {
 }
 
 void CountUpAnimation::messages(MessageTable<CountUpAnimation>& t) {
-    t.on<&CountUpAnimation::GetNumber>("GetNumber");
+    t.on<&CountUpAnimation::readNumber>("GetNumber");
 }
 
 void CountUpAnimation::onCreate() {
@@ -42,7 +42,7 @@ void CountUpAnimation::onCreate() {
     if (const Text* t = text.get()) originalText = t->text;
 }
 
-void CountUpAnimation::GetNumber() {
+void CountUpAnimation::readNumber() {
     Text* t = text.get();
     // A panel shown again keeps the numbers that have already counted up.
     if (!t || endedAnimation) return;
@@ -60,8 +60,8 @@ void CountUpAnimation::GetNumber() {
     t->text = "0";
 }
 
-void CountUpAnimation::Count() {
-    if (!numberRead_) GetNumber();
+void CountUpAnimation::startCount() {
+    if (!numberRead_) readNumber();
     if (shell::SoundSetting::isOn()) {
         const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
         countingAudioSource = kit ? shell::InterfaceSound::Shared(kit->countingPointsAudioClip, true, true) : nullptr;
@@ -76,10 +76,10 @@ void CountUpAnimation::onFrame() {
     const double step = kCountSpeed * Time::unscaledDeltaTime();
     targetValue = std::min(targetValue + step, std::max(originalValue, targetValue));
     if (Text* t = text.get()) t->text = formatFloor(targetValue, decimals_);
-    if (originalValue - targetValue <= kEndTolerance) Finish();
+    if (originalValue - targetValue <= kEndTolerance) finish();
 }
 
-void CountUpAnimation::Finish() {
+void CountUpAnimation::finish() {
     if (AudioSource* sound = countingAudioSource.get()) sound->stop();
     if (Text* t = text.get()) t->text = finalText_;
     if (SlideInAnimation* row = getComponentInParent<SlideInAnimation>()) row->endedAnimation = true;

@@ -13,29 +13,29 @@ namespace levelplay {
 using namespace engine;
 
 void MissionCompletePanel::messages(MessageTable<MissionCompletePanel>& t) {
-    t.on<&MissionCompletePanel::MainMenu>("MainMenu");
-    t.on<&MissionCompletePanel::RestartGame>("RestartGame");
-    t.on<&MissionCompletePanel::NextMission>("NextMission");
+    t.on<&MissionCompletePanel::openMainMenu>("MainMenu");
+    t.on<&MissionCompletePanel::restartGame>("RestartGame");
+    t.on<&MissionCompletePanel::nextMission>("NextMission");
 }
 
 void MissionCompletePanel::onEnable() {
-    completedSubscription_ = PlayerHandler::OnPlayerMissionCompleted.subscribe(
-        [this](PlayerHandler* player) { startSequence(DisplayResults(player)); });
+    completedSubscription_ = PlayerHandler::missionCompleted.subscribe(
+        [this](PlayerHandler* player) { startSequence(displayResults(player)); });
 }
 
 void MissionCompletePanel::onDisable() {
-    PlayerHandler::OnPlayerMissionCompleted.unsubscribe(completedSubscription_);
+    PlayerHandler::missionCompleted.unsubscribe(completedSubscription_);
 }
 
-Sequence MissionCompletePanel::DisplayResults(Ref<PlayerHandler> player) {
+Sequence MissionCompletePanel::displayResults(Ref<PlayerHandler> player) {
     // Real time: the finish freezes the game while this waits.
     co_await WaitRealSeconds{kResultDelay};
-    texts.Show(player.get());
-    PayReward();
-    ResultTexts::Animate(object());
+    texts.show(player.get());
+    payReward();
+    ResultTexts::animate(object());
 }
 
-void MissionCompletePanel::PayReward() {
+void MissionCompletePanel::payReward() {
     const int reward = kit::activeLevelRules().levelReward;
     if (Text* t = texts.totalMoney.get()) t->text = std::to_string(reward);
     // A repeated finish report shows the panel again but never pays the level twice.
@@ -46,16 +46,16 @@ void MissionCompletePanel::PayReward() {
     Prefs::setInt("Currency", static_cast<int>(std::min<long long>(money, INT_MAX)));
 }
 
-void MissionCompletePanel::MainMenu() {
-    if (LevelFlow* flow = LevelFlow::Instance()) flow->MainMenu();
+void MissionCompletePanel::openMainMenu() {
+    if (LevelFlow* flow = LevelFlow::instance()) flow->openMainMenu();
 }
 
-void MissionCompletePanel::RestartGame() {
-    if (LevelFlow* flow = LevelFlow::Instance()) flow->RestartGame();
+void MissionCompletePanel::restartGame() {
+    if (LevelFlow* flow = LevelFlow::instance()) flow->restartGame();
 }
 
-void MissionCompletePanel::NextMission() {
-    if (LevelFlow* flow = LevelFlow::Instance()) flow->NextMission();
+void MissionCompletePanel::nextMission() {
+    if (LevelFlow* flow = LevelFlow::instance()) flow->nextMission();
 }
 
 }  // namespace levelplay

@@ -17,12 +17,12 @@ public:
     static constexpr double kResultDelay = 1.0;
 
     /// Waits, shows the figures of `player` and pays the level's reward.
-    engine::Sequence DisplayResults(engine::Ref<PlayerHandler> player);
+    engine::Sequence displayResults(engine::Ref<PlayerHandler> player);
 
     // ---- Button operations -------------------------------------------------------------
-    void MainMenu();
-    void RestartGame();
-    void NextMission();
+    void openMainMenu();
+    void restartGame();
+    void nextMission();
 
     void describe(engine::Fields& f) override { texts.describe(f); }
     static void messages(engine::MessageTable<MissionCompletePanel>& t);
@@ -30,7 +30,7 @@ public:
     void onDisable() override;
 
 private:
-    void PayReward();
+    void payReward();
     engine::SubscriptionId completedSubscription_ = 0;
     bool rewardPaid_ = false;
 };

@@ -99,7 +99,7 @@ std::vector<std::string> MissionRules::completionKeys(int level) {
     std::vector<std::string> keys;
     for (const kit::LevelRules::Achievement& achievement : rules.achievements) {
         if (!achievement.key) continue;
-        if (achievement.when == When::NoCrash && PlayerHandler::crashOneTime) continue;
+        if (achievement.when == When::NoCrash && PlayerHandler::crashedOnce) continue;
         if (achievement.when == When::NearMissAchievementSaved && Prefs::getInt("Achievements_5") != 1) continue;
         keys.emplace_back(achievement.key);
     }
@@ -123,13 +123,13 @@ void MissionRules::loadIntoTruck(SceneObject& truck) {
         c->canControl = true;
         c->maxspeed = kTruckLoadedSpeed;
     }
-    player_.RoughTruck = &truck;
-    player_.invoke(&PlayerHandler::thirtySec, kTruckRide);
+    player_.rescueTruck = &truck;
+    player_.invoke(&PlayerHandler::leaveTruck, kTruckRide);
 }
 
 void MissionRules::leaveTruck() {
     log("30sec");
-    SceneObject* truck = player_.RoughTruck.get();
+    SceneObject* truck = player_.rescueTruck.get();
     vehicle::CarController* c = truck ? truckController(*truck, player_.carController.get()) : nullptr;
     if (c) c->canControl = false;
     player_.object().setParent(nullptr);
@@ -153,13 +153,13 @@ void MissionRules::opponentFinished() {
         const std::string position = labelText(*label);
         // In the knockout race only the last two places are out.
         if (rules.onlyLastTwoPlacesLose && position != "4" && position != "5") continue;
-        PlayerHandler::ReasonOfGameOver = "Another Car Win. Your Position is " + position;
+        PlayerHandler::reasonOfGameOver = "Another Car Win. Your Position is " + position;
         // Closes the latch in every level, so the player cannot still win the lost race on the
         // way to the game-over panel, nor the next opponent end it a second time.
         hideObject("KX_MissionComp Canvas");
         // Ending through this opponent's handler stops the opponent and shows its (empty)
         // figures; the player drives on until the game-over sequence freezes the game.
-        player_.OnGameOver();
+        player_.loseRun();
         return;
     }
 }
@@ -168,15 +168,15 @@ void MissionRules::playerFinished() {
     // A lost run that left the mission-complete canvas up (time over, the bomb) stays lost.
     if (player_.gameOver) return;
     const kit::LevelRules& rules = kit::activeLevelRules();
-    if (rules.stuntsToWin > 0 && PlayerHandler::stuntcounter < rules.stuntsToWin) {
+    if (rules.stuntsToWin > 0 && PlayerHandler::stuntCount < rules.stuntsToWin) {
         hideObject("KX_MissionComp Canvas");
-        PlayerHandler::ReasonOfGameOver = "Atleast 20 stunts to win";
-        player_.OnGameOver();
+        PlayerHandler::reasonOfGameOver = "Atleast 20 stunts to win";
+        player_.loseRun();
         return;
     }
     hideObject("KX_Gameover Canvas");
-    PlayerHandler::ReasonOfGameOver = "Congratulation! You Win the Race";
-    player_.OnMissionComplete();
+    PlayerHandler::reasonOfGameOver = "Congratulation! You Win the Race";
+    player_.completeMission();
     if (rules.hidesHealthBarAtFinish) hideObject("HealthSlider");
 }
 
@@ -189,7 +189,7 @@ void MissionRules::contactEntered(const Contact& contact) {
     const bool stunt = (contact.collider && contact.collider->object().compareTag("StuntWithScore")) ||
                        (contact.object && contact.object->compareTag("StuntWithScore"));
     if (stunt) stuntHit();
-    if (PlayerHandler::stuntsforachievements > 99 && !PlayerHandler::crashOneTime && !stuntAchievementWritten_) {
+    if (PlayerHandler::stuntsForAchievements > 99 && !PlayerHandler::crashedOnce && !stuntAchievementWritten_) {
         Prefs::setInt("Achievements_14", 1);
         stuntAchievementWritten_ = true;
     }
@@ -197,8 +197,8 @@ void MissionRules::contactEntered(const Contact& contact) {
 }
 
 void MissionRules::healthHit(const Contact& contact) {
-    player_.HealthSlider = find("HealthSlider");
-    SceneObject* bar = player_.HealthSlider.get();
+    player_.healthBar = find("HealthSlider");
+    SceneObject* bar = player_.healthBar.get();
     Slider* slider = bar ? bar->getComponent<Slider>() : nullptr;
     if (!slider || !contact.object) return;
     const Weight traffic = trafficCarWeight(contact.object->root().name());
@@ -210,14 +210,14 @@ void MissionRules::healthHit(const Contact& contact) {
     slider->setValue(slider->value() - loss);
     SceneObject* popup = bar->childCount() > 0 ? bar->child(0) : nullptr;
     setText(popup, "life reduce " + std::to_string(loss) + "%");
-    player_.cancelInvoke(&PlayerHandler::ReducerHealth);
-    player_.invoke(&PlayerHandler::ReducerHealth, traffic == Weight::Heavy ? 3.0 : 2.0);
+    player_.cancelInvoke(&PlayerHandler::hideHealthPopup);
+    player_.invoke(&PlayerHandler::hideHealthPopup, traffic == Weight::Heavy ? 3.0 : 2.0);
     if (bar->childCount() > 4) setText(bar->child(4), percentText(slider->value()));
     if (popup) popup->setActive(true);
 }
 
 void MissionRules::hideHealthPopup() {
-    SceneObject* bar = player_.HealthSlider.get();
+    SceneObject* bar = player_.healthBar.get();
     if (bar && bar->childCount() > 0) bar->child(0)->setActive(false);
 }
 
@@ -225,13 +225,13 @@ void MissionRules::stuntHit() {
     const kit::LevelRules& rules = kit::activeLevelRules();
     const int reward = rules.stuntReward;
     if (reward == 0) return;
-    PlayerHandler::stuntsforachievements = PlayerHandler::stuntsforachievements + 1;
-    PlayerHandler::OnNearMiss(&player_, reward, Side::Center);
-    PlayerHandler::AddCurrency(reward);
+    PlayerHandler::stuntsForAchievements = PlayerHandler::stuntsForAchievements + 1;
+    PlayerHandler::nearMiss(&player_, reward, Side::Center);
+    PlayerHandler::addCurrency(reward);
     if (rules.stuntsToWin > 0) {
-        PlayerHandler::stuntcounter = PlayerHandler::stuntcounter + 1;
+        PlayerHandler::stuntCount = PlayerHandler::stuntCount + 1;
         setText(find("STUNT_VALUE"),
-                std::to_string(PlayerHandler::stuntcounter.get()) + " / " + std::to_string(rules.stuntsToWin));
+                std::to_string(PlayerHandler::stuntCount.get()) + " / " + std::to_string(rules.stuntsToWin));
     }
 }
 
@@ -272,12 +272,12 @@ void MissionRules::crash(const Contact& contact) {
 void MissionRules::offerRevive(const Contact& contact) {
     SceneObject* panel = find("RewardedVideoPanel");
     if (!panel) return;
-    PlayerHandler::nearpassforachivements = 0;
-    PlayerHandler::stuntsforachievements = 0;
-    PlayerHandler::crashOneTime = true;
+    PlayerHandler::nearMissesForAchievements = 0;
+    PlayerHandler::stuntsForAchievements = 0;
+    PlayerHandler::crashedOnce = true;
     if (panel->childCount() > 0) panel->child(0)->setActive(true);
     Time::setTimeScale(0);
-    PlayerHandler::CarCrash = true;
+    PlayerHandler::carCrashed = true;
     AudioListener::setPause(true);
     // The car that was hit leaves the road, so a revived run does not start inside it.
     contact.object->root().setActive(false);
@@ -286,15 +286,15 @@ void MissionRules::offerRevive(const Contact& contact) {
 void MissionRules::declineRevive() {
     shell::SoundSetting::applyToListener();
     if (resultOpen()) {
-        PlayerHandler::ReasonOfGameOver = "Your Car is Crashed";
+        PlayerHandler::reasonOfGameOver = "Your Car is Crashed";
         hideObject("KX_MissionComp Canvas");
         if (SceneObject* glass = findWithTag("Breakablescreen"))
             if (Image* cracks = glass->getComponent<Image>()) cracks->setEnabled(true);
-        player_.OnGameOver();
+        player_.loseRun();
     }
     // With the result already decided (a run won or lost just before the crash) there is
     // nothing left to decline: the offer closes anyway, so it never covers that result.
-    ReviveOffer::HidePanelPages();
+    ReviveOffer::hidePanelPages();
 }
 
 }  // namespace levelplay

@@ -68,7 +68,7 @@ void PassDetector::checkNearMisses() {
         flashCarAhead(origin, kForwardRay);
     }
     // Written once per run: the key stays 1 and the saved game is not touched every step.
-    if (PlayerHandler::nearpassforachivements > 99 && !nearMissAchievementWritten_) {
+    if (PlayerHandler::nearMissesForAchievements > 99 && !nearMissAchievementWritten_) {
         Prefs::setInt("Achievements_5", 1);
         nearMissAchievementWritten_ = true;
     }
@@ -92,10 +92,10 @@ void PassDetector::nearMiss(Side side) {
     const int reward = kit::activeLevelRules().nearMissReward;
     if (reward > 0) {
         player_.score += reward;
-        PlayerHandler::nearpassforachivements = PlayerHandler::nearpassforachivements + 1;
+        PlayerHandler::nearMissesForAchievements = PlayerHandler::nearMissesForAchievements + 1;
     }
-    PlayerHandler::OnNearMiss(&player_, reward, side);
-    PlayerHandler::AddCurrency(reward);
+    PlayerHandler::nearMiss(&player_, reward, side);
+    PlayerHandler::addCurrency(reward);
 }
 
 // ---- The knockout race -----------------------------------------------------------------------------
@@ -132,8 +132,8 @@ void PassDetector::overtake(Side side) {
     log(position + " aa");
     const KnockoutReward reward = knockoutReward(position);
     player_.score += reward.score;
-    PlayerHandler::OnNearMiss(&player_, reward.money, side);
-    PlayerHandler::AddCurrency(reward.money);
+    PlayerHandler::nearMiss(&player_, reward.money, side);
+    PlayerHandler::addCurrency(reward.money);
 }
 
 }  // namespace levelplay

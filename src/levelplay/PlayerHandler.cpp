@@ -59,7 +59,7 @@ void PlayerHandler::describe(Fields& f) {
     f("carController", carController);
     f("roadPooling", roadPooling);
     f("rigid", rigid);
-    f("HealthSlider", HealthSlider);
+    f("HealthSlider", healthBar);
     f("gameOver", gameOver);
     f("score", score);
     f("timeLeft", timeLeft);
@@ -78,7 +78,7 @@ void PlayerHandler::describe(Fields& f) {
     f("comboTime", comboTime);
     f("bombTriggered", bombTriggered);
     f("bombHealth", bombHealth);
-    f("RoughTruck", RoughTruck);
+    f("RoughTruck", rescueTruck);
 }
 
 // ---- Life cycle ------------------------------------------------------------------------------
@@ -101,17 +101,17 @@ void PlayerHandler::onCreate() {
 
 void PlayerHandler::onEnable() {
     if (!compareTag("Player")) return;
-    OnPlayerSpawned(this);
+    playerSpawned(this);
     vehicle::CarController* car = carController.get();
     if (car && !car->engineRunning) car->startSequence(car->StartEngineDelayed());
 }
 
 void PlayerHandler::onFirstFrame() {
-    nearpassforachivements = 0;
-    stuntsforachievements = 0;
-    stuntcounter = 0;
-    crashOneTime = false;
-    CarCrash = false;
+    nearMissesForAchievements = 0;
+    stuntsForAchievements = 0;
+    stuntCount = 0;
+    crashedOnce = false;
+    carCrashed = false;
     Time::setTimeScale(1);
     if (vehicle::CarController* car = carController.get()) car->useDamage = false;
 
@@ -119,8 +119,8 @@ void PlayerHandler::onFirstFrame() {
     if (rules.timeLimit > 0) timeLeft = rules.timeLimit;
     if (rules.isLevel) Prefs::setInt("SelectedModeIndex", static_cast<int>(rules.mode));
 
-    HealthSlider = find("HealthSlider");
-    if (SceneObject* bar = HealthSlider.get()) {
+    healthBar = find("HealthSlider");
+    if (SceneObject* bar = healthBar.get()) {
         if (!rules.hasHealthBar) {
             bar->setActive(false);
         } else if (bar->childCount() > 4) {
@@ -133,15 +133,15 @@ void PlayerHandler::onFirstFrame() {
 
 void PlayerHandler::onFrame() {
     if (kit::RunState::policeStoppedPlayer && kit::activeLevelRules().policeChase && !gameOver && compareTag("Player")) {
-        ReasonOfGameOver = "Police chased your car";
-        HideObject("KX_MissionComp Canvas");
-        OnGameOver();
+        reasonOfGameOver = "Police chased your car";
+        hideObject("KX_MissionComp Canvas");
+        loseRun();
     }
     if (gameOver || !gameStarted() || !compareTag("Player")) return;
-    Measure(Time::deltaTime());
+    measure(Time::deltaTime());
 }
 
-void PlayerHandler::Measure(double dt) {
+void PlayerHandler::measure(double dt) {
     const vehicle::CarController* car = carController.get();
     speed = car ? car->speed : 0;
 
@@ -173,18 +173,18 @@ void PlayerHandler::Measure(double dt) {
         timeLeft -= dt;
         if (timeLeft < 0) {
             timeLeft = 0;
-            ReasonOfGameOver = " Time Over";
-            OnGameOver();
+            reasonOfGameOver = " Time Over";
+            loseRun();
         }
     }
 
     comboTime += dt;
-    if (mode == Mode::Bomb) UpdateBomb(dt);
+    if (mode == Mode::Bomb) updateBomb(dt);
     if (comboTime >= kComboTimeout) combo = 0;
-    CheckStatus();
+    recoverToRoad();
 }
 
-void PlayerHandler::UpdateBomb(double dt) {
+void PlayerHandler::updateBomb(double dt) {
     if (speed > kBombSpeed) {
         // The first fast frame only arms it.
         if (!bombTriggered) bombTriggered = true;
@@ -198,7 +198,7 @@ void PlayerHandler::UpdateBomb(double dt) {
     if (!kit_->explosionEffect.empty())
         instantiate(kit_->explosionEffect, transform().position(), transform().rotation());
     if (PhysicsBody* body = rigid.get()) body->isKinematic = true;
-    OnGameOver();
+    loseRun();
 }
 
 void PlayerHandler::onPhysicsStep() {
@@ -207,22 +207,22 @@ void PlayerHandler::onPhysicsStep() {
     // The knockout race has its own pass rule.
     if (rules.passRule != kit::LevelRules::PassRule::Knockout) passDetector_.checkNearMisses();
     else passDetector_.checkOvertakes();
-    if (rules.hasHealthBar) WatchHealth();
+    if (rules.hasHealthBar) watchHealth();
 }
 
-void PlayerHandler::WatchHealth() {
+void PlayerHandler::watchHealth() {
     // Every physics step: the bar found by name is kept while it stays shown.
-    SceneObject* bar = HealthSlider.get();
-    if (!bar || !bar->activeInHierarchy() || bar->name() != "HealthSlider") HealthSlider = bar = find("HealthSlider");
+    SceneObject* bar = healthBar.get();
+    if (!bar || !bar->activeInHierarchy() || bar->name() != "HealthSlider") healthBar = bar = find("HealthSlider");
     const Slider* slider = bar ? bar->getComponent<Slider>() : nullptr;
     if (!slider || slider->value() > 0) return;
-    ReasonOfGameOver = "Car Health is Empty. You Loose the Race";
-    HideObject("KX_MissionComp Canvas");
-    OnGameOver();
+    reasonOfGameOver = "Car Health is Empty. You Loose the Race";
+    hideObject("KX_MissionComp Canvas");
+    loseRun();
     log("Car Health is Empty Mission Failed");
 }
 
-void PlayerHandler::CheckStatus() {
+void PlayerHandler::recoverToRoad() {
     if (!compareTag("Player") || !roadPooling) return;
     PhysicsBody* body = rigid.get();
     if (!body || body->isKinematic) return;
@@ -242,22 +242,22 @@ void PlayerHandler::onTriggerEnter(Collider& other) { missionRules_.triggerEnter
 
 void PlayerHandler::onContactEnter(const Contact& contact) { missionRules_.contactEntered(contact); }
 
-void PlayerHandler::thirtySec() { missionRules_.leaveTruck(); }
+void PlayerHandler::leaveTruck() { missionRules_.leaveTruck(); }
 
-void PlayerHandler::ReducerHealth() { missionRules_.hideHealthPopup(); }
+void PlayerHandler::hideHealthPopup() { missionRules_.hideHealthPopup(); }
 
-void PlayerHandler::RewardedVideoCross() { missionRules_.declineRevive(); }
+void PlayerHandler::declineRevive() { missionRules_.declineRevive(); }
 
-void PlayerHandler::AddCurrency(int amount) {
+void PlayerHandler::addCurrency(int amount) {
     const long long sum = static_cast<long long>(Prefs::getInt("Currency")) + amount;
     Prefs::setInt("Currency", static_cast<int32_t>(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
 }
 
 // ---- End of the run ----------------------------------------------------------------------------
 
-void PlayerHandler::OnGameOver() {
-    OnPlayerDied(this);
-    PushHudOffScreen();
+void PlayerHandler::loseRun() {
+    playerDied(this);
+    pushHudOffScreen();
     gameOver = true;
     if (vehicle::CarController* car = carController.get()) {
         car->canControl = false;
@@ -265,30 +265,30 @@ void PlayerHandler::OnGameOver() {
     }
 }
 
-void PlayerHandler::OnMissionComplete() {
-    OnPlayerMissionCompleted(this);
+void PlayerHandler::completeMission() {
+    missionCompleted(this);
     gameOver = true;
     if (vehicle::CarController* car = carController.get()) {
         car->canControl = false;
         car->engineRunning = false;
     }
-    PushHudOffScreen();
+    pushHudOffScreen();
     for (const std::string& key : MissionRules::completionKeys(Scenes::activeIndex())) Prefs::setInt(key, 1);
-    invoke(&PlayerHandler::ZeroScale, 1.0);
+    invoke(&PlayerHandler::freezeGame, 1.0);
 }
 
-void PlayerHandler::ZeroScale() {
+void PlayerHandler::freezeGame() {
     Time::setTimeScale(0);
     AudioListener::setPause(true);
 }
 
-void PlayerHandler::PushHudOffScreen() {
+void PlayerHandler::pushHudOffScreen() {
     // A one-by-one reference resolution blows every HUD element off the screen.
     SceneObject* hud = find("KX_GameplayCanvas");
     if (CanvasScaler* scaler = hud ? hud->getComponent<CanvasScaler>() : nullptr) scaler->referenceResolution = {1, 1};
 }
 
-void PlayerHandler::HideObject(const char* name) {
+void PlayerHandler::hideObject(const char* name) {
     if (SceneObject* o = find(name)) o->setActive(false);
 }
 

@@ -38,18 +38,21 @@ public:
     engine::Ref<vehicle::CarController> carController;
     /// The scene's road pool; road recovery runs only where there is one.
     engine::Ref<road::RoadPool> roadPooling;
+    /// The car's physics body.
     engine::Ref<engine::PhysicsBody> rigid;
     /// The HUD's health bar ("HealthSlider").
-    engine::Ref<engine::SceneObject> HealthSlider;
+    engine::Ref<engine::SceneObject> healthBar;
 
     // ---- The run ---------------------------------------------------------------------
     /// The run has ended, lost or won.
     bool gameOver = false;
+    /// Points of the run.
     double score = 0;
     /// s left in TimeAttack mode.
     double timeLeft = 100;
     /// Near misses in the current chain.
     int combo = 0;
+    /// The longest chain of the run.
     int maxCombo = 0;
     /// km/h, copied from the controller every measuring frame.
     double speed = 0;
@@ -66,6 +69,7 @@ public:
     /// Root name of the traffic car beside the car on each side; empty for none.
     std::string currentTrafficCarNameLeft;
     std::string currentTrafficCarNameRight;
+    /// Near misses and overtakes of the run.
     int nearMisses = 0;
     /// s since the last near miss.
     double comboTime = 0;
@@ -74,25 +78,29 @@ public:
     /// 0..100 (Bomb mode).
     double bombHealth = 100;
     /// The rescue truck the car was loaded into.
-    engine::Ref<engine::SceneObject> RoughTruck;
+    engine::Ref<engine::SceneObject> rescueTruck;
 
     // ---- Class-wide ------------------------------------------------------------------------
     /// Raised when the handler of a car tagged "Player" is enabled.
-    static inline engine::Event<PlayerHandler*> OnPlayerSpawned;
+    static inline engine::Event<PlayerHandler*> playerSpawned;
     /// Every near miss, overtake and stunt, with the money paid and the side of the popup.
-    static inline engine::Event<PlayerHandler*, int, Side> OnNearMiss;
+    static inline engine::Event<PlayerHandler*, int, Side> nearMiss;
     /// First step of a lost run's end.
-    static inline engine::Event<PlayerHandler*> OnPlayerDied;
+    static inline engine::Event<PlayerHandler*> playerDied;
     /// First step of a won run's end.
-    static inline engine::Event<PlayerHandler*> OnPlayerMissionCompleted;
-    /// Rewarded near misses of the run.
-    static inline engine::ClassField<int> nearpassforachivements{0};
-    static inline engine::ClassField<int> stuntsforachievements{0};
-    static inline engine::ClassField<bool> crashOneTime{false};
-    static inline engine::ClassField<int> stuntcounter{0};
-    static inline engine::ClassField<bool> CarCrash{false};
+    static inline engine::Event<PlayerHandler*> missionCompleted;
+    /// Rewarded near misses and paid stunts since the run started or the last crash; a
+    /// hundred of either earns an achievement.
+    static inline engine::ClassField<int> nearMissesForAchievements{0};
+    static inline engine::ClassField<int> stuntsForAchievements{0};
+    /// A crash into traffic has stopped this run (the revive was offered).
+    static inline engine::ClassField<bool> crashedOnce{false};
+    /// Stunts counted towards the finish where a level asks for them.
+    static inline engine::ClassField<int> stuntCount{0};
+    /// The car is crashed and the game frozen behind the revive offer.
+    static inline engine::ClassField<bool> carCrashed{false};
     /// The sentence the results panel shows; set before the run is ended.
-    static inline engine::ClassField<std::string> ReasonOfGameOver{""};
+    static inline engine::ClassField<std::string> reasonOfGameOver{""};
 
     // ---- Constants ---------------------------------------------------------------------------
     /// Points per km/h per second.
@@ -112,25 +120,25 @@ public:
     /// The kit's settings, or their defaults when the record is missing.
     const kit::HighwaySettings& settings() const { return *kit_; }
     /// Adds to the saved money at once, stopping at the integer's limits.
-    static void AddCurrency(int amount);
+    static void addCurrency(int amount);
 
     // ---- Operations ----------------------------------------------------------------------
-    /// Ends the run as lost. Put the reason into ReasonOfGameOver first.
-    void OnGameOver();
+    /// Ends the run as lost. Put the reason into reasonOfGameOver first.
+    void loseRun();
     /// Ends the run as won, writes the level's achievement and unlock keys and freezes the
     /// game a second later.
-    void OnMissionComplete();
+    void completeMission();
     /// Hands the car back from the rescue truck and sends the truck ahead (scheduled).
-    void thirtySec();
+    void leaveTruck();
     /// Hides the health bar's popup (scheduled).
-    void ReducerHealth();
+    void hideHealthPopup();
     /// Puts a car that is too slow, off the road sideways or up in the air back on the road.
-    void CheckStatus();
+    void recoverToRoad();
     /// Freezes the game after a won run (scheduled).
-    void ZeroScale();
+    void freezeGame();
     /// The revive offer was declined, or had no video: the run ends as lost with
     /// "Your Car is Crashed" and the cracked screen, and the offer closes.
-    void RewardedVideoCross();
+    void declineRevive();
 
     void describe(engine::Fields& f) override;
     void onCreate() override;
@@ -142,11 +150,11 @@ public:
     void onContactEnter(const engine::Contact& contact) override;
 
 private:
-    void Measure(double dt);
-    void UpdateBomb(double dt);
-    void WatchHealth();
-    void PushHudOffScreen();
-    static void HideObject(const char* name);
+    void measure(double dt);
+    void updateBomb(double dt);
+    void watchHealth();
+    void pushHudOffScreen();
+    static void hideObject(const char* name);
 
     /// The kit's settings, or their defaults when the record is missing.
     const kit::HighwaySettings* kit_ = nullptr;

@@ -16,15 +16,15 @@ constexpr double kLowestShot = 0.3;  // m
 }  // namespace
 
 void IntroCamera::describe(Fields& f) {
-    f("PlayerCarA", PlayerCarA);
-    f("PlayerCar", PlayerCar);
+    f("PlayerCarA", playerCars);
+    f("PlayerCar", playerCar);
     f("KX_CameraPointStart", startMarker);
     f("KX_Camera", levelCamera);
-    f("PlayercarAssigned", PlayercarAssigned);
+    f("PlayercarAssigned", playerCarAssigned);
 }
 
 void IntroCamera::onFirstFrame() {
-    PlayercarAssigned = false;
+    playerCarAssigned = false;
     startMarker = find("KX_CameraPointStart");
     levelCamera = find("KX_Camera");
 }
@@ -37,15 +37,15 @@ void IntroCamera::onLateFrame() {
         camera->transform().setPositionAndRotation(marker->transform().position(), marker->transform().rotation());
 
     // Without a marker there is no shot to set up; the search goes on next frame.
-    if (PlayerCar || !marker) return;
+    if (playerCar || !marker) return;
     handlers_.clear();
     findObjectsOfType(handlers_);
     for (levelplay::PlayerHandler* h : handlers_) {
         if (!h->compareTag("Player")) continue;
-        PlayercarAssigned = true;
-        PlayerCar = &h->object();
+        playerCarAssigned = true;
+        playerCar = &h->object();
     }
-    SceneObject* car = PlayerCar.get();
+    SceneObject* car = playerCar.get();
     if (!car) return;
 
     marker->setParent(car, true);
@@ -55,16 +55,16 @@ void IntroCamera::onLateFrame() {
         marker->transform().setLocalPosition(offset);
         marker->transform().setRotation(Quat::euler(rules.introShot.rotation));
     }
-    invoke(&IntroCamera::StartSecondCamera, kShotLength);
-    PlayercarAssigned = false;
+    invoke(&IntroCamera::releaseMarker, kShotLength);
+    playerCarAssigned = false;
 }
 
-void IntroCamera::StartSecondCamera() {
+void IntroCamera::releaseMarker() {
     if (SceneObject* marker = startMarker.get()) marker->setParent(nullptr, true);
-    invoke(&IntroCamera::GameStart, 0.0);
+    invoke(&IntroCamera::endIntro, 0.0);
 }
 
-void IntroCamera::GameStart() {
+void IntroCamera::endIntro() {
     if (SceneObject* marker = startMarker.get()) destroy(marker);
     destroy(&object());
 }

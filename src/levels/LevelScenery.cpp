@@ -9,7 +9,7 @@ void LevelScenery::onFirstFrame() {
     SceneObject* finish = findWithTag("TagMissionCompleted");
     if (const double z = kit::activeLevelRules().finishDistance; finish && z > 0)
         finish->transform().setPosition(Vec3(0, kFinishHeight, z));
-    for (const Ref<SceneObject>& o : GameObj)
+    for (const Ref<SceneObject>& o : scenery)
         if (SceneObject* scenery = o.get()) scenery->setActive(true);
 }
 
