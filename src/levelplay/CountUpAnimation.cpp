@@ -64,7 +64,7 @@ void CountUpAnimation::startCount() {
     if (!numberRead_) readNumber();
     if (shell::SoundSetting::isOn()) {
         const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
-        countingAudioSource = kit ? shell::InterfaceSound::Shared(kit->countingPointsAudioClip, true, true) : nullptr;
+        countingAudioSource = kit ? shell::InterfaceSound::shared(kit->countingPointsAudioClip, true, true) : nullptr;
     }
     actNow = true;
 }

@@ -80,7 +80,7 @@ void ScorePopups::displayScore(int score, double offset) {
     timer = lifeTime;
     if (shell::SoundSetting::isOn()) {
         const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
-        if (kit) nearMissSound = shell::InterfaceSound::Create(object(), kit->nearMissAudioClip, false, true, true);
+        if (kit) nearMissSound = shell::InterfaceSound::create(object(), kit->nearMissAudioClip, false, true, true);
     }
 }
 

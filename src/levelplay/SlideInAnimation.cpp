@@ -50,7 +50,7 @@ void SlideInAnimation::moveOut() {
 void SlideInAnimation::animate() {
     if (shell::SoundSetting::isOn()) {
         const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
-        slidingAudioSource = kit ? shell::InterfaceSound::Shared(kit->labelSlideAudioClip, false, false) : nullptr;
+        slidingAudioSource = kit ? shell::InterfaceSound::shared(kit->labelSlideAudioClip, false, false) : nullptr;
     }
     actNow = true;
 }

@@ -10,7 +10,7 @@ using namespace engine;
 // Found when created; listed for copies and dumps.
 void PictureEffects::describe(Fields& f) { f("directionalLightRT", directionalLightRT); }
 
-void PictureEffects::messages(MessageTable<PictureEffects>& t) { t.on<&PictureEffects::Check>("Check"); }
+void PictureEffects::messages(MessageTable<PictureEffects>& t) { t.on<&PictureEffects::apply>("Check"); }
 
 void PictureEffects::onCreate() {
     // A first run takes the kit's defaults; a stored choice is never overwritten.
@@ -26,10 +26,10 @@ void PictureEffects::onCreate() {
             if (!Prefs::hasKey(d.key)) Prefs::setInt(d.key, d.on ? 1 : 0);
     }
     if (!directionalLightRT) directionalLightRT = find("KX_DirectionalLight_RT");
-    Check();
+    apply();
 }
 
-void PictureEffects::Check() {
+void PictureEffects::apply() {
     if (SceneObject* light = directionalLightRT.get()) {
         const int hq = Prefs::getInt(kHQLights);
         if (hq == 0) light->setActive(false);

@@ -57,7 +57,7 @@ TEST_F(PictureEffectsTest, TheHighQualityLightsSwitchTheRealTimeLight) {
         openScene();
         light->setActive(c.wasActive);
         Prefs::setInt("HQLights", c.stored);
-        effects->Check();
+        effects->apply();
         EXPECT_EQ(light->activeSelf(), c.active);
     }
 }
@@ -84,7 +84,7 @@ TEST_F(PictureEffectsTest, TogglesFlipTheirKeyBetweenOffAndOnOnly) {
         auto& toggle = button<HqLightsToggle>("HQLights", kOwn);
         engine.runFrame();
         Prefs::setInt("HQLights", c.before);
-        toggle.OnClick();
+        toggle.toggle();
         EXPECT_EQ(Prefs::getInt("HQLights"), c.after);
         EXPECT_EQ(colourOf(toggle), c.shows) << "a value that is neither leaves the colour as it was";
         EXPECT_EQ(light->activeSelf(), c.after == 1) << "the light follows only 0 and 1";
