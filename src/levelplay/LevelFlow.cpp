@@ -109,7 +109,7 @@ void LevelFlow::onDisable() {
 }
 
 void LevelFlow::onFirstFrame() {
-    if (ads::AdHub* ads = ads::AdHub::Instance()) ads->bannerView.Hide();
+    if (ads::AdHub* ads = ads::AdHub::instance()) ads->bannerView.hide();
     if (SceneObject* loadings = canvasForLoadings.get()) loadings->setActive(false);
     if (Canvas* hud = gameplayCanvas.get()) hud->setEnabled(true);
     if (SceneObject* screen = loadingScreen.get()) screen->setActive(false);
@@ -204,7 +204,7 @@ Sequence LevelFlow::gameOverSequence(Ref<PlayerHandler> handler) {
 void LevelFlow::togglePause() {
     paused = !paused;
     if (paused) {
-        if (ads::AdHub* ads = ads::AdHub::Instance()) ads->__GamePausedFailedCompleted();
+        if (ads::AdHub* ads = ads::AdHub::instance()) ads->showPauseAd();
         setHudChildrenActive(false);
         gamePaused();
     } else {
@@ -270,9 +270,9 @@ Sequence LevelFlow::loadWhenScreenIsFull(int buildIndex) {
 }
 
 void LevelFlow::hideBanners() {
-    if (ads::AdHub* ads = ads::AdHub::Instance()) {
-        ads->bannerView.Hide();
-        ads->bannerViewMedium.Hide();
+    if (ads::AdHub* ads = ads::AdHub::instance()) {
+        ads->bannerView.hide();
+        ads->bannerViewMedium.hide();
     }
 }
 

@@ -36,10 +36,10 @@ void ReviveOffer::onFirstFrame() {
 
 void ReviveOffer::watchVideo() {
     logLine("RewardedVideoPlay before the video: ", Prefs::getInt(kPlayFlag));
-    if (ads::VideoAdNetwork::IsReady(kPlacement)) {
+    if (ads::VideoAdNetwork::isVideoReady(kPlacement)) {
         // The result may come after the level has gone; it then has no one to tell.
         Ref<ReviveOffer> self(this);
-        ads::VideoAdNetwork::Show(kPlacement, [self](ads::VideoAdNetwork::ShowResult result) {
+        ads::VideoAdNetwork::showVideo(kPlacement, [self](ads::VideoAdNetwork::ShowResult result) {
             if (ReviveOffer* c = self.get()) c->handleVideoResult(result);
         });
         Prefs::setInt(kPlayFlag, 1);

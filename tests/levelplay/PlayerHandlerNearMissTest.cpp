@@ -18,8 +18,8 @@ class NearMiss : public LevelplayTest {};
 class LaneChangeRecorder : public Component {
 public:
     int requests = 0;
-    void ChangeLines() { ++requests; }
-    static void messages(MessageTable<LaneChangeRecorder>& t) { t.on<&LaneChangeRecorder::ChangeLines>("ChangeLines"); }
+    void changeLanes() { ++requests; }
+    static void messages(MessageTable<LaneChangeRecorder>& t) { t.on<&LaneChangeRecorder::changeLanes>("ChangeLines"); }
 };
 
 }  // namespace
