@@ -54,8 +54,8 @@ int ResultTexts::oppositeDirectionMoneyPerSecond() {
 std::string ResultTexts::whole(double value) {
     if (!std::isfinite(value)) return "0";
     // Money and score are the saved game's 32-bit integers; show what they could hold.
-    const double whole = std::floor(value);
-    const long long clamped = whole >= double(INT_MAX) ? INT_MAX : whole <= double(INT_MIN) ? INT_MIN : (long long)whole;
+    const double floored = std::floor(value);
+    const long long clamped = floored >= double(INT_MAX) ? INT_MAX : floored <= double(INT_MIN) ? INT_MIN : (long long)floored;
     return std::to_string(clamped);
 }
 
@@ -69,7 +69,7 @@ std::string ResultTexts::fixed(double value, int decimals) {
 void ResultTexts::show(const PlayerHandler* player) {
     if (SceneObject* body = content.get()) {
         if (!body->activeSelf())
-            if (ads::AdHub* ads = ads::AdHub::Instance()) ads->__GamePausedFailedCompleted();
+            if (ads::AdHub* ads = ads::AdHub::instance()) ads->showPauseAd();
         body->setActive(true);
     }
     SceneObject* reason = find("ReasonOfGameOver");

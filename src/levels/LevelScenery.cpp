@@ -10,7 +10,7 @@ void LevelScenery::onFirstFrame() {
     if (const double z = kit::activeLevelRules().finishDistance; finish && z > 0)
         finish->transform().setPosition(Vec3(0, kFinishHeight, z));
     for (const Ref<SceneObject>& o : scenery)
-        if (SceneObject* scenery = o.get()) scenery->setActive(true);
+        if (SceneObject* part = o.get()) part->setActive(true);
 }
 
 }  // namespace levels
