@@ -27,8 +27,8 @@ std::string formatFloor(double value, int decimals) {
 void CountUpAnimation::describe(Fields& f) {
     f("text", text);
     f("originalText", originalText);
-    f("originalValue", originalValue);
-    f("targetValue", targetValue);
+    f("originalValue", finalValue);
+    f("targetValue", shownValue);
     f("actNow", actNow);
     f("endedAnimation", endedAnimation);
 }
@@ -53,10 +53,10 @@ void CountUpAnimation::readNumber() {
     double value = 0;
     const auto parsed = std::from_chars(begin, end, value);
     // A text that is not a number shows 0 while its row waits and comes back unchanged.
-    originalValue = parsed.ec == std::errc() && std::isfinite(value) ? value : 0;
+    finalValue = parsed.ec == std::errc() && std::isfinite(value) ? value : 0;
     const char* point = std::find(begin, parsed.ptr, '.');
     decimals_ = point == parsed.ptr ? 0 : static_cast<int>(parsed.ptr - point - 1);
-    targetValue = 0;
+    shownValue = 0;
     t->text = "0";
 }
 
@@ -74,9 +74,9 @@ void CountUpAnimation::onFrame() {
     AudioSource* sound = countingAudioSource.get();
     if (sound && !sound->isPlaying()) sound->play();
     const double step = kCountSpeed * Time::unscaledDeltaTime();
-    targetValue = std::min(targetValue + step, std::max(originalValue, targetValue));
-    if (Text* t = text.get()) t->text = formatFloor(targetValue, decimals_);
-    if (originalValue - targetValue <= kEndTolerance) finish();
+    shownValue = std::min(shownValue + step, std::max(finalValue, shownValue));
+    if (Text* t = text.get()) t->text = formatFloor(shownValue, decimals_);
+    if (finalValue - shownValue <= kEndTolerance) finish();
 }
 
 void CountUpAnimation::finish() {

@@ -15,8 +15,8 @@ public:
     /// The text found at creation.
     std::string originalText;
     /// The number to count up to, and the one shown now.
-    double originalValue = 0;
-    double targetValue = 0;
+    double finalValue = 0;
+    double shownValue = 0;
     bool actNow = false;
     bool endedAnimation = false;
     engine::Ref<engine::AudioSource> countingAudioSource;

@@ -57,7 +57,7 @@ int PlayerHandler::minimumSpeedForHighSpeed() const { return kit_->minimumSpeedF
 
 void PlayerHandler::describe(Fields& f) {
     f("carController", carController);
-    f("roadPooling", roadPooling);
+    f("roadPooling", roadPool);
     f("rigid", rigid);
     f("HealthSlider", healthBar);
     f("gameOver", gameOver);
@@ -92,7 +92,7 @@ void PlayerHandler::onCreate() {
         return;
     }
     carController = getComponentInParent<vehicle::CarController>();
-    roadPooling = findObjectOfType<road::RoadPool>();
+    roadPool = findObjectOfType<road::RoadPool>();
     rigid = getComponent<PhysicsBody>();
     // Room for any traffic car's name, so remembering one never allocates while driving.
     currentTrafficCarNameLeft.reserve(64);
@@ -223,7 +223,7 @@ void PlayerHandler::watchHealth() {
 }
 
 void PlayerHandler::recoverToRoad() {
-    if (!compareTag("Player") || !roadPooling) return;
+    if (!compareTag("Player") || !roadPool) return;
     PhysicsBody* body = rigid.get();
     if (!body || body->isKinematic) return;
     if (const kit::RunState* run = kit::RunState::instance(); run && !run->gameStarted) return;

@@ -37,7 +37,7 @@ public:
     /// The car's controller, on this object or a parent.
     engine::Ref<vehicle::CarController> carController;
     /// The scene's road pool; road recovery runs only where there is one.
-    engine::Ref<road::RoadPool> roadPooling;
+    engine::Ref<road::RoadPool> roadPool;
     /// The car's physics body.
     engine::Ref<engine::PhysicsBody> rigid;
     /// The HUD's health bar ("HealthSlider").
