@@ -45,7 +45,7 @@ std::string percentText(double value) {
 
 }  // namespace
 
-// ---- Properties and tables -----------------------------------------------------------------
+// ---- Properties and fields ------------------------------------------------------------------
 
 bool PlayerHandler::gameStarted() const {
     const kit::RunState* run = kit::RunState::instance();
