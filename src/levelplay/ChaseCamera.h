@@ -29,6 +29,7 @@ public:
     enum class CameraMode { Top, TPS, FPS };
 
     // ---- Set by the scene --------------------------------------------------------------
+    /// The field of view the camera eases towards, and that of each view, degrees.
     double targetFieldOfView = 50;
     double topFOV = 48;
     double tpsFOV = 55;
