@@ -43,13 +43,13 @@ void BM_TrafficFrameWith40Cars(benchmark::State& state) {
     for (double x : {-5.25, -1.75, 1.75, 5.25}) {
         engine::SceneObject& lane = engine::createObject("Lane");
         lane.transform().setPosition({x, 0, 0});
-        pool->lines.emplace_back(&lane);
+        pool->laneMarkers.emplace_back(&lane);
     }
     traffic::TrafficTemplate entry;
     entry.trafficCar.path =
         std::filesystem::relative(HIGHWAY_TRAFFIC_FIXTURES "/TrafficCar1", engine.config().contentDir).string();
-    entry.frequence = kCars;
-    pool->trafficCars.push_back(entry);
+    entry.frequency = kCars;
+    pool->carTemplates.push_back(entry);
 
     double z = 0;
     auto frame = [&] {
@@ -68,7 +68,7 @@ void BM_TrafficFrameWith40Cars(benchmark::State& state) {
     }
     const long long allocations = benchsupport::allocationCount.load() - allocationsBefore;
     int active = 0;
-    for (auto& car : pool->_trafficCars) active += car->object().activeSelf() ? 1 : 0;
+    for (auto& car : pool->pooledCars) active += car->object().activeSelf() ? 1 : 0;
     state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["active_cars"] = active;
 }

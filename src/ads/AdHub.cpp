@@ -1,9 +1,9 @@
 #include "ads/AdHub.h"
 
 namespace ads {
-void AdHub::Banner::Hide() const { engine::logLine("AdHub: ", name_, ".Hide(): no ad network is connected yet"); }
+void AdHub::Banner::hide() const { engine::logLine("AdHub: ", name_, ".Hide(): no ad network is connected yet"); }
 
-AdHub* AdHub::Instance() {
+AdHub* AdHub::instance() {
     if (!instance_.get()) {
         AdHub* hub = engine::findObjectOfType<AdHub>();
         if (!hub) return nullptr;
@@ -13,7 +13,7 @@ AdHub* AdHub::Instance() {
     return instance_.get().get();
 }
 
-void AdHub::__GamePausedFailedCompleted() {
+void AdHub::showPauseAd() {
     engine::log("AdHub: __GamePausedFailedCompleted(): no ad network is connected yet");
 }
 

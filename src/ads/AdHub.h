@@ -12,7 +12,7 @@ public:
     class Banner {
     public:
         explicit Banner(const char* name) : name_(name) {}
-        void Hide() const;
+        void hide() const;
 
     private:
         const char* name_;
@@ -25,10 +25,10 @@ public:
 
     /// The shared hub: found in the loaded scene on first use and kept alive across scene
     /// loads from then on; nullptr while no scene has had one.
-    static AdHub* Instance();
+    static AdHub* instance();
 
     /// The ad shown when the game pauses and when a results panel opens.
-    void __GamePausedFailedCompleted();
+    void showPauseAd();
 
 private:
     static inline engine::ClassField<engine::Ref<AdHub>> instance_{};

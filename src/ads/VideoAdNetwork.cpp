@@ -7,13 +7,13 @@ void VideoAdNetwork::connect(VideoAdNetwork* network) { network_ = network; }
 
 VideoAdNetwork* VideoAdNetwork::connected() { return network_.get(); }
 
-bool VideoAdNetwork::IsReady(std::string_view placement) {
+bool VideoAdNetwork::isVideoReady(std::string_view placement) {
     if (VideoAdNetwork* network = connected()) return network->isReady(placement);
     engine::logLine("VideoAdNetwork: no ad network is connected; \"", placement, "\" is not ready");
     return false;
 }
 
-void VideoAdNetwork::Show(std::string_view placement, ResultCallback onResult) {
+void VideoAdNetwork::showVideo(std::string_view placement, ResultCallback onResult) {
     if (VideoAdNetwork* network = connected()) {
         network->show(placement, std::move(onResult));
         return;

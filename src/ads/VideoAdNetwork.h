@@ -31,9 +31,9 @@ public:
     static VideoAdNetwork* connected();
 
     /// The placement has a video ready; false while no network is connected.
-    static bool IsReady(std::string_view placement);
+    static bool isVideoReady(std::string_view placement);
     /// Shows the placement's video; without a network `onResult` gets Failed at once.
-    static void Show(std::string_view placement, ResultCallback onResult);
+    static void showVideo(std::string_view placement, ResultCallback onResult);
 
 private:
     static inline engine::ClassField<VideoAdNetwork*> network_{nullptr};

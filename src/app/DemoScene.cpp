@@ -42,16 +42,16 @@ public:
         f("engineSound", engineSound);
     }
     static void messages(engine::MessageTable<DemoCar>& t) {
-        t.on<&DemoCar::ToggleLights>("ToggleLights");
-        t.onWithArg<&DemoCar::SetCruiseSpeed>("SetCruiseSpeed");
+        t.on<&DemoCar::toggleLights>("ToggleLights");
+        t.onWithArg<&DemoCar::setCruiseSpeed>("SetCruiseSpeed");
     }
 
-    void ToggleLights() {
+    void toggleLights() {
         lightsOn_ = !lightsOn_;
         for (auto& l : headlights)
             if (l) l->setEnabled(lightsOn_);
     }
-    void SetCruiseSpeed(const engine::MessageArg& a) { cruiseSpeed = std::clamp(a.number(), 0.0, maxSpeed); }
+    void setCruiseSpeed(const engine::MessageArg& a) { cruiseSpeed = std::clamp(a.number(), 0.0, maxSpeed); }
 
     void onFirstFrame() override { speed = cruiseSpeed; }
 

@@ -24,13 +24,13 @@ struct RunWatcher {
     std::string reason;
     engine::SubscriptionId died = 0, completed = 0;
     void attach() {
-        died = levelplay::PlayerHandler::OnPlayerDied.subscribe([this](levelplay::PlayerHandler*) {
+        died = levelplay::PlayerHandler::playerDied.subscribe([this](levelplay::PlayerHandler*) {
             if (result == "running") {
                 result = "lost";
-                reason = levelplay::PlayerHandler::ReasonOfGameOver.get();
+                reason = levelplay::PlayerHandler::reasonOfGameOver.get();
             }
         });
-        completed = levelplay::PlayerHandler::OnPlayerMissionCompleted.subscribe([this](levelplay::PlayerHandler*) {
+        completed = levelplay::PlayerHandler::missionCompleted.subscribe([this](levelplay::PlayerHandler*) {
             if (result == "running") result = "won";
         });
     }

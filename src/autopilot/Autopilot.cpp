@@ -38,9 +38,9 @@ void Autopilot::onFirstFrame() {
 
 void Autopilot::gatherTraffic() {
     traffic_.clear();
-    traffic::TrafficPool* pool = traffic::TrafficPool::Instance();
+    traffic::TrafficPool* pool = traffic::TrafficPool::instance();
     if (!pool) return;
-    for (const Ref<traffic::TrafficCar>& ref : pool->_trafficCars) {
+    for (const Ref<traffic::TrafficCar>& ref : pool->pooledCars) {
         traffic::TrafficCar* t = ref.get();
         if (!t || !t->object().activeInHierarchy()) continue;
         Vec3 p = t->transform().position();
@@ -56,10 +56,10 @@ void Autopilot::gatherTraffic() {
         o.vx = velocity.x;
         // A blinking indicator (or a car already turning) announces the lane it moves into.
         using Signal = traffic::TrafficCar::SignalsOn;
-        int to = t->currentLine + (t->signalsOn == Signal::Right ? 1 : t->signalsOn == Signal::Left ? -1 : 0);
-        if (t->signalsOn != Signal::All && to != t->currentLine && to >= 0 &&
-            to < static_cast<int>(pool->lines.size()) && pool->lines[static_cast<size_t>(to)]) {
-            o.toX = pool->lines[static_cast<size_t>(to)]->transform().position().x;
+        int to = t->currentLane + (t->signalsOn == Signal::Right ? 1 : t->signalsOn == Signal::Left ? -1 : 0);
+        if (t->signalsOn != Signal::All && to != t->currentLane && to >= 0 &&
+            to < static_cast<int>(pool->laneMarkers.size()) && pool->laneMarkers[static_cast<size_t>(to)]) {
+            o.toX = pool->laneMarkers[static_cast<size_t>(to)]->transform().position().x;
             o.changingLane = true;
         }
         traffic_.push_back(o);
@@ -155,8 +155,8 @@ void Autopilot::onLateFrame() {
     // The scene's road pool, searched once: a search walks every component of the scene.
     if (!roads_) roads_ = findObjectOfType<road::RoadPool>();
     if (road::RoadPool* roads = roads_.get()) road.minX = -(road.maxX = roads->roadWidth);
-    if (traffic::TrafficPool* pool = traffic::TrafficPool::Instance())
-        for (auto& line : pool->lines)
+    if (traffic::TrafficPool* pool = traffic::TrafficPool::instance())
+        for (auto& line : pool->laneMarkers)
             if (line) road.lanes.push_back(line->transform().position().x);
     std::sort(road.lanes.begin(), road.lanes.end());
     if (!road.lanes.empty()) {

@@ -4,11 +4,12 @@
 // right, nitrous and horn buttons as a player's fingers (or the keyboard) would, so the
 // buttons' ramps shape its driving as they shape a player's. It plans its lane seconds
 // ahead, passes traffic at speed, flashes slow cars out of its lane, and brushes past
-// traffic close on purpose to collect near misses.
+// traffic close on purpose to collect near misses; the decisions are its LanePlanner's.
 // Distances m, speeds m/s unless named km/h.
 
 #include <vector>
 
+#include "autopilot/LanePlanner.h"
 #include "platform/engine.h"
 
 namespace vehicle {
@@ -47,47 +48,15 @@ public:
     /// The on-screen controls it presses: the scene's when not set.
     engine::Ref<vehicle::DrivingControls> controls;
 
-    struct Obstacle {
-        double x, z;          ///< centre, world m
-        double halfWidth;     ///< m
-        double halfLength;    ///< m
-        double speed;         ///< along +z, m/s (negative for oncoming traffic)
-        double vx = 0;        ///< sideways, m/s
-        /// Where a car that signals a lane change is heading, world x; it counts as being
-        /// in both lanes until it is there.
-        double toX = 0;
-        bool changingLane = false;
-    };
-
-    /// Steering, gas, brake and nitrous for one frame, from the car's state and the traffic
-    /// around it; pure, so tests can drive it without a scene.
-    struct Decision {
-        double steer = 0;  ///< -1..1
-        double gas = 0;    ///< 0..1
-        double brake = 0;  ///< 0..1
-        bool nitrous = false;
-        /// Flash the high beam (and sound the horn) at the car ahead: it moves out of the lane.
-        bool horn = false;
-        double targetX = 0;
-        int passing = -1;  ///< index of the obstacle it brushes past on purpose, or -1
-        double targetSpeed = 0;  ///< the speed it aims for, m/s
-        int slowingFor = -1;     ///< index of the obstacle that limits its speed, or -1
-        bool brakingPlan = false;  ///< it brakes to let a gap come by
-    };
-    struct CarState {
-        double x, z;        ///< m
-        double vx, vz;      ///< m/s
-        double yawDegrees;  ///< -180..180, positive to the right
-        double halfWidth;   ///< m
-        double halfLength;  ///< m
-        double topSpeed = 1e9;  ///< the car's top speed, km/h
-        bool nitrousReady = false;  ///< the car has nitrous to give
-    };
-    struct Road {
-        double minX, maxX;  ///< the drivable band, m
-        std::vector<double> lanes;  ///< lane centres, ascending
-    };
-    Decision decide(const CarState& car, const std::vector<Obstacle>& traffic, const Road& road);
+    using Obstacle = LanePlanner::Obstacle;
+    using Decision = LanePlanner::Decision;
+    using CarState = LanePlanner::CarState;
+    using Road = LanePlanner::Road;
+    /// This frame's decision with the autopilot's own cruise speed, passing gap and side of
+    /// the road; see LanePlanner::decide.
+    Decision decide(const CarState& car, const std::vector<Obstacle>& traffic, const Road& road) {
+        return planner_.decide(car, traffic, road, {cruiseSpeed, passingGap, keepRightOfCentre});
+    }
 
     /// The buttons' values now (0..1) and which of them to hold through the next frame.
     struct Buttons {
@@ -104,20 +73,10 @@ public:
 private:
     void gatherTraffic();
     bool findControls();
+    LanePlanner planner_;
     std::vector<Obstacle> traffic_;
-    std::vector<double> queueSpeed_;   // the speed each obstacle is about to drive at
-    std::vector<double> queueTime_;    // when each obstacle closes up on the one ahead, s
     engine::Ref<road::RoadPool> roads_;
     Road road_;                        // kept so a steady frame allocates nothing
-    std::vector<double> laneScratch_;
-    std::vector<double> planScratch_;  // the lane plan's table, steps x lanes
-    std::vector<size_t> nearScratch_;  // the obstacles the plan looks at
-    std::vector<double> earlyScratch_, lateScratch_;  // their places at each step
-    std::vector<double> oursScratch_, oursSpeedScratch_;  // and ours
-    std::vector<std::vector<size_t>> inLaneScratch_, onWayScratch_;  // which of them each check looks at
-    std::vector<size_t> everyoneScratch_;
-    double preferredLane_ = 0;  // the lane it heads for
-    bool lanePicked_ = false;
     bool controlsMissingLogged_ = false;
     double ownTopSpeed_ = 0;      // the car's top speed without a boost, km/h
     bool nitrousSlows_ = false;   // the boost has been seen to lower the top speed

@@ -13,27 +13,27 @@ const std::array<std::string, 13> colorNames = [] {
 }();
 }  // namespace
 
-const HighwaySettings* HighwaySettings::Instance() {
+const HighwaySettings* HighwaySettings::instance() {
     if (!cached.get()) cached = engine::loadRecord<HighwaySettings>("KX_Assets/KX_TarvossProperties");
     return cached.get();
 }
 
 void HighwaySettings::describe(engine::Fields& f) {
     f("usePostProcessingImageEffects", usePostProcessingImageEffects);
-    f("_minimumSpeedForGainScore", _minimumSpeedForGainScore);
-    f("_minimumSpeedForHighSpeed", _minimumSpeedForHighSpeed);
-    f("_minimumCollisionForGameOver", _minimumCollisionForGameOver);
-    for (size_t i = 0; i < _defaultBodyColor.size(); ++i) f(colorNames[i].c_str(), _defaultBodyColor[i]);
-    f("_defaultBloom", _defaultBloom);
-    f("_defaultAO", _defaultAO);
-    f("_defaultBlur", _defaultBlur);
-    f("_defaultHQLights", _defaultHQLights);
-    f("_shakeCamera", _shakeCamera);
-    f("_tiltCamera", _tiltCamera);
-    f("_totalDistanceMoneyMP", _totalDistanceMoneyMP);
-    f("_totalNearMissMoneyMP", _totalNearMissMoneyMP);
-    f("_totalOverspeedMoneyMP", _totalOverspeedMoneyMP);
-    f("_totalOppositeDirectionMP", _totalOppositeDirectionMP);
+    f("_minimumSpeedForGainScore", minimumSpeedForGainScore);
+    f("_minimumSpeedForHighSpeed", minimumSpeedForHighSpeed);
+    f("_minimumCollisionForGameOver", minimumCollisionForGameOver);
+    for (size_t i = 0; i < defaultBodyColor.size(); ++i) f(colorNames[i].c_str(), defaultBodyColor[i]);
+    f("_defaultBloom", defaultBloom);
+    f("_defaultAO", defaultAO);
+    f("_defaultBlur", defaultBlur);
+    f("_defaultHQLights", defaultHQLights);
+    f("_shakeCamera", shakeCamera);
+    f("_tiltCamera", tiltCamera);
+    f("_totalDistanceMoneyMP", distanceMoneyPerKm);
+    f("_totalNearMissMoneyMP", moneyPerNearMiss);
+    f("_totalOverspeedMoneyMP", overspeedMoneyPerSecond);
+    f("_totalOppositeDirectionMP", oppositeDirectionMoneyPerSecond);
     f("attachableSiren", attachableSiren);
     f("explosionEffect", explosionEffect);
     f("mainMenuClips", mainMenuClips);

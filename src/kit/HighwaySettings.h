@@ -16,23 +16,23 @@ class HighwaySettings : public engine::Record {
 public:
     bool usePostProcessingImageEffects = true;
     /// Speed at or above which score accrues, km/h; a near miss needs more than this.
-    int _minimumSpeedForGainScore = 60;
+    int minimumSpeedForGainScore = 60;
     /// Overspeed threshold, km/h; half of it is the opposite-direction threshold.
-    int _minimumSpeedForHighSpeed = 120;
+    int minimumSpeedForHighSpeed = 120;
     /// Impact speed that counts as a crash, m/s.
-    int _minimumCollisionForGameOver = 10;
+    int minimumCollisionForGameOver = 10;
     /// Default body colours of player cars 1 to 13 (index 0 is car 1).
-    std::array<engine::Color, 13> _defaultBodyColor{};
-    bool _defaultBloom = false;
-    bool _defaultAO = false;
-    bool _defaultBlur = false;
-    bool _defaultHQLights = false;
-    bool _shakeCamera = true;
-    bool _tiltCamera = true;
-    int _totalDistanceMoneyMP = 100;    ///< money per km
-    int _totalNearMissMoneyMP = 50;     ///< money per near miss
-    int _totalOverspeedMoneyMP = 10;    ///< money per second at overspeed
-    int _totalOppositeDirectionMP = 20; ///< money per second in the opposite lanes
+    std::array<engine::Color, 13> defaultBodyColor{};
+    bool defaultBloom = false;
+    bool defaultAO = false;
+    bool defaultBlur = false;
+    bool defaultHQLights = false;
+    bool shakeCamera = true;
+    bool tiltCamera = true;
+    int distanceMoneyPerKm = 100;              ///< money per km
+    int moneyPerNearMiss = 50;                 ///< money per near miss
+    int overspeedMoneyPerSecond = 10;          ///< money per second at overspeed
+    int oppositeDirectionMoneyPerSecond = 20;  ///< money per second in the opposite lanes
     engine::TemplateRef attachableSiren;
     engine::TemplateRef explosionEffect;
     std::vector<std::shared_ptr<engine::AudioClip>> mainMenuClips;
@@ -50,7 +50,7 @@ public:
     void describe(engine::Fields& f) override;
 
     /// The loaded record; nullptr when the resource is missing or faulty (the loader logs why).
-    static const HighwaySettings* Instance();
+    static const HighwaySettings* instance();
 };
 
 }  // namespace kit

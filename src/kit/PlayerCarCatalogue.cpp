@@ -1,17 +1,17 @@
 #include "kit/PlayerCarCatalogue.h"
 
 namespace kit {
-const PlayerCarCatalogue* PlayerCarCatalogue::Instance() {
-    if (!instance.get()) instance = engine::loadRecord<PlayerCarCatalogue>("KX_Assets/KX_PlayerCars");
-    return instance.get();
+const PlayerCarCatalogue* PlayerCarCatalogue::instance() {
+    if (!loaded.get()) loaded = engine::loadRecord<PlayerCarCatalogue>("KX_Assets/KX_PlayerCars");
+    return loaded.get();
 }
 
 void PlayerCarCatalogue::describe(engine::Fields& f) {
-    f("bombedVehicleForBombMode", bombedVehicleForBombMode);
+    f("bombedVehicleForBombMode", bombModeCar);
     f("cars", cars);
 }
 
-void PlayerCarCatalogue::Cars::describe(engine::Fields& f) {
+void PlayerCarCatalogue::Car::describe(engine::Fields& f) {
     f("playerCar", playerCar);
     f("maxSpeed", maxSpeed);
     f("maxHandling", maxHandling);

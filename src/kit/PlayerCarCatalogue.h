@@ -10,7 +10,7 @@ namespace kit {
 class PlayerCarCatalogue : public engine::Record {
 public:
     /// One selectable car.
-    struct Cars {
+    struct Car {
         /// A car template: a vehicle controller and a modification applier on its root.
         engine::TemplateRef playerCar;
         /// Shown by the garage's gauges; the game itself does not read them.
@@ -23,16 +23,16 @@ public:
     };
 
     /// The car driven in Bomb mode.
-    engine::TemplateRef bombedVehicleForBombMode;
-    std::vector<Cars> cars;
+    engine::TemplateRef bombModeCar;
+    std::vector<Car> cars;
 
     void describe(engine::Fields& f) override;
 
     /// The catalogue, loaded on first use and kept; nullptr when the resource is missing or
     /// faulty (the loader logs why).
-    static const PlayerCarCatalogue* Instance();
-    /// Where Instance keeps the loaded catalogue.
-    static inline engine::ClassField<const PlayerCarCatalogue*> instance{nullptr};
+    static const PlayerCarCatalogue* instance();
+    /// Where instance() keeps the loaded catalogue.
+    static inline engine::ClassField<const PlayerCarCatalogue*> loaded{nullptr};
 };
 
 }  // namespace kit

@@ -8,7 +8,7 @@ RunState* RunState::instance() {
 }
 
 void RunState::describe(engine::Fields& f) {
-    f("dayOrNight", dayOrNight);
+    f("dayOrNight", lighting);
     f("mode", mode);
     f("gameStarted", gameStarted);
 }

@@ -17,7 +17,7 @@ public:
 
     // ---- Set by the scene --------------------------------------------------------------
     /// Lighting of the level.
-    Lighting dayOrNight = Lighting::Day;
+    Lighting lighting = Lighting::Day;
     /// Game mode; the flow controller replaces it at creation by the mode of the level's number.
     Mode mode = Mode::OneWay;
 
@@ -25,7 +25,8 @@ public:
     /// The car is released and the run is measured.
     bool gameStarted = false;
 
-    /// Set when the police car has stopped the player in level 10.
+    /// Set when the police car has stopped the player; it ends the run where the level has a
+    /// police chase.
     static inline engine::ClassField<bool> policeStoppedPlayer{false};
 
     /// The scene's run state, searched once and cached; nullptr when the scene has none.

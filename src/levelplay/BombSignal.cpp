@@ -15,7 +15,7 @@ void BombSignal::describe(Fields& f) {
 void BombSignal::onCreate() {
     handler_ = getComponentInParent<PlayerHandler>();
     if (const Light* light = bombLight.get()) fullIntensity_ = light->intensity;
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
     if (kit && kit->bombTimerAudioClip)
         beep_ = vehicle::CarAudioSources::NewAudioSource(object(), "Bomb Timer", 5, 20, kBeepVolume,
                                                       kit->bombTimerAudioClip, false, false, false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/LevelRules.h"
 #include "kit/RunState.h"
 #include "levelplay/LevelFlow.h"
 #include "levelplay/PlayerHandler.h"
@@ -31,23 +32,11 @@ bool isFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::
 
 const kit::HighwaySettings& kit() {
     static const kit::HighwaySettings defaults;
-    const kit::HighwaySettings* loaded = kit::HighwaySettings::Instance();
+    const kit::HighwaySettings* loaded = kit::HighwaySettings::instance();
     return loaded ? *loaded : defaults;
 }
 
 }  // namespace
-
-int ChaseCamera::StartingView(int level) {
-    switch (level) {
-        case 1:
-        case 4:
-        case 7:
-        case 8:
-        case 9:
-        case 10: return static_cast<int>(CameraMode::TPS);
-        default: return static_cast<int>(CameraMode::Top);
-    }
-}
 
 void ChaseCamera::describe(Fields& f) {
     f("targetFieldOfView", targetFieldOfView);
@@ -61,44 +50,44 @@ void ChaseCamera::describe(Fields& f) {
     f("KX_CameraPointStart", startMarker);
     f("cameraMode", cameraMode);
     f("audioListener", audioListener);
-    f("cameraSwitchCount", cameraSwitchCount);
-    f("hoodCam", hoodCam);
-    f("tpsCam", tpsCam);
+    f("cameraSwitchCount", requestedView);
+    f("hoodCam", hoodMarker);
+    f("tpsCam", wheelMarker);
     f("playerCar", playerCar);
-    f("playerRigid", playerRigid);
-    f("gameover", gameover);
-    f("cam", cam);
+    f("playerRigid", playerBody);
+    f("gameover", playerCrashed);
+    f("cam", camera);
     f("targetPosition", targetPosition);
     f("pastFollowerPosition", pastFollowerPosition);
     f("pastTargetPosition", pastTargetPosition);
-    f("currentT", currentT);
-    f("oldT", oldT);
+    f("currentT", lastAdvance);
+    f("oldT", lastZ);
     f("speed", speed);
     f("mirrors", mirrors);
 }
 
-void ChaseCamera::messages(MessageTable<ChaseCamera>& t) { t.on<&ChaseCamera::ChangeCamera>("ChangeCamera"); }
+void ChaseCamera::messages(MessageTable<ChaseCamera>& t) { t.on<&ChaseCamera::nextView>("ChangeCamera"); }
 
-void ChaseCamera::ChangeCamera() {
-    cameraSwitchCount += 1;
-    if (cameraSwitchCount > 2) cameraSwitchCount = 0;
+void ChaseCamera::nextView() {
+    requestedView += 1;
+    if (requestedView > 2) requestedView = 0;
 }
 
 // ---- Life cycle ----------------------------------------------------------------------------
 
 void ChaseCamera::onEnable() {
-    spawnedSubscription_ = PlayerHandler::OnPlayerSpawned.subscribe([this](PlayerHandler* p) { OnPlayerSpawned(p); });
-    diedSubscription_ = PlayerHandler::OnPlayerDied.subscribe([this](PlayerHandler* p) { OnPlayerCrashed(p); });
+    spawnedSubscription_ = PlayerHandler::playerSpawned.subscribe([this](PlayerHandler* p) { onPlayerSpawned(p); });
+    diedSubscription_ = PlayerHandler::playerDied.subscribe([this](PlayerHandler* p) { onPlayerCrashed(p); });
 }
 
 void ChaseCamera::onDisable() {
-    PlayerHandler::OnPlayerSpawned.unsubscribe(spawnedSubscription_);
-    PlayerHandler::OnPlayerDied.unsubscribe(diedSubscription_);
+    PlayerHandler::playerSpawned.unsubscribe(spawnedSubscription_);
+    PlayerHandler::playerDied.unsubscribe(diedSubscription_);
 }
 
 void ChaseCamera::onFirstFrame() {
     startMarker = find("KX_CameraPointStart");
-    cam = getComponent<Camera>();
+    camera = getComponent<Camera>();
 
     // The world is heard from beside the car, not from up where the camera flies.
     if (AudioListener* own = getComponent<AudioListener>()) {
@@ -111,34 +100,34 @@ void ChaseCamera::onFirstFrame() {
 
     if (const kit::RunState* run = kit::RunState::instance(); run && run->mode == kit::RunState::Mode::Bomb)
         distance = 10;
-    const int level = Scenes::activeIndex();
-    cameraSwitchCount = StartingView(level);
+    const kit::LevelRules& rules = kit::activeLevelRules();
+    requestedView = static_cast<int>(rules.startsInTpsView ? CameraMode::TPS : CameraMode::Top);
     if (SceneObject* button = find("Change Camera"))
-        if (Image* image = button->getComponent<Image>()) image->setEnabled(ShowsChangeCameraButton(level));
+        if (Image* image = button->getComponent<Image>()) image->setEnabled(rules.showsChangeCameraButton);
 }
 
-void ChaseCamera::OnPlayerSpawned(PlayerHandler* player) {
+void ChaseCamera::onPlayerSpawned(PlayerHandler* player) {
     if (!player) return;
     SceneObject& car = player->object();
     playerCar = &car;
-    playerRigid = car.getComponent<PhysicsBody>();
+    playerBody = car.getComponent<PhysicsBody>();
     // The car's parts may not be active yet while it is being created.
-    hoodCam = car.getComponentInChildren<vehicle::HoodCameraMarker>(true);
-    tpsCam = car.getComponentInChildren<vehicle::WheelCameraMarker>(true);
+    hoodMarker = car.getComponentInChildren<vehicle::HoodCameraMarker>(true);
+    wheelMarker = car.getComponentInChildren<vehicle::WheelCameraMarker>(true);
     if (SceneObject* found = find("Mirrors")) mirrors = found;
 }
 
-void ChaseCamera::OnPlayerCrashed(PlayerHandler*) { gameover = true; }
+void ChaseCamera::onPlayerCrashed(PlayerHandler*) { playerCrashed = true; }
 
 // ---- Every frame and step --------------------------------------------------------------------
 
 void ChaseCamera::onFrame() {
     const vehicle::VehicleSettings* settings = vehicle::VehicleSettings::Instance();
-    if (settings && Input::getKeyDown(settings->changeCameraKB)) ChangeCamera();
+    if (settings && Input::getKeyDown(settings->changeCameraKB)) nextView();
 }
 
 void ChaseCamera::onPhysicsStep() {
-    const PhysicsBody* body = playerRigid.get();
+    const PhysicsBody* body = playerBody.get();
     if (!body || introRunning()) return;
     speed = mathf::lerp(speed, body->velocity().length() * 3.6, 0.5 * Time::deltaTime());
 }
@@ -151,26 +140,26 @@ void ChaseCamera::onLateFrame() {
     if (!car) {
         if (vehicle::CarController* any = findObjectOfType<vehicle::CarController>()) {
             playerCar = &any->object();
-            playerRigid = any->getComponent<PhysicsBody>();
+            playerBody = any->getComponent<PhysicsBody>();
         }
         return;
     }
     PhysicsBody* body = car->getComponent<PhysicsBody>();
-    if (playerRigid.get() != body) playerRigid = body;
-    if (!cam) cam = getComponent<Camera>();
+    if (playerBody.get() != body) playerBody = body;
+    if (!camera) camera = getComponent<Camera>();
 
     Transform& t = transform();
     const double dt = Time::deltaTime();
     if (body && Time::timeSinceLevelLoad() >= kFollowDelay) {
-        if (Camera* c = cam.get()) c->fieldOfView = mathf::lerp(c->fieldOfView, targetFieldOfView, 3 * dt);
-        if (!gameover) {
+        if (Camera* c = camera.get()) c->fieldOfView = mathf::lerp(c->fieldOfView, targetFieldOfView, 3 * dt);
+        if (!playerCrashed) {
             drawView();
-            if (kit()._shakeCamera) targetPosition += Random::insideUnitSphere() * (speed * maxShakeAmount);
+            if (kit().shakeCamera) targetPosition += Random::insideUnitSphere() * (speed * maxShakeAmount);
         } else if (Time::timeScale() >= 1) {
             // Keep the last frame's advance: the camera glides on past the wreck.
-            t.setPosition(t.position() + Vec3(0, 0, std::max(currentT, 0.0)));
+            t.setPosition(t.position() + Vec3(0, 0, std::max(lastAdvance, 0.0)));
         }
-        cameraMode = static_cast<CameraMode>(cameraSwitchCount);
+        cameraMode = static_cast<CameraMode>(requestedView);
     } else {
         t.setPosition(t.position() + Vec3(0, 0, kCreepSpeed * dt));
     }
@@ -180,26 +169,26 @@ void ChaseCamera::onLateFrame() {
         listener->transform().setPosition(Vec3(car->transform().position().x, p.y, p.z));
     pastFollowerPosition = p;
     pastTargetPosition = targetPosition;
-    currentT = p.z - oldT;
-    oldT = p.z;
+    lastAdvance = p.z - lastZ;
+    lastZ = p.z;
 }
 
 void ChaseCamera::drawView() {
     switch (cameraMode) {
         case CameraMode::FPS:
-            if (hoodCam) {
-                FPS();
+            if (hoodMarker) {
+                drawFpsView();
                 setMirrorsActive(true);
             } else {
-                cameraSwitchCount = static_cast<int>(CameraMode::Top);
+                requestedView = static_cast<int>(CameraMode::Top);
             }
             break;
         case CameraMode::TPS:
-            if (tpsCam) TPS();
-            else cameraSwitchCount = static_cast<int>(CameraMode::Top);
+            if (wheelMarker) drawTpsView();
+            else requestedView = static_cast<int>(CameraMode::Top);
             break;
         case CameraMode::Top:
-            TOP();
+            drawTopView();
             setMirrorsActive(false);
             break;
     }
@@ -215,7 +204,7 @@ void ChaseCamera::turnTowards(const Quat& target) {
 
 // ---- The three views ---------------------------------------------------------------------------
 
-void ChaseCamera::TOP() {
+void ChaseCamera::drawTopView() {
     const SceneObject* car = playerCar.get();
     if (introRunning() || !car) return;
     turnTowards(Quat::euler(rotation, 0, 0));
@@ -223,27 +212,27 @@ void ChaseCamera::TOP() {
     // Over the centre line whatever lane the car is in.
     targetPosition = Vec3(0, c.y, c.z) - transform().forward() * distance;
     targetPosition.y = height;
-    transform().setPosition(SmoothApproach(pastFollowerPosition, pastTargetPosition, targetPosition, speed / 10 * ramp()));
+    transform().setPosition(smoothApproach(pastFollowerPosition, pastTargetPosition, targetPosition, speed / 10 * ramp()));
     targetFieldOfView = topFOV;
 }
 
-void ChaseCamera::TPS() {
+void ChaseCamera::drawTpsView() {
     const SceneObject* car = playerCar.get();
-    const vehicle::WheelCameraMarker* marker = tpsCam.get();
+    const vehicle::WheelCameraMarker* marker = wheelMarker.get();
     if (introRunning() || !car || !marker) return;
     turnTowards(Quat::euler(rotation / 4, 0, 0));
     const Vec3 m = marker->transform().position();
     targetPosition = Vec3(car->transform().position().x, m.y, m.z);
-    transform().setPosition(SmoothApproach(pastFollowerPosition, pastTargetPosition, targetPosition, speed / 3 * ramp()));
+    transform().setPosition(smoothApproach(pastFollowerPosition, pastTargetPosition, targetPosition, speed / 3 * ramp()));
     targetFieldOfView = tpsFOV;
 }
 
-void ChaseCamera::FPS() {
-    const vehicle::HoodCameraMarker* marker = hoodCam.get();
+void ChaseCamera::drawFpsView() {
+    const vehicle::HoodCameraMarker* marker = hoodMarker.get();
     if (introRunning() || !marker) return;
     Transform& t = transform();
     turnTowards(Quat::identity());
-    if (const PhysicsBody* body = playerRigid.get(); body && kit()._tiltCamera) {
+    if (const PhysicsBody* body = playerBody.get(); body && kit().tiltCamera) {
         // Yaw and roll into the car's sideways motion.
         const Vec3 v = t.inverseTransformDirection(body->velocity());
         t.setLocalEulerAngles(Vec3(t.localEulerAngles().x, 0.5 * v.x, -0.5 * v.x));
@@ -253,7 +242,7 @@ void ChaseCamera::FPS() {
     targetFieldOfView = fpsFOV;
 }
 
-Vec3 ChaseCamera::SmoothApproach(Vec3 pastPosition, Vec3 pastTarget, Vec3 target, double delta) const {
+Vec3 ChaseCamera::smoothApproach(Vec3 pastPosition, Vec3 pastTarget, Vec3 target, double delta) const {
     const Vec3 current = transform().position();
     const Vec3 zero = Vec3::zero();
     if (Time::timeScale() == 0 || !std::isfinite(delta) || delta == 0) return current;

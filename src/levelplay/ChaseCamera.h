@@ -29,6 +29,7 @@ public:
     enum class CameraMode { Top, TPS, FPS };
 
     // ---- Set by the scene --------------------------------------------------------------
+    /// The field of view the camera eases towards, and that of each view, degrees.
     double targetFieldOfView = 50;
     double topFOV = 48;
     double tpsFOV = 55;
@@ -49,42 +50,40 @@ public:
     /// The sound listener's object, a child of the camera.
     engine::Ref<engine::SceneObject> audioListener;
     /// The requested view, 0 to 2; becomes cameraMode at the end of each frame.
-    int cameraSwitchCount = 0;
-    engine::Ref<vehicle::HoodCameraMarker> hoodCam;
-    engine::Ref<vehicle::WheelCameraMarker> tpsCam;
+    int requestedView = 0;
+    /// Where the FPS and the TPS views sit on the followed car.
+    engine::Ref<vehicle::HoodCameraMarker> hoodMarker;
+    engine::Ref<vehicle::WheelCameraMarker> wheelMarker;
     /// The followed car and its body.
     engine::Ref<engine::SceneObject> playerCar;
-    engine::Ref<engine::PhysicsBody> playerRigid;
+    engine::Ref<engine::PhysicsBody> playerBody;
     /// The player car crashed: the camera drifts on.
-    bool gameover = false;
-    engine::Ref<engine::Camera> cam;
+    bool playerCrashed = false;
+    /// The camera component this moves.
+    engine::Ref<engine::Camera> camera;
+    /// Where the view wants the camera this frame, and last frame's camera and target, m.
     engine::Vec3 targetPosition;
     engine::Vec3 pastFollowerPosition;
     engine::Vec3 pastTargetPosition;
     /// The camera's z advance during the last frame, and its z at the end of it, m.
-    double currentT = 0;
-    double oldT = 0;
+    double lastAdvance = 0;
+    double lastZ = 0;
     /// Smoothed speed of the player car, km/h.
     double speed = 0;
     /// Shown in the FPS view only.
     engine::Ref<engine::SceneObject> mirrors;
 
-    /// The starting view of a level: 1 (TPS) in 1, 4, 7, 8, 9 and 10, else 0 (Top).
-    static int StartingView(int level);
-    /// Only level 12 lets the player switch views with the on-screen button.
-    static bool ShowsChangeCameraButton(int level) { return level == 12; }
-
     /// Next view: Top, TPS, FPS, Top...
-    void ChangeCamera();
-    void TOP();
-    void TPS();
-    void FPS();
+    void nextView();
+    void drawTopView();
+    void drawTpsView();
+    void drawFpsView();
     /// The smoothed camera position heading for `targetPosition`; the current position when
     /// the game is frozen or any input is not a finite number.
-    engine::Vec3 SmoothApproach(engine::Vec3 pastPosition, engine::Vec3 pastTargetPosition, engine::Vec3 targetPosition,
+    engine::Vec3 smoothApproach(engine::Vec3 pastPosition, engine::Vec3 pastTargetPosition, engine::Vec3 targetPosition,
                                 double delta) const;
-    void OnPlayerSpawned(PlayerHandler* player);
-    void OnPlayerCrashed(PlayerHandler* player);
+    void onPlayerSpawned(PlayerHandler* player);
+    void onPlayerCrashed(PlayerHandler* player);
 
     void describe(engine::Fields& f) override;
     static void messages(engine::MessageTable<ChaseCamera>& t);

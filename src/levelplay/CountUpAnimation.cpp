@@ -27,14 +27,14 @@ std::string formatFloor(double value, int decimals) {
 void CountUpAnimation::describe(Fields& f) {
     f("text", text);
     f("originalText", originalText);
-    f("originalValue", originalValue);
-    f("targetValue", targetValue);
+    f("originalValue", finalValue);
+    f("targetValue", shownValue);
     f("actNow", actNow);
     f("endedAnimation", endedAnimation);
 }
 
 void CountUpAnimation::messages(MessageTable<CountUpAnimation>& t) {
-    t.on<&CountUpAnimation::GetNumber>("GetNumber");
+    t.on<&CountUpAnimation::readNumber>("GetNumber");
 }
 
 void CountUpAnimation::onCreate() {
@@ -42,7 +42,7 @@ void CountUpAnimation::onCreate() {
     if (const Text* t = text.get()) originalText = t->text;
 }
 
-void CountUpAnimation::GetNumber() {
+void CountUpAnimation::readNumber() {
     Text* t = text.get();
     // A panel shown again keeps the numbers that have already counted up.
     if (!t || endedAnimation) return;
@@ -53,18 +53,18 @@ void CountUpAnimation::GetNumber() {
     double value = 0;
     const auto parsed = std::from_chars(begin, end, value);
     // A text that is not a number shows 0 while its row waits and comes back unchanged.
-    originalValue = parsed.ec == std::errc() && std::isfinite(value) ? value : 0;
+    finalValue = parsed.ec == std::errc() && std::isfinite(value) ? value : 0;
     const char* point = std::find(begin, parsed.ptr, '.');
     decimals_ = point == parsed.ptr ? 0 : static_cast<int>(parsed.ptr - point - 1);
-    targetValue = 0;
+    shownValue = 0;
     t->text = "0";
 }
 
-void CountUpAnimation::Count() {
-    if (!numberRead_) GetNumber();
+void CountUpAnimation::startCount() {
+    if (!numberRead_) readNumber();
     if (shell::SoundSetting::isOn()) {
-        const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
-        countingAudioSource = kit ? shell::InterfaceSound::Shared(kit->countingPointsAudioClip, true, true) : nullptr;
+        const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
+        countingAudioSource = kit ? shell::InterfaceSound::shared(kit->countingPointsAudioClip, true, true) : nullptr;
     }
     actNow = true;
 }
@@ -74,12 +74,12 @@ void CountUpAnimation::onFrame() {
     AudioSource* sound = countingAudioSource.get();
     if (sound && !sound->isPlaying()) sound->play();
     const double step = kCountSpeed * Time::unscaledDeltaTime();
-    targetValue = std::min(targetValue + step, std::max(originalValue, targetValue));
-    if (Text* t = text.get()) t->text = formatFloor(targetValue, decimals_);
-    if (originalValue - targetValue <= kEndTolerance) Finish();
+    shownValue = std::min(shownValue + step, std::max(finalValue, shownValue));
+    if (Text* t = text.get()) t->text = formatFloor(shownValue, decimals_);
+    if (finalValue - shownValue <= kEndTolerance) finish();
 }
 
-void CountUpAnimation::Finish() {
+void CountUpAnimation::finish() {
     if (AudioSource* sound = countingAudioSource.get()) sound->stop();
     if (Text* t = text.get()) t->text = finalText_;
     if (SlideInAnimation* row = getComponentInParent<SlideInAnimation>()) row->endedAnimation = true;

@@ -15,8 +15,8 @@ public:
     /// The text found at creation.
     std::string originalText;
     /// The number to count up to, and the one shown now.
-    double originalValue = 0;
-    double targetValue = 0;
+    double finalValue = 0;
+    double shownValue = 0;
     bool actNow = false;
     bool endedAnimation = false;
     engine::Ref<engine::AudioSource> countingAudioSource;
@@ -27,9 +27,9 @@ public:
     static constexpr double kEndTolerance = 0.05;
 
     /// Reads the number the panel wrote and shows 0 (the panel broadcasts "GetNumber").
-    void GetNumber();
+    void readNumber();
     /// Starts counting; the row calls it when it has slid in.
-    void Count();
+    void startCount();
 
     void describe(engine::Fields& f) override;
     static void messages(engine::MessageTable<CountUpAnimation>& t);
@@ -37,7 +37,7 @@ public:
     void onFrame() override;
 
 private:
-    void Finish();
+    void finish();
     /// The number as written, kept for the end of the count, and its decimals, so "3.46"
     /// counts as 0.00 ... 3.46 instead of ending on a rounded "3".
     std::string finalText_;

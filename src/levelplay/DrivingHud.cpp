@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/LevelRules.h"
 #include "kit/RunState.h"
 #include "levelplay/PlayerHandler.h"
 #include "vehicle/CarController.h"
@@ -61,7 +62,7 @@ Vec2 placeOf(const Ref<Image>& image) {
 
 }  // namespace
 
-void DrivingHud::FormatTimeLeft(double seconds, char* out, int size) {
+void DrivingHud::formatTimeLeft(double seconds, char* out, int size) {
     // A run can end a frame after the clock passed zero; it never shows a negative time.
     if (!(seconds > 0)) seconds = 0;
     seconds = std::min(seconds, 6.0e6);  // keeps the minutes inside an int
@@ -70,22 +71,12 @@ void DrivingHud::FormatTimeLeft(double seconds, char* out, int size) {
     std::snprintf(out, static_cast<size_t>(size), "%02d:%02d", minutes, secs);
 }
 
-std::optional<double> DrivingHud::DistanceShown(int level, double travelledKm) {
-    switch (level) {
-        case 1: return 6 - travelledKm;
-        case 2:
-        case 3:
-        case 4:
-        case 5: return 10 - travelledKm;
-        case 6:
-        case 7:
-        case 9:
-        case 10: return 15 - travelledKm;
-        case 8:
-        case 11: return 20 - travelledKm;
-        case 12: return travelledKm;  // the endless two-way level counts up
-        default: return std::nullopt;
-    }
+std::optional<double> DrivingHud::distanceShown(int level, double travelledKm) {
+    const kit::LevelRules& rules = kit::levelRules(level);
+    if (!rules.isLevel) return std::nullopt;
+    if (rules.distanceCountsUp) return travelledKm;
+    // The finish distance is whole kilometres, so the division is exact.
+    return rules.finishDistance / 1000 - travelledKm;
 }
 
 void DrivingHud::describe(Fields& f) {
@@ -101,34 +92,34 @@ void DrivingHud::describe(Fields& f) {
 }
 
 void DrivingHud::onCreate() {
-    comboMImage = badgeOf(combo);
-    highSpeedImage = badgeOf(highSpeed);
-    oppositeDirectionImage = badgeOf(oppositeDirection);
-    timeAttackImage = badgeOf(timeLeft);
-    comboDefPos = placeOf(comboMImage);
-    highSpeedDefPos = placeOf(highSpeedImage);
-    oppositeDirectionDefPos = placeOf(oppositeDirectionImage);
+    comboBadge = badgeOf(combo);
+    highSpeedBadge = badgeOf(highSpeed);
+    oppositeDirectionBadge = badgeOf(oppositeDirection);
+    timeAttackBadge = badgeOf(timeLeft);
+    comboPlace = placeOf(comboBadge);
+    highSpeedPlace = placeOf(highSpeedBadge);
+    oppositeDirectionPlace = placeOf(oppositeDirectionBadge);
     bombRect = bombSlider ? bombSlider->getComponent<RectTransform>() : nullptr;
-    bombDefPos = bombRect ? bombRect->anchoredPosition : Vec2{};
-    RestartRefresh();
+    bombPlace = bombRect ? bombRect->anchoredPosition : Vec2{};
+    restartRefresh();
 }
 
 void DrivingHud::onEnable() {
-    spawnedSubscription_ = PlayerHandler::OnPlayerSpawned.subscribe([this](PlayerHandler* p) { player = p; });
-    RestartRefresh();
+    spawnedSubscription_ = PlayerHandler::playerSpawned.subscribe([this](PlayerHandler* p) { player = p; });
+    restartRefresh();
 }
 
 void DrivingHud::onDisable() {
-    PlayerHandler::OnPlayerSpawned.unsubscribe(spawnedSubscription_);
+    PlayerHandler::playerSpawned.unsubscribe(spawnedSubscription_);
     spawnedSubscription_ = 0;
     stopSequence(refresh_);
     refresh_ = 0;
 }
 
-void DrivingHud::RestartRefresh() {
+void DrivingHud::restartRefresh() {
     // Exactly one refresh runs while the HUD is enabled.
     stopSequence(refresh_);
-    refresh_ = startSequence(LateDisplay());
+    refresh_ = startSequence(refreshReadouts());
 }
 
 void DrivingHud::followPlayerVehicle() {
@@ -136,9 +127,9 @@ void DrivingHud::followPlayerVehicle() {
     if (!vehicles || !vehicles->disableUIWhenNoPlayerVehicle) return;
     const vehicle::CarController* car = vehicles->activePlayerVehicle.get();
     if (car && car->isActiveAndEnabled()) {
-        if (displayType != DisplayType::Customization) SetDisplayType(DisplayType::Full);
+        if (displayType != DisplayType::Customization) setDisplayType(DisplayType::Full);
     } else {
-        SetDisplayType(DisplayType::Off);
+        setDisplayType(DisplayType::Off);
     }
 }
 
@@ -148,28 +139,28 @@ void DrivingHud::onFrame() {
     if (!p) return;
     // Game time: the badges stand still while the game is paused.
     const double t = kSlideRate * Time::deltaTime();
-    slide(rectOf(comboMImage), comboDefPos, p->combo < 2 ? -kParkingOffset : 0, t);
-    slide(rectOf(highSpeedImage), highSpeedDefPos, p->highSpeedCurrent <= 0.1 ? kParkingOffset : 0, t);
-    slide(rectOf(oppositeDirectionImage), oppositeDirectionDefPos,
+    slide(rectOf(comboBadge), comboPlace, p->combo < 2 ? -kParkingOffset : 0, t);
+    slide(rectOf(highSpeedBadge), highSpeedPlace, p->highSpeedCurrent <= 0.1 ? kParkingOffset : 0, t);
+    slide(rectOf(oppositeDirectionBadge), oppositeDirectionPlace,
           p->oppositeDirectionCurrent <= 0.1 ? -kParkingOffset : 0, t);
     if (const kit::RunState* run = kit::RunState::instance()) {
-        Image* panel = timeAttackImage.get();
+        Image* panel = timeAttackBadge.get();
         Slider* bomb = bombSlider.get();
         showOnly(panel ? &panel->object() : nullptr, run->mode == kit::RunState::Mode::TimeAttack);
         showOnly(bomb ? &bomb->object() : nullptr, run->mode == kit::RunState::Mode::Bomb);
     }
     // The bomb bar slides in once the bomb is armed.
-    slide(bombRect.get(), bombDefPos, p->bombTriggered ? 0 : -kParkingOffset, t);
+    slide(bombRect.get(), bombPlace, p->bombTriggered ? 0 : -kParkingOffset, t);
 }
 
-Sequence DrivingHud::LateDisplay() {
+Sequence DrivingHud::refreshReadouts() {
     for (;;) {
         co_await WaitSeconds{kRefreshPeriod};
-        if (const PlayerHandler* p = player.get()) WriteReadouts(*p);
+        if (const PlayerHandler* p = player.get()) writeReadouts(*p);
     }
 }
 
-void DrivingHud::WriteReadouts(const PlayerHandler& p) {
+void DrivingHud::writeReadouts(const PlayerHandler& p) {
     // Large enough for any float written without decimals.
     char buf[64];
     const int n = static_cast<int>(sizeof buf);
@@ -177,7 +168,7 @@ void DrivingHud::WriteReadouts(const PlayerHandler& p) {
     setText(score, buf);
     formatFixed(p.speed, 0, buf, n);
     setText(speed, buf);
-    if (std::optional<double> km = DistanceShown(Scenes::activeIndex(), p.distance)) {
+    if (std::optional<double> km = distanceShown(Scenes::activeIndex(), p.distance)) {
         formatFixed(*km, 2, buf, n);
         setText(distance, buf);
     }
@@ -185,7 +176,7 @@ void DrivingHud::WriteReadouts(const PlayerHandler& p) {
     setText(highSpeed, buf);
     formatFixed(p.oppositeDirectionCurrent, 1, buf, n);
     setText(oppositeDirection, buf);
-    FormatTimeLeft(p.timeLeft, buf, n);
+    formatTimeLeft(p.timeLeft, buf, n);
     setText(timeLeft, buf);
     std::snprintf(buf, sizeof buf, "%d", static_cast<int>(p.combo));
     setText(combo, buf);

@@ -34,15 +34,15 @@ public:
 
     // Found at creation: each badge is the nearest image on its text's object or above it,
     // and its place on screen is where it stands at creation (canvas units).
-    engine::Ref<engine::Image> comboMImage;
-    engine::Vec2 comboDefPos;
-    engine::Ref<engine::Image> highSpeedImage;
-    engine::Vec2 highSpeedDefPos;
-    engine::Ref<engine::Image> oppositeDirectionImage;
-    engine::Vec2 oppositeDirectionDefPos;
-    engine::Ref<engine::Image> timeAttackImage;
+    engine::Ref<engine::Image> comboBadge;
+    engine::Vec2 comboPlace;
+    engine::Ref<engine::Image> highSpeedBadge;
+    engine::Vec2 highSpeedPlace;
+    engine::Ref<engine::Image> oppositeDirectionBadge;
+    engine::Vec2 oppositeDirectionPlace;
+    engine::Ref<engine::Image> timeAttackBadge;
     engine::Ref<engine::RectTransform> bombRect;
-    engine::Vec2 bombDefPos;
+    engine::Vec2 bombPlace;
 
     /// How far a hidden badge is parked off its place, canvas units.
     static constexpr double kParkingOffset = 500;
@@ -51,15 +51,15 @@ public:
     /// The readouts are rewritten this often, game seconds.
     static constexpr double kRefreshPeriod = 0.04;
 
-    void SetDisplayType(DisplayType type) { displayType = type; }
+    void setDisplayType(DisplayType type) { displayType = type; }
 
     /// "mm:ss" of a time left in seconds: 119.6 -> "01:59". Negative times show "00:00".
     /// Writes at most `size` bytes including the terminator.
-    static void FormatTimeLeft(double seconds, char* out, int size);
+    static void formatTimeLeft(double seconds, char* out, int size);
     /// What the distance readout shows in a level after `travelledKm`: the way left to the
-    /// finish in levels 1 to 11 (negative past it), the distance itself in level 12, and
+    /// level's finish (negative past it), the distance itself where the level counts up, and
     /// nothing in any other scene (the readout keeps its text).
-    static std::optional<double> DistanceShown(int level, double travelledKm);
+    static std::optional<double> distanceShown(int level, double travelledKm);
 
     void describe(engine::Fields& f) override;
     void onCreate() override;
@@ -70,9 +70,9 @@ public:
 private:
     /// With the vehicle manager's switch on, shown only while a player vehicle drives.
     void followPlayerVehicle();
-    engine::Sequence LateDisplay();
-    void WriteReadouts(const PlayerHandler& p);
-    void RestartRefresh();
+    engine::Sequence refreshReadouts();
+    void writeReadouts(const PlayerHandler& p);
+    void restartRefresh();
 
     engine::SubscriptionId spawnedSubscription_ = 0;
     engine::SequenceId refresh_ = 0;

@@ -7,30 +7,30 @@ namespace levelplay {
 using namespace engine;
 
 void GameOverPanel::messages(MessageTable<GameOverPanel>& t) {
-    t.on<&GameOverPanel::MainMenu>("MainMenu");
-    t.on<&GameOverPanel::RestartGame>("RestartGame");
+    t.on<&GameOverPanel::openMainMenu>("MainMenu");
+    t.on<&GameOverPanel::restartGame>("RestartGame");
 }
 
 void GameOverPanel::onEnable() {
-    diedSubscription_ = PlayerHandler::OnPlayerDied.subscribe(
-        [this](PlayerHandler* player) { startSequence(DisplayResults(player)); });
+    diedSubscription_ = PlayerHandler::playerDied.subscribe(
+        [this](PlayerHandler* player) { startSequence(displayResults(player)); });
 }
 
-void GameOverPanel::onDisable() { PlayerHandler::OnPlayerDied.unsubscribe(diedSubscription_); }
+void GameOverPanel::onDisable() { PlayerHandler::playerDied.unsubscribe(diedSubscription_); }
 
-Sequence GameOverPanel::DisplayResults(Ref<PlayerHandler> player) {
+Sequence GameOverPanel::displayResults(Ref<PlayerHandler> player) {
     // Real time: the game may already be frozen.
     co_await WaitRealSeconds{kResultDelay};
-    texts.Show(player.get());
-    ResultTexts::Animate(object());
+    texts.show(player.get());
+    ResultTexts::animate(object());
 }
 
-void GameOverPanel::MainMenu() {
-    if (LevelFlow* flow = LevelFlow::Instance()) flow->MainMenu();
+void GameOverPanel::openMainMenu() {
+    if (LevelFlow* flow = LevelFlow::instance()) flow->openMainMenu();
 }
 
-void GameOverPanel::RestartGame() {
-    if (LevelFlow* flow = LevelFlow::Instance()) flow->RestartGame();
+void GameOverPanel::restartGame() {
+    if (LevelFlow* flow = LevelFlow::instance()) flow->restartGame();
 }
 
 }  // namespace levelplay

@@ -17,11 +17,11 @@ public:
     static constexpr double kResultDelay = 1.0;
 
     /// Waits, then shows the figures of `player` (the handler that ended the run).
-    engine::Sequence DisplayResults(engine::Ref<PlayerHandler> player);
+    engine::Sequence displayResults(engine::Ref<PlayerHandler> player);
 
     // ---- Button operations -------------------------------------------------------------
-    void MainMenu();
-    void RestartGame();
+    void openMainMenu();
+    void restartGame();
 
     void describe(engine::Fields& f) override { texts.describe(f); }
     static void messages(engine::MessageTable<GameOverPanel>& t);

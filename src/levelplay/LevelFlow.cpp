@@ -7,6 +7,7 @@
 #include "kit/PlayerCarCatalogue.h"
 #include "levelplay/PlayerHandler.h"
 #include "kit/HighwaySettings.h"
+#include "kit/LevelRules.h"
 #include "kit/MainMenuEntry.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
@@ -36,25 +37,15 @@ constexpr double kSilentStart = 0.5;
 
 }  // namespace
 
-LevelFlow* LevelFlow::Instance() {
-    if (!_instance.get()) _instance = Ref<LevelFlow>(findObjectOfType<LevelFlow>());
-    return _instance.get().get();
-}
-
-int LevelFlow::ModeIndexOfLevel(int level) {
-    switch (level) {
-        case 1:
-        case 3:
-        case 9: return static_cast<int>(Mode::TimeAttack);
-        case 12: return static_cast<int>(Mode::TwoWay);
-        default: return static_cast<int>(Mode::OneWay);
-    }
+LevelFlow* LevelFlow::instance() {
+    if (!instance_.get()) instance_ = Ref<LevelFlow>(findObjectOfType<LevelFlow>());
+    return instance_.get().get();
 }
 
 void LevelFlow::describe(Fields& f) {
     f("gameplayCanvas", gameplayCanvas);
-    f("CanvasForLoadings", CanvasForLoadings);
-    f("LoadingScreenNew", LoadingScreenNew);
+    f("CanvasForLoadings", canvasForLoadings);
+    f("LoadingScreenNew", loadingScreen);
     f("spawnLocation", spawnLocation);
     f("player", player);
     f("selectedCarIndex", selectedCarIndex);
@@ -66,10 +57,10 @@ void LevelFlow::describe(Fields& f) {
 }
 
 void LevelFlow::messages(MessageTable<LevelFlow>& t) {
-    t.on<&LevelFlow::Paused>("Paused");
-    t.on<&LevelFlow::MainMenu>("MainMenu");
-    t.on<&LevelFlow::NextMission>("NextMission");
-    t.on<&LevelFlow::RestartGame>("RestartGame");
+    t.on<&LevelFlow::togglePause>("Paused");
+    t.on<&LevelFlow::openMainMenu>("MainMenu");
+    t.on<&LevelFlow::nextMission>("NextMission");
+    t.on<&LevelFlow::restartGame>("RestartGame");
 }
 
 // ---- Level start ----------------------------------------------------------------------
@@ -81,7 +72,7 @@ void LevelFlow::onCreate() {
     AudioListener::setVolume(0);
     shell::SoundSetting::applyToListener();
 
-    const kit::HighwaySettings* settings = kit::HighwaySettings::Instance();
+    const kit::HighwaySettings* settings = kit::HighwaySettings::instance();
     if (settings && !settings->gameplayClips.empty()) {
         const auto& clips = settings->gameplayClips;
         const auto& clip = clips[Random::range(0, static_cast<int>(clips.size()))];
@@ -96,8 +87,9 @@ void LevelFlow::onCreate() {
 
     // A level decides the mode, whatever the menu stored before. Scenes outside the level
     // list (test tracks, tools) keep the mode they set.
-    const bool isLevel = IsLevel(Scenes::activeIndex());
-    if (isLevel) Prefs::setInt("SelectedModeIndex", ModeIndexOfLevel(Scenes::activeIndex()));
+    const kit::LevelRules& rules = kit::activeLevelRules();
+    const bool isLevel = rules.isLevel;
+    if (isLevel) Prefs::setInt("SelectedModeIndex", static_cast<int>(rules.mode));
     selectedCarIndex = Prefs::getInt("SelectedPlayerCarIndex");
     selectedModeIndex = Prefs::getInt("SelectedModeIndex");
     totalPlayedCount = Prefs::getInt("TotalPlayedCount");
@@ -105,37 +97,37 @@ void LevelFlow::onCreate() {
 }
 
 void LevelFlow::onEnable() {
-    spawnedSubscription_ = PlayerHandler::OnPlayerSpawned.subscribe([this](PlayerHandler* p) { OnPlayerSpawned(p); });
-    diedSubscription_ = PlayerHandler::OnPlayerDied.subscribe([this](PlayerHandler* p) { OnPlayerDied(p); });
-    loadedSubscription_ = Scenes::loaded().subscribe([this](int index) { OnSceneLoaded(index); });
+    spawnedSubscription_ = PlayerHandler::playerSpawned.subscribe([this](PlayerHandler* p) { onPlayerSpawned(p); });
+    diedSubscription_ = PlayerHandler::playerDied.subscribe([this](PlayerHandler* p) { onPlayerDied(p); });
+    loadedSubscription_ = Scenes::loaded().subscribe([this](int index) { onSceneLoaded(index); });
 }
 
 void LevelFlow::onDisable() {
-    PlayerHandler::OnPlayerSpawned.unsubscribe(spawnedSubscription_);
-    PlayerHandler::OnPlayerDied.unsubscribe(diedSubscription_);
+    PlayerHandler::playerSpawned.unsubscribe(spawnedSubscription_);
+    PlayerHandler::playerDied.unsubscribe(diedSubscription_);
     Scenes::loaded().unsubscribe(loadedSubscription_);
 }
 
 void LevelFlow::onFirstFrame() {
-    if (ads::AdHub* ads = ads::AdHub::Instance()) ads->bannerView.Hide();
-    if (SceneObject* loadings = CanvasForLoadings.get()) loadings->setActive(false);
+    if (ads::AdHub* ads = ads::AdHub::instance()) ads->bannerView.hide();
+    if (SceneObject* loadings = canvasForLoadings.get()) loadings->setActive(false);
     if (Canvas* hud = gameplayCanvas.get()) hud->setEnabled(true);
-    if (SceneObject* screen = LoadingScreenNew.get()) screen->setActive(false);
+    if (SceneObject* screen = loadingScreen.get()) screen->setActive(false);
 
-    SpawnPlayer();
+    spawnPlayer();
     SceneObject* car = player.get();
-    startSequence(StartHold(car ? car->getComponent<vehicle::CarController>() : nullptr));
+    startSequence(startHold(car ? car->getComponent<vehicle::CarController>() : nullptr));
 }
 
-void LevelFlow::SpawnPlayer() {
-    const kit::PlayerCarCatalogue* catalogue = kit::PlayerCarCatalogue::Instance();
+void LevelFlow::spawnPlayer() {
+    const kit::PlayerCarCatalogue* catalogue = kit::PlayerCarCatalogue::instance();
     TemplateRef vehicle;
     if (!catalogue) {
         log("KX_GamePlayHandler: no car catalogue; the level starts without a player car");
         return;
     }
     if (run_->mode == Mode::Bomb) {
-        vehicle = catalogue->bombedVehicleForBombMode;
+        vehicle = catalogue->bombModeCar;
     } else if (!catalogue->cars.empty()) {
         int index = selectedCarIndex;
         if (index < 0 || index >= static_cast<int>(catalogue->cars.size())) {
@@ -165,20 +157,20 @@ void LevelFlow::SpawnPlayer() {
     PhysicsBody* body = car->rigid.get();
     if (!body) body = car->getComponent<PhysicsBody>();
     if (body) body->setVelocity(Vec3(0, 0, minimumSpeed / 1.75));
-    if (const auto light = run_->dayOrNight; light == kit::RunState::Lighting::Night || light == kit::RunState::Lighting::Rainy) car->lowBeamHeadLightsOn = true;
+    if (const auto light = run_->lighting; light == kit::RunState::Lighting::Night || light == kit::RunState::Lighting::Rainy) car->lowBeamHeadLightsOn = true;
 }
 
-Sequence LevelFlow::StartHold(Ref<vehicle::CarController> car) {
+Sequence LevelFlow::startHold(Ref<vehicle::CarController> car) {
     co_await WaitSeconds{kStartHold};
     vehicle::Vehicles::SetControl(car.get(), true);
     run_->gameStarted = true;
 }
 
-void LevelFlow::OnPlayerSpawned(PlayerHandler* handler) {
+void LevelFlow::onPlayerSpawned(PlayerHandler* handler) {
     run_->gameStarted = false;
     vehicle::CarController* car = handler ? handler->carController.get() : nullptr;
     vehicle::Vehicles::SetControl(car, false);
-    startSequence(StartHold(car));
+    startSequence(startHold(car));
 }
 
 void LevelFlow::onFrame() {
@@ -186,20 +178,20 @@ void LevelFlow::onFrame() {
         AudioListener::setVolume(1);
 }
 
-void LevelFlow::OnSceneLoaded(int) {
+void LevelFlow::onSceneLoaded(int) {
     Time::setTimeScale(1);
     shell::SoundSetting::applyToListener();
 }
 
 // ---- End of a lost run ---------------------------------------------------------------------
 
-void LevelFlow::OnPlayerDied(PlayerHandler* handler) { startSequence(GameOverSequence(handler)); }
+void LevelFlow::onPlayerDied(PlayerHandler* handler) { startSequence(gameOverSequence(handler)); }
 
-Sequence LevelFlow::GameOverSequence(Ref<PlayerHandler> handler) {
+Sequence LevelFlow::gameOverSequence(Ref<PlayerHandler> handler) {
     if (Canvas* hud = gameplayCanvas.get()) hud->setEnabled(false);
     // Real time: the revive offer may already have frozen the game.
     co_await WaitRealSeconds{kGameOverDelay};
-    OnPaused();
+    gamePaused();
     // The last run's score, whether it beat the stored one or not.
     if (PlayerHandler* p = handler.get())
         Prefs::setInt(bestScoreKey(run_->mode), static_cast<int>(std::clamp(p->score, 0.0, double(INT_MAX))));
@@ -209,20 +201,20 @@ Sequence LevelFlow::GameOverSequence(Ref<PlayerHandler> handler) {
 
 // ---- Pause ------------------------------------------------------------------------------
 
-void LevelFlow::Paused() {
+void LevelFlow::togglePause() {
     paused = !paused;
     if (paused) {
-        if (ads::AdHub* ads = ads::AdHub::Instance()) ads->__GamePausedFailedCompleted();
-        SetHudChildrenActive(false);
-        OnPaused();
+        if (ads::AdHub* ads = ads::AdHub::instance()) ads->showPauseAd();
+        setHudChildrenActive(false);
+        gamePaused();
     } else {
-        HideBanners();
-        SetHudChildrenActive(true);
-        OnResumed();
+        hideBanners();
+        setHudChildrenActive(true);
+        gameResumed();
     }
 }
 
-void LevelFlow::SetHudChildrenActive(bool active) {
+void LevelFlow::setHudChildrenActive(bool active) {
     SceneObject* hud = find("KX_GameplayCanvas");
     if (!hud) return;
     const int n = std::min(kPausedHudChildren, hud->childCount());
@@ -231,41 +223,41 @@ void LevelFlow::SetHudChildrenActive(bool active) {
 
 // ---- Leaving the level ---------------------------------------------------------------------
 
-void LevelFlow::MainMenu() {
+void LevelFlow::openMainMenu() {
     kit::MainMenuEntry::panelSelection = 1;
-    Scenes::load(0);
-    HideBanners();
+    Scenes::load(kit::kMainMenuScene);
+    hideBanners();
 }
 
-void LevelFlow::NextMission() {
-    ShowLoadingScreen();
+void LevelFlow::nextMission() {
+    showLoadingScreen();
     // After the last level built so far there is nothing to load: the menu follows instead.
     int next = Scenes::activeIndex() + 1;
     if (!Scenes::exists(next)) {
         logLine("Level ", next, " is not in the game; the main menu follows level ", next - 1);
         kit::MainMenuEntry::panelSelection = 1;
-        next = 0;
+        next = kit::kMainMenuScene;
     }
-    startSequence(LoadWhenScreenIsFull(next));
-    HideBanners();
+    startSequence(loadWhenScreenIsFull(next));
+    hideBanners();
 }
 
-void LevelFlow::RestartGame() {
-    ShowLoadingScreen();
-    startSequence(LoadWhenScreenIsFull(Scenes::activeIndex()));
-    HideBanners();
+void LevelFlow::restartGame() {
+    showLoadingScreen();
+    startSequence(loadWhenScreenIsFull(Scenes::activeIndex()));
+    hideBanners();
 }
 
-void LevelFlow::ShowLoadingScreen() {
-    if (SceneObject* loadings = CanvasForLoadings.get()) loadings->setActive(true);
-    if (SceneObject* screen = LoadingScreenNew.get()) screen->setActive(true);
+void LevelFlow::showLoadingScreen() {
+    if (SceneObject* loadings = canvasForLoadings.get()) loadings->setActive(true);
+    if (SceneObject* screen = loadingScreen.get()) screen->setActive(true);
 }
 
-Sequence LevelFlow::LoadWhenScreenIsFull(int buildIndex) {
+Sequence LevelFlow::loadWhenScreenIsFull(int buildIndex) {
     // Real-time polls: the game is usually frozen behind the results by now.
     for (;;) {
         Image* progress = nullptr;
-        SceneObject* screen = LoadingScreenNew.get();
+        SceneObject* screen = loadingScreen.get();
         if (screen && screen->childCount() > 2) progress = screen->child(2)->getComponent<Image>();
         if (progress && progress->fillAmount() == 1.0f) {
             Scenes::load(buildIndex);
@@ -277,10 +269,10 @@ Sequence LevelFlow::LoadWhenScreenIsFull(int buildIndex) {
     }
 }
 
-void LevelFlow::HideBanners() {
-    if (ads::AdHub* ads = ads::AdHub::Instance()) {
-        ads->bannerView.Hide();
-        ads->bannerViewMedium.Hide();
+void LevelFlow::hideBanners() {
+    if (ads::AdHub* ads = ads::AdHub::instance()) {
+        ads->bannerView.hide();
+        ads->bannerViewMedium.hide();
     }
 }
 

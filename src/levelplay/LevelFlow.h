@@ -28,9 +28,9 @@ public:
     /// The HUD canvas.
     engine::Ref<engine::Canvas> gameplayCanvas;
     /// Container of the loading overlay.
-    engine::Ref<engine::SceneObject> CanvasForLoadings;
+    engine::Ref<engine::SceneObject> canvasForLoadings;
     /// The loading screen; its child 2 carries the progress image.
-    engine::Ref<engine::SceneObject> LoadingScreenNew;
+    engine::Ref<engine::SceneObject> loadingScreen;
     /// Start point of the player car.
     engine::Ref<engine::SceneObject> spawnLocation;
     /// Start speed setting: the car rolls out at minimumSpeed / 1.75 m/s.
@@ -50,9 +50,9 @@ public:
     engine::Ref<engine::AudioSource> gameplaySoundtrack;
 
     /// Raised when the game pauses and when a lost run ends; the pause menu freezes time.
-    static inline engine::Event<> OnPaused;
+    static inline engine::Event<> gamePaused;
     /// Raised when the game resumes.
-    static inline engine::Event<> OnResumed;
+    static inline engine::Event<> gameResumed;
 
     /// Start hold, s of game time.
     static constexpr double kStartHold = 4.0;
@@ -62,21 +62,17 @@ public:
     static constexpr int kPausedHudChildren = 12;
 
     /// The scene's flow controller, searched once and cached; nullptr when the scene has none.
-    static LevelFlow* Instance();
-    /// The mode index of a level: 2 (TimeAttack) for 1, 3 and 9, 1 (TwoWay) for 12, else 0.
-    static int ModeIndexOfLevel(int level);
-    /// Build indices 1 to 12 are the levels; 0 is the main menu.
-    static bool IsLevel(int buildIndex) { return buildIndex >= 1 && buildIndex <= 12; }
+    static LevelFlow* instance();
 
     // ---- Button operations -------------------------------------------------------------
-    /// Toggles pause: hides or shows the HUD's first children and raises OnPaused or OnResumed.
-    void Paused();
+    /// Toggles pause: hides or shows the HUD's first children and raises gamePaused or gameResumed.
+    void togglePause();
     /// Loads the main menu, which then opens its level list.
-    void MainMenu();
+    void openMainMenu();
     /// Shows the loading screen and loads the next level once it is full.
-    void NextMission();
+    void nextMission();
     /// Shows the loading screen and loads this level again once it is full.
-    void RestartGame();
+    void restartGame();
 
     /// The run state beside this controller: mode, lighting and the released car. Made at
     /// creation when the scene gives none.
@@ -91,18 +87,18 @@ public:
     void onFrame() override;
 
 private:
-    void SpawnPlayer();
-    engine::Sequence StartHold(engine::Ref<vehicle::CarController> car);
-    engine::Sequence GameOverSequence(engine::Ref<PlayerHandler> handler);
-    engine::Sequence LoadWhenScreenIsFull(int buildIndex);
-    void OnPlayerSpawned(PlayerHandler* handler);
-    void OnPlayerDied(PlayerHandler* handler);
-    void OnSceneLoaded(int buildIndex);
-    void ShowLoadingScreen();
-    void SetHudChildrenActive(bool active);
-    static void HideBanners();
+    void spawnPlayer();
+    engine::Sequence startHold(engine::Ref<vehicle::CarController> car);
+    engine::Sequence gameOverSequence(engine::Ref<PlayerHandler> handler);
+    engine::Sequence loadWhenScreenIsFull(int buildIndex);
+    void onPlayerSpawned(PlayerHandler* handler);
+    void onPlayerDied(PlayerHandler* handler);
+    void onSceneLoaded(int buildIndex);
+    void showLoadingScreen();
+    void setHudChildrenActive(bool active);
+    static void hideBanners();
 
-    static inline engine::ClassField<engine::Ref<LevelFlow>> _instance{};
+    static inline engine::ClassField<engine::Ref<LevelFlow>> instance_{};
     engine::Ref<kit::RunState> run_;
     engine::SubscriptionId spawnedSubscription_ = 0;
     engine::SubscriptionId diedSubscription_ = 0;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 
+#include "kit/LevelRules.h"
 #include "levelplay/LevelFlow.h"
 #include "levelplay/PlayerHandler.h"
 #include "platform/prefs.h"
@@ -11,48 +12,31 @@
 namespace levelplay {
 using namespace engine;
 
-int MissionCompletePanel::LevelReward(int level) {
-    switch (level) {
-        case 1: return 1000;
-        case 2: return 2000;
-        case 3: return 3000;
-        case 4: return 4000;
-        case 5: return 5000;
-        case 6: return 6000;
-        case 7: return 7000;
-        case 8:
-        case 9: return 8000;
-        case 10:
-        case 11: return 10000;
-        default: return 0;
-    }
-}
-
 void MissionCompletePanel::messages(MessageTable<MissionCompletePanel>& t) {
-    t.on<&MissionCompletePanel::MainMenu>("MainMenu");
-    t.on<&MissionCompletePanel::RestartGame>("RestartGame");
-    t.on<&MissionCompletePanel::NextMission>("NextMission");
+    t.on<&MissionCompletePanel::openMainMenu>("MainMenu");
+    t.on<&MissionCompletePanel::restartGame>("RestartGame");
+    t.on<&MissionCompletePanel::nextMission>("NextMission");
 }
 
 void MissionCompletePanel::onEnable() {
-    completedSubscription_ = PlayerHandler::OnPlayerMissionCompleted.subscribe(
-        [this](PlayerHandler* player) { startSequence(DisplayResults(player)); });
+    completedSubscription_ = PlayerHandler::missionCompleted.subscribe(
+        [this](PlayerHandler* player) { startSequence(displayResults(player)); });
 }
 
 void MissionCompletePanel::onDisable() {
-    PlayerHandler::OnPlayerMissionCompleted.unsubscribe(completedSubscription_);
+    PlayerHandler::missionCompleted.unsubscribe(completedSubscription_);
 }
 
-Sequence MissionCompletePanel::DisplayResults(Ref<PlayerHandler> player) {
+Sequence MissionCompletePanel::displayResults(Ref<PlayerHandler> player) {
     // Real time: the finish freezes the game while this waits.
     co_await WaitRealSeconds{kResultDelay};
-    texts.Show(player.get());
-    PayReward();
-    ResultTexts::Animate(object());
+    texts.show(player.get());
+    payReward();
+    ResultTexts::animate(object());
 }
 
-void MissionCompletePanel::PayReward() {
-    const int reward = LevelReward(Scenes::activeIndex());
+void MissionCompletePanel::payReward() {
+    const int reward = kit::activeLevelRules().levelReward;
     if (Text* t = texts.totalMoney.get()) t->text = std::to_string(reward);
     // A repeated finish report shows the panel again but never pays the level twice.
     if (reward == 0 || rewardPaid_) return;
@@ -62,16 +46,16 @@ void MissionCompletePanel::PayReward() {
     Prefs::setInt("Currency", static_cast<int>(std::min<long long>(money, INT_MAX)));
 }
 
-void MissionCompletePanel::MainMenu() {
-    if (LevelFlow* flow = LevelFlow::Instance()) flow->MainMenu();
+void MissionCompletePanel::openMainMenu() {
+    if (LevelFlow* flow = LevelFlow::instance()) flow->openMainMenu();
 }
 
-void MissionCompletePanel::RestartGame() {
-    if (LevelFlow* flow = LevelFlow::Instance()) flow->RestartGame();
+void MissionCompletePanel::restartGame() {
+    if (LevelFlow* flow = LevelFlow::instance()) flow->restartGame();
 }
 
-void MissionCompletePanel::NextMission() {
-    if (LevelFlow* flow = LevelFlow::Instance()) flow->NextMission();
+void MissionCompletePanel::nextMission() {
+    if (LevelFlow* flow = LevelFlow::instance()) flow->nextMission();
 }
 
 }  // namespace levelplay

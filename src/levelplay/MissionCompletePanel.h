@@ -16,17 +16,13 @@ public:
     /// Delay between the finish and the panel, s of real time.
     static constexpr double kResultDelay = 1.0;
 
-    /// The fixed reward of a level: 1000 per level number up to 8, 8000 in 9, 10000 in 10
-    /// and 11, nothing in the endless level 12 and outside the levels.
-    static int LevelReward(int level);
-
     /// Waits, shows the figures of `player` and pays the level's reward.
-    engine::Sequence DisplayResults(engine::Ref<PlayerHandler> player);
+    engine::Sequence displayResults(engine::Ref<PlayerHandler> player);
 
     // ---- Button operations -------------------------------------------------------------
-    void MainMenu();
-    void RestartGame();
-    void NextMission();
+    void openMainMenu();
+    void restartGame();
+    void nextMission();
 
     void describe(engine::Fields& f) override { texts.describe(f); }
     static void messages(engine::MessageTable<MissionCompletePanel>& t);
@@ -34,7 +30,7 @@ public:
     void onDisable() override;
 
 private:
-    void PayReward();
+    void payReward();
     engine::SubscriptionId completedSubscription_ = 0;
     bool rewardPaid_ = false;
 };

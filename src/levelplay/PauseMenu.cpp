@@ -17,51 +17,51 @@ void PauseMenu::describe(Fields& f) {
     f("pausedMenu", pausedMenu);
     f("pausedButtons", pausedButtons);
     f("optionsMenu", optionsMenu);
-    f("optionsMenu_PP", optionsMenu_PP);
+    f("optionsMenu_PP", optionsMenuWithEffects);
 }
 
 void PauseMenu::messages(MessageTable<PauseMenu>& t) {
-    t.on<&PauseMenu::ResumeGame>("ResumeGame");
-    t.on<&PauseMenu::RestartGame>("RestartGame");
-    t.on<&PauseMenu::MainMenu>("MainMenu");
-    t.onWithArg<&PauseMenu::OptionsMenuMessage>("OptionsMenu");
-    t.on<&PauseMenu::ChangeCamera>("ChangeCamera");
+    t.on<&PauseMenu::resumeGame>("ResumeGame");
+    t.on<&PauseMenu::restartGame>("RestartGame");
+    t.on<&PauseMenu::openMainMenu>("MainMenu");
+    t.onWithArg<&PauseMenu::showOptionsMessage>("OptionsMenu");
+    t.on<&PauseMenu::nextView>("ChangeCamera");
 }
 
 void PauseMenu::onEnable() {
-    pausedSubscription_ = LevelFlow::OnPaused.subscribe([this] { OnPaused(); });
-    resumedSubscription_ = LevelFlow::OnResumed.subscribe([this] { OnResumed(); });
-    focusSubscription_ = Window::focusChanged().subscribe([this](bool focused) { OnFocusChanged(focused); });
+    pausedSubscription_ = LevelFlow::gamePaused.subscribe([this] { onGamePaused(); });
+    resumedSubscription_ = LevelFlow::gameResumed.subscribe([this] { onGameResumed(); });
+    focusSubscription_ = Window::focusChanged().subscribe([this](bool focused) { onFocusChanged(focused); });
 }
 
 void PauseMenu::onDisable() {
-    LevelFlow::OnPaused.unsubscribe(pausedSubscription_);
-    LevelFlow::OnResumed.unsubscribe(resumedSubscription_);
+    LevelFlow::gamePaused.unsubscribe(pausedSubscription_);
+    LevelFlow::gameResumed.unsubscribe(resumedSubscription_);
     Window::focusChanged().unsubscribe(focusSubscription_);
 }
 
-void PauseMenu::SetActive(const Ref<SceneObject>& object, bool active) {
+void PauseMenu::setShown(const Ref<SceneObject>& object, bool active) {
     if (SceneObject* o = object.get()) o->setActive(active);
 }
 
-void PauseMenu::OnPaused() {
-    SetActive(pausedMenu, true);
-    SetActive(pausedButtons, true);
+void PauseMenu::onGamePaused() {
+    setShown(pausedMenu, true);
+    setShown(pausedButtons, true);
     // Silence the world whatever the setting; the menu's own sounds ignore the pause.
     AudioListener::setPause(true);
     Time::setTimeScale(0);
 }
 
-void PauseMenu::OnResumed() {
-    SetActive(pausedMenu, false);
-    SetActive(pausedButtons, false);
+void PauseMenu::onGameResumed() {
+    setShown(pausedMenu, false);
+    setShown(pausedButtons, false);
     shell::SoundSetting::applyToListener();
     Time::setTimeScale(1);
 }
 
-void PauseMenu::OnFocusChanged(bool focused) {
+void PauseMenu::onFocusChanged(bool focused) {
     if (focused) return;
-    LevelFlow* flow = LevelFlow::Instance();
+    LevelFlow* flow = LevelFlow::instance();
     if (!flow || flow->paused) return;
     // Only a run that is going on: not before the car exists, not after it ended, and not
     // while something else holds the game frozen (the revive offer, a won run's results),
@@ -69,34 +69,34 @@ void PauseMenu::OnFocusChanged(bool focused) {
     SceneObject* car = flow->player.get();
     const PlayerHandler* run = car ? car->getComponent<PlayerHandler>() : nullptr;
     if (!run || run->gameOver || Time::timeScale() == 0) return;
-    flow->Paused();
+    flow->togglePause();
 }
 
-void PauseMenu::ResumeGame() {
-    if (LevelFlow* flow = LevelFlow::Instance()) flow->Paused();
+void PauseMenu::resumeGame() {
+    if (LevelFlow* flow = LevelFlow::instance()) flow->togglePause();
 }
 
-void PauseMenu::RestartGame() {
-    if (LevelFlow* flow = LevelFlow::Instance()) flow->RestartGame();
+void PauseMenu::restartGame() {
+    if (LevelFlow* flow = LevelFlow::instance()) flow->restartGame();
 }
 
-void PauseMenu::MainMenu() {
+void PauseMenu::openMainMenu() {
     kit::MainMenuEntry::panelSelection = 1;
-    if (LevelFlow* flow = LevelFlow::Instance()) flow->MainMenu();
+    if (LevelFlow* flow = LevelFlow::instance()) flow->openMainMenu();
 }
 
-void PauseMenu::OptionsMenu(bool open) {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+void PauseMenu::showOptions(bool open) {
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
     const bool imageEffects = kit ? kit->usePostProcessingImageEffects : true;
-    SetActive(optionsMenu, !imageEffects && open);
-    SetActive(optionsMenu_PP, imageEffects && open);
-    SetActive(pausedButtons, !open);
+    setShown(optionsMenu, !imageEffects && open);
+    setShown(optionsMenuWithEffects, imageEffects && open);
+    setShown(pausedButtons, !open);
 }
 
-void PauseMenu::ChangeCamera() {
+void PauseMenu::nextView() {
     ChaseCamera* camera = findObjectOfType<ChaseCamera>();
     if (!camera) return;
-    camera->cameraSwitchCount = camera->cameraSwitchCount >= 2 ? 0 : camera->cameraSwitchCount + 1;
+    camera->requestedView = camera->requestedView >= 2 ? 0 : camera->requestedView + 1;
 }
 
 }  // namespace levelplay

@@ -15,18 +15,18 @@ public:
     engine::Ref<engine::SceneObject> pausedButtons;
     /// The options page, and the one used while image effects are enabled.
     engine::Ref<engine::SceneObject> optionsMenu;
-    engine::Ref<engine::SceneObject> optionsMenu_PP;
+    engine::Ref<engine::SceneObject> optionsMenuWithEffects;
 
     // ---- Button operations -------------------------------------------------------------
     /// The resume button: toggles the flow controller's pause (pressed while paused).
-    void ResumeGame();
-    void RestartGame();
+    void resumeGame();
+    void restartGame();
     /// Back to the main menu, which opens its level list.
-    void MainMenu();
+    void openMainMenu();
     /// Opens (true) or closes the options page in place of the pause buttons.
-    void OptionsMenu(bool open);
+    void showOptions(bool open);
     /// The chase camera's next view: three views, then the first again.
-    void ChangeCamera();
+    void nextView();
 
     void describe(engine::Fields& f) override;
     static void messages(engine::MessageTable<PauseMenu>& t);
@@ -34,11 +34,11 @@ public:
     void onDisable() override;
 
 private:
-    void OnPaused();
-    void OnResumed();
-    void OnFocusChanged(bool focused);
-    void OptionsMenuMessage(const engine::MessageArg& open) { OptionsMenu(open.number() != 0); }
-    static void SetActive(const engine::Ref<engine::SceneObject>& object, bool active);
+    void onGamePaused();
+    void onGameResumed();
+    void onFocusChanged(bool focused);
+    void showOptionsMessage(const engine::MessageArg& open) { showOptions(open.number() != 0); }
+    static void setShown(const engine::Ref<engine::SceneObject>& object, bool active);
 
     engine::SubscriptionId pausedSubscription_ = 0;
     engine::SubscriptionId resumedSubscription_ = 0;

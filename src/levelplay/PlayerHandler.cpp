@@ -1,11 +1,13 @@
-// Life cycle, the per-frame measuring, the bomb, the health watch and the end of a run.
-
 #include "levelplay/PlayerHandler.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "levelplay/LevelFlow.h"
 #include "kit/HighwaySettings.h"
+#include "kit/LevelRules.h"
 #include "kit/RunState.h"
 #include "platform/audio.h"
 #include "platform/prefs.h"
@@ -25,7 +27,14 @@ const kit::HighwaySettings& defaultKit() {
     return defaults;
 }
 
-bool isHealthLevel(int level) { return level == 5 || level == 6 || level == 9; }
+/// Below this the car counts as stopped, km/h.
+constexpr double kStoppedSpeed = 5;
+/// Farther than this from the centre line or above the road the car counts as lost, m.
+constexpr double kRoadLimit = 10;
+/// Where and how fast a recovered car goes on: ahead along the centre line, m and m/s.
+constexpr double kRecoveryAhead = 10;
+constexpr double kRecoveryHeight = 2;
+constexpr double kRecoverySpeed = 20;
 
 /// A number as the health bar's label shows it: "100", "37.5".
 std::string percentText(double value) {
@@ -36,42 +45,21 @@ std::string percentText(double value) {
 
 }  // namespace
 
-// ---- Properties and tables -----------------------------------------------------------------
+// ---- Properties and fields ------------------------------------------------------------------
 
 bool PlayerHandler::gameStarted() const {
     const kit::RunState* run = kit::RunState::instance();
     return run && run->gameStarted;
 }
 
-int PlayerHandler::minimumSpeedForGainScore() const { return kit_->_minimumSpeedForGainScore; }
-int PlayerHandler::minimumSpeedForHighSpeed() const { return kit_->_minimumSpeedForHighSpeed; }
-
-int PlayerHandler::NearMissReward(int level) {
-    switch (level) {
-        case 1: return 100;
-        case 5:
-        case 6:
-        case 9:
-        case 10:
-        case 12: return 200;
-        default: return 0;
-    }
-}
-
-double PlayerHandler::TimeLimit(int level) {
-    switch (level) {
-        case 1: return 211;
-        case 3: return 360;
-        case 9: return 480;
-        default: return 0;
-    }
-}
+int PlayerHandler::minimumSpeedForGainScore() const { return kit_->minimumSpeedForGainScore; }
+int PlayerHandler::minimumSpeedForHighSpeed() const { return kit_->minimumSpeedForHighSpeed; }
 
 void PlayerHandler::describe(Fields& f) {
     f("carController", carController);
-    f("roadPooling", roadPooling);
+    f("roadPooling", roadPool);
     f("rigid", rigid);
-    f("HealthSlider", HealthSlider);
+    f("HealthSlider", healthBar);
     f("gameOver", gameOver);
     f("score", score);
     f("timeLeft", timeLeft);
@@ -90,13 +78,13 @@ void PlayerHandler::describe(Fields& f) {
     f("comboTime", comboTime);
     f("bombTriggered", bombTriggered);
     f("bombHealth", bombHealth);
-    f("RoughTruck", RoughTruck);
+    f("RoughTruck", rescueTruck);
 }
 
 // ---- Life cycle ------------------------------------------------------------------------------
 
 void PlayerHandler::onCreate() {
-    kit_ = kit::HighwaySettings::Instance();
+    kit_ = kit::HighwaySettings::instance();
     if (!kit_) kit_ = &defaultKit();
     // The garage shows the same templates without a driving HUD: there the car stays passive.
     if (!findObjectOfType<DrivingHud>()) {
@@ -104,7 +92,7 @@ void PlayerHandler::onCreate() {
         return;
     }
     carController = getComponentInParent<vehicle::CarController>();
-    roadPooling = findObjectOfType<road::RoadPool>();
+    roadPool = findObjectOfType<road::RoadPool>();
     rigid = getComponent<PhysicsBody>();
     // Room for any traffic car's name, so remembering one never allocates while driving.
     currentTrafficCarNameLeft.reserve(64);
@@ -113,27 +101,27 @@ void PlayerHandler::onCreate() {
 
 void PlayerHandler::onEnable() {
     if (!compareTag("Player")) return;
-    OnPlayerSpawned(this);
+    playerSpawned(this);
     vehicle::CarController* car = carController.get();
     if (car && !car->engineRunning) car->startSequence(car->StartEngineDelayed());
 }
 
 void PlayerHandler::onFirstFrame() {
-    nearpassforachivements = 0;
-    stuntsforachievements = 0;
-    stuntcounter = 0;
-    crashOneTime = false;
-    CarCrash = false;
+    nearMissesForAchievements = 0;
+    stuntsForAchievements = 0;
+    stuntCount = 0;
+    crashedOnce = false;
+    carCrashed = false;
     Time::setTimeScale(1);
     if (vehicle::CarController* car = carController.get()) car->useDamage = false;
 
-    const int level = Scenes::activeIndex();
-    if (const double limit = TimeLimit(level); limit > 0) timeLeft = limit;
-    if (LevelFlow::IsLevel(level)) Prefs::setInt("SelectedModeIndex", LevelFlow::ModeIndexOfLevel(level));
+    const kit::LevelRules& rules = kit::activeLevelRules();
+    if (rules.timeLimit > 0) timeLeft = rules.timeLimit;
+    if (rules.isLevel) Prefs::setInt("SelectedModeIndex", static_cast<int>(rules.mode));
 
-    HealthSlider = find("HealthSlider");
-    if (SceneObject* bar = HealthSlider.get()) {
-        if (!isHealthLevel(level)) {
+    healthBar = find("HealthSlider");
+    if (SceneObject* bar = healthBar.get()) {
+        if (!rules.hasHealthBar) {
             bar->setActive(false);
         } else if (bar->childCount() > 4) {
             const Slider* slider = bar->getComponent<Slider>();
@@ -144,17 +132,16 @@ void PlayerHandler::onFirstFrame() {
 }
 
 void PlayerHandler::onFrame() {
-    const int level = Scenes::activeIndex();
-    if (kit::RunState::policeStoppedPlayer && level == 10 && !gameOver && compareTag("Player")) {
-        ReasonOfGameOver = "Police chased your car";
-        HideObject("KX_MissionComp Canvas");
-        OnGameOver();
+    if (kit::RunState::policeStoppedPlayer && kit::activeLevelRules().policeChase && !gameOver && compareTag("Player")) {
+        reasonOfGameOver = "Police chased your car";
+        hideObject("KX_MissionComp Canvas");
+        loseRun();
     }
     if (gameOver || !gameStarted() || !compareTag("Player")) return;
-    Measure(Time::deltaTime());
+    measure(Time::deltaTime());
 }
 
-void PlayerHandler::Measure(double dt) {
+void PlayerHandler::measure(double dt) {
     const vehicle::CarController* car = carController.get();
     speed = car ? car->speed : 0;
 
@@ -186,18 +173,18 @@ void PlayerHandler::Measure(double dt) {
         timeLeft -= dt;
         if (timeLeft < 0) {
             timeLeft = 0;
-            ReasonOfGameOver = " Time Over";
-            OnGameOver();
+            reasonOfGameOver = " Time Over";
+            loseRun();
         }
     }
 
     comboTime += dt;
-    if (mode == Mode::Bomb) UpdateBomb(dt);
+    if (mode == Mode::Bomb) updateBomb(dt);
     if (comboTime >= kComboTimeout) combo = 0;
-    CheckStatus();
+    recoverToRoad();
 }
 
-void PlayerHandler::UpdateBomb(double dt) {
+void PlayerHandler::updateBomb(double dt) {
     if (speed > kBombSpeed) {
         // The first fast frame only arms it.
         if (!bombTriggered) bombTriggered = true;
@@ -211,35 +198,66 @@ void PlayerHandler::UpdateBomb(double dt) {
     if (!kit_->explosionEffect.empty())
         instantiate(kit_->explosionEffect, transform().position(), transform().rotation());
     if (PhysicsBody* body = rigid.get()) body->isKinematic = true;
-    OnGameOver();
+    loseRun();
 }
 
 void PlayerHandler::onPhysicsStep() {
     if (!compareTag("Player") || gameOver || !gameStarted()) return;
-    const int level = Scenes::activeIndex();
-    // Level 4 has its own pass rule, the knockout race.
-    if (level != 4) CheckNearMiss();
-    else KnockOutRace();
-    if (isHealthLevel(level)) WatchHealth();
+    const kit::LevelRules& rules = kit::activeLevelRules();
+    // The knockout race has its own pass rule.
+    if (rules.passRule != kit::LevelRules::PassRule::Knockout) passDetector_.checkNearMisses();
+    else passDetector_.checkOvertakes();
+    if (rules.hasHealthBar) watchHealth();
 }
 
-void PlayerHandler::WatchHealth() {
+void PlayerHandler::watchHealth() {
     // Every physics step: the bar found by name is kept while it stays shown.
-    SceneObject* bar = HealthSlider.get();
-    if (!bar || !bar->activeInHierarchy() || bar->name() != "HealthSlider") HealthSlider = bar = find("HealthSlider");
+    SceneObject* bar = healthBar.get();
+    if (!bar || !bar->activeInHierarchy() || bar->name() != "HealthSlider") healthBar = bar = find("HealthSlider");
     const Slider* slider = bar ? bar->getComponent<Slider>() : nullptr;
     if (!slider || slider->value() > 0) return;
-    ReasonOfGameOver = "Car Health is Empty. You Loose the Race";
-    HideObject("KX_MissionComp Canvas");
-    OnGameOver();
+    reasonOfGameOver = "Car Health is Empty. You Loose the Race";
+    hideObject("KX_MissionComp Canvas");
+    loseRun();
     log("Car Health is Empty Mission Failed");
+}
+
+void PlayerHandler::recoverToRoad() {
+    if (!compareTag("Player") || !roadPool) return;
+    PhysicsBody* body = rigid.get();
+    if (!body || body->isKinematic) return;
+    if (const kit::RunState* run = kit::RunState::instance(); run && !run->gameStarted) return;
+
+    const Vec3 p = transform().position();
+    if (speed >= kStoppedSpeed && std::fabs(p.x) <= kRoadLimit && std::fabs(p.y) <= kRoadLimit) return;
+    // A running car cannot stand still or wander off: it goes on along the centre line.
+    transform().setPositionAndRotation(Vec3(0, kRecoveryHeight, p.z + kRecoveryAhead), Quat::identity());
+    body->setAngularVelocity(Vec3{});
+    body->setVelocity(Vec3(0, 0, kRecoverySpeed));
+}
+
+// ---- Triggers, contacts and scheduled calls -------------------------------------------------------
+
+void PlayerHandler::onTriggerEnter(Collider& other) { missionRules_.triggerEntered(other); }
+
+void PlayerHandler::onContactEnter(const Contact& contact) { missionRules_.contactEntered(contact); }
+
+void PlayerHandler::leaveTruck() { missionRules_.leaveTruck(); }
+
+void PlayerHandler::hideHealthPopup() { missionRules_.hideHealthPopup(); }
+
+void PlayerHandler::declineRevive() { missionRules_.declineRevive(); }
+
+void PlayerHandler::addCurrency(int amount) {
+    const long long sum = static_cast<long long>(Prefs::getInt("Currency")) + amount;
+    Prefs::setInt("Currency", static_cast<int32_t>(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
 }
 
 // ---- End of the run ----------------------------------------------------------------------------
 
-void PlayerHandler::OnGameOver() {
-    OnPlayerDied(this);
-    PushHudOffScreen();
+void PlayerHandler::loseRun() {
+    playerDied(this);
+    pushHudOffScreen();
     gameOver = true;
     if (vehicle::CarController* car = carController.get()) {
         car->canControl = false;
@@ -247,30 +265,30 @@ void PlayerHandler::OnGameOver() {
     }
 }
 
-void PlayerHandler::OnMissionComplete() {
-    OnPlayerMissionCompleted(this);
+void PlayerHandler::completeMission() {
+    missionCompleted(this);
     gameOver = true;
     if (vehicle::CarController* car = carController.get()) {
         car->canControl = false;
         car->engineRunning = false;
     }
-    PushHudOffScreen();
-    for (const std::string& key : CompletionKeys(Scenes::activeIndex())) Prefs::setInt(key, 1);
-    invoke(&PlayerHandler::ZeroScale, 1.0);
+    pushHudOffScreen();
+    for (const std::string& key : MissionRules::completionKeys(Scenes::activeIndex())) Prefs::setInt(key, 1);
+    invoke(&PlayerHandler::freezeGame, 1.0);
 }
 
-void PlayerHandler::ZeroScale() {
+void PlayerHandler::freezeGame() {
     Time::setTimeScale(0);
     AudioListener::setPause(true);
 }
 
-void PlayerHandler::PushHudOffScreen() {
+void PlayerHandler::pushHudOffScreen() {
     // A one-by-one reference resolution blows every HUD element off the screen.
     SceneObject* hud = find("KX_GameplayCanvas");
     if (CanvasScaler* scaler = hud ? hud->getComponent<CanvasScaler>() : nullptr) scaler->referenceResolution = {1, 1};
 }
 
-void PlayerHandler::HideObject(const char* name) {
+void PlayerHandler::hideObject(const char* name) {
     if (SceneObject* o = find(name)) o->setActive(false);
 }
 

@@ -6,15 +6,14 @@
 // controller, the results panels, the HUD and the cameras.
 //
 // Speeds km/h (the controller's), distance km, positions m, times game seconds, money as
-// the saved game's 32-bit integer. The work is split by concern: life cycle, measuring and
-// the end of a run here; near misses and road recovery in PlayerHandler_Checks.cpp; the
-// mission rules (finish lines, stunts, health hits, crashes, the knockout race, the truck and
-// what a won level saves) in PlayerHandler_Missions.cpp.
+// the saved game's 32-bit integer. The handler keeps the run's life cycle, its measuring,
+// road recovery and its end; what triggers and contacts mean for the run is its
+// MissionRules, and the traffic it passes is watched by its PassDetector.
 
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "levelplay/MissionRules.h"
+#include "levelplay/PassDetector.h"
 #include "levelplay/ScorePopups.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -38,19 +37,22 @@ public:
     /// The car's controller, on this object or a parent.
     engine::Ref<vehicle::CarController> carController;
     /// The scene's road pool; road recovery runs only where there is one.
-    engine::Ref<road::RoadPool> roadPooling;
+    engine::Ref<road::RoadPool> roadPool;
+    /// The car's physics body.
     engine::Ref<engine::PhysicsBody> rigid;
     /// The HUD's health bar ("HealthSlider").
-    engine::Ref<engine::SceneObject> HealthSlider;
+    engine::Ref<engine::SceneObject> healthBar;
 
     // ---- The run ---------------------------------------------------------------------
     /// The run has ended, lost or won.
     bool gameOver = false;
+    /// Points of the run.
     double score = 0;
     /// s left in TimeAttack mode.
     double timeLeft = 100;
     /// Near misses in the current chain.
     int combo = 0;
+    /// The longest chain of the run.
     int maxCombo = 0;
     /// km/h, copied from the controller every measuring frame.
     double speed = 0;
@@ -67,6 +69,7 @@ public:
     /// Root name of the traffic car beside the car on each side; empty for none.
     std::string currentTrafficCarNameLeft;
     std::string currentTrafficCarNameRight;
+    /// Near misses and overtakes of the run.
     int nearMisses = 0;
     /// s since the last near miss.
     double comboTime = 0;
@@ -75,48 +78,37 @@ public:
     /// 0..100 (Bomb mode).
     double bombHealth = 100;
     /// The rescue truck the car was loaded into.
-    engine::Ref<engine::SceneObject> RoughTruck;
+    engine::Ref<engine::SceneObject> rescueTruck;
 
     // ---- Class-wide ------------------------------------------------------------------------
     /// Raised when the handler of a car tagged "Player" is enabled.
-    static inline engine::Event<PlayerHandler*> OnPlayerSpawned;
+    static inline engine::Event<PlayerHandler*> playerSpawned;
     /// Every near miss, overtake and stunt, with the money paid and the side of the popup.
-    static inline engine::Event<PlayerHandler*, int, Side> OnNearMiss;
+    static inline engine::Event<PlayerHandler*, int, Side> nearMiss;
     /// First step of a lost run's end.
-    static inline engine::Event<PlayerHandler*> OnPlayerDied;
+    static inline engine::Event<PlayerHandler*> playerDied;
     /// First step of a won run's end.
-    static inline engine::Event<PlayerHandler*> OnPlayerMissionCompleted;
-    /// Rewarded near misses of the run.
-    static inline engine::ClassField<int> nearpassforachivements{0};
-    static inline engine::ClassField<int> stuntsforachievements{0};
-    static inline engine::ClassField<bool> crashOneTime{false};
-    static inline engine::ClassField<int> stuntcounter{0};
-    static inline engine::ClassField<bool> CarCrash{false};
+    static inline engine::Event<PlayerHandler*> missionCompleted;
+    /// Rewarded near misses and paid stunts since the run started or the last crash; a
+    /// hundred of either earns an achievement.
+    static inline engine::ClassField<int> nearMissesForAchievements{0};
+    static inline engine::ClassField<int> stuntsForAchievements{0};
+    /// A crash into traffic has stopped this run (the revive was offered).
+    static inline engine::ClassField<bool> crashedOnce{false};
+    /// Stunts counted towards the finish where a level asks for them.
+    static inline engine::ClassField<int> stuntCount{0};
+    /// The car is crashed and the game frozen behind the revive offer.
+    static inline engine::ClassField<bool> carCrashed{false};
     /// The sentence the results panel shows; set before the run is ended.
-    static inline engine::ClassField<std::string> ReasonOfGameOver{""};
+    static inline engine::ClassField<std::string> reasonOfGameOver{""};
 
     // ---- Constants ---------------------------------------------------------------------------
     /// Points per km/h per second.
     static constexpr double kScoreRate = 0.05;
     /// s without a near miss that end a chain.
     static constexpr double kComboTimeout = 2.0;
-    /// m, side rays of the near-miss test.
-    static constexpr double kSideRay = 1.0;
-    /// m, the ray that flashes the traffic car ahead.
-    static constexpr double kForwardRay = 20.0;
     /// km/h, the bomb arms above it and loses health at or below it.
     static constexpr double kBombSpeed = 80.0;
-    /// m, side rays and the flashing ray of the knockout race.
-    static constexpr double kKnockoutSideRay = 10.0;
-    static constexpr double kKnockoutForwardRay = 40.0;
-    /// Stunts the level-3 finish asks for.
-    static constexpr int kStuntsToWin = 20;
-    /// km/h: the truck's top speed while it carries the car, and once it has handed it back.
-    static constexpr double kTruckLoadedSpeed = 400.0;
-    static constexpr double kTruckFreeSpeed = 20.0;
-    /// s the truck carries the car; m ahead of the car the truck goes afterwards.
-    static constexpr double kTruckRide = 30.0;
-    static constexpr double kTruckAhead = 500.0;
 
     // ---- Read-only properties ------------------------------------------------------------
     /// The flow controller's start flag: false while the car waits at the start.
@@ -125,45 +117,28 @@ public:
     int minimumSpeedForGainScore() const;
     /// km/h: overspeed at or above it; the opposite lanes count from half of it.
     int minimumSpeedForHighSpeed() const;
-    /// The near-miss reward of a level: 100 in level 1; 200 in 5, 6, 9, 10 and 12; else 0.
-    static int NearMissReward(int level);
-    /// s of a level's time limit: 211 in level 1, 360 in 3, 480 in 9; 0 for none.
-    static double TimeLimit(int level);
-    /// Money and score of a knockout overtake by the player's race position label.
-    struct KnockoutReward {
-        int money = 0;
-        int score = 0;
-    };
-    static KnockoutReward KnockOutReward(std::string_view position);
-    /// Money of a stunt: 200 in levels 3 and 7, 500 in 11; 0 where stunts pay nothing.
-    static int StuntReward(int level);
-    /// Levels where a crash freezes the game and offers a revive: 1, 3, 7, 11 and 12.
-    static bool IsReviveLevel(int level);
-    /// The keys a won level writes with the value 1, achievement keys first and the next
-    /// level's unlock key last. Reads the run's crash flag and the saved "Achievements_5".
-    static std::vector<std::string> CompletionKeys(int level);
+    /// The kit's settings, or their defaults when the record is missing.
+    const kit::HighwaySettings& settings() const { return *kit_; }
+    /// Adds to the saved money at once, stopping at the integer's limits.
+    static void addCurrency(int amount);
 
     // ---- Operations ----------------------------------------------------------------------
-    /// Ends the run as lost. Put the reason into ReasonOfGameOver first.
-    void OnGameOver();
+    /// Ends the run as lost. Put the reason into reasonOfGameOver first.
+    void loseRun();
     /// Ends the run as won, writes the level's achievement and unlock keys and freezes the
     /// game a second later.
-    void OnMissionComplete();
-    /// The level-4 pass rule of a physics step: overtakes pay by the player's race position.
-    void KnockOutRace();
+    void completeMission();
     /// Hands the car back from the rescue truck and sends the truck ahead (scheduled).
-    void thirtySec();
+    void leaveTruck();
     /// Hides the health bar's popup (scheduled).
-    void ReducerHealth();
-    /// The near-miss step of a physics step: side rays, reward, and flashing the car ahead.
-    void CheckNearMiss();
+    void hideHealthPopup();
     /// Puts a car that is too slow, off the road sideways or up in the air back on the road.
-    void CheckStatus();
+    void recoverToRoad();
     /// Freezes the game after a won run (scheduled).
-    void ZeroScale();
+    void freezeGame();
     /// The revive offer was declined, or had no video: the run ends as lost with
     /// "Your Car is Crashed" and the cracked screen, and the offer closes.
-    void RewardedVideoCross();
+    void declineRevive();
 
     void describe(engine::Fields& f) override;
     void onCreate() override;
@@ -175,35 +150,16 @@ public:
     void onContactEnter(const engine::Contact& contact) override;
 
 private:
-    void Measure(double dt);
-    void UpdateBomb(double dt);
-    void WatchHealth();
-    /// A side ray's pass: remembers the car beside, or completes a near miss once it is gone.
-    void CheckSide(engine::Vec3 origin, engine::Vec3 direction, std::string& carBeside, Side side);
-    void NearMiss(Side side);
-    engine::Vec3 RayOrigin() const;
-    void PushHudOffScreen();
-    static void HideObject(const char* name);
-    /// Adds to the saved money at once, stopping at the integer's limits.
-    static void AddCurrency(int amount);
-
-    // Mission rules.
-    void TruckLoaded(engine::SceneObject& truck);
-    void OpponentFinished();
-    void PlayerFinished();
-    void HealthHit(const engine::Contact& contact);
-    void StuntHit();
-    void Crash(const engine::Contact& contact);
-    void OfferRevive(const engine::Contact& contact);
-    void CheckKnockoutSide(engine::Vec3 origin, engine::Vec3 direction, std::string& carBeside, Side side);
-    void Overtake(Side side);
+    void measure(double dt);
+    void updateBomb(double dt);
+    void watchHealth();
+    void pushHudOffScreen();
+    static void hideObject(const char* name);
 
     /// The kit's settings, or their defaults when the record is missing.
     const kit::HighwaySettings* kit_ = nullptr;
-    /// "Achievements_5" was written in this run.
-    bool nearMissAchievementWritten_ = false;
-    /// "Achievements_14" was written in this run.
-    bool stuntAchievementWritten_ = false;
+    MissionRules missionRules_{*this};
+    PassDetector passDetector_{*this};
 };
 
 }  // namespace levelplay

@@ -34,47 +34,47 @@ void ResultTexts::describe(Fields& f) {
     f("totalOppositeDirectionMoney", totalOppositeDirectionMoney);
 }
 
-int ResultTexts::totalDistanceMoneyMP() {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
-    return kit ? kit->_totalDistanceMoneyMP : 0;
+int ResultTexts::distanceMoneyPerKm() {
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
+    return kit ? kit->distanceMoneyPerKm : 0;
 }
-int ResultTexts::totalNearMissMoneyMP() {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
-    return kit ? kit->_totalNearMissMoneyMP : 0;
+int ResultTexts::moneyPerNearMiss() {
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
+    return kit ? kit->moneyPerNearMiss : 0;
 }
-int ResultTexts::totalOverspeedMoneyMP() {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
-    return kit ? kit->_totalOverspeedMoneyMP : 0;
+int ResultTexts::overspeedMoneyPerSecond() {
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
+    return kit ? kit->overspeedMoneyPerSecond : 0;
 }
-int ResultTexts::totalOppositeDirectionMP() {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
-    return kit ? kit->_totalOppositeDirectionMP : 0;
+int ResultTexts::oppositeDirectionMoneyPerSecond() {
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
+    return kit ? kit->oppositeDirectionMoneyPerSecond : 0;
 }
 
-std::string ResultTexts::Whole(double value) {
+std::string ResultTexts::whole(double value) {
     if (!std::isfinite(value)) return "0";
     // Money and score are the saved game's 32-bit integers; show what they could hold.
-    const double whole = std::floor(value);
-    const long long clamped = whole >= double(INT_MAX) ? INT_MAX : whole <= double(INT_MIN) ? INT_MIN : (long long)whole;
+    const double floored = std::floor(value);
+    const long long clamped = floored >= double(INT_MAX) ? INT_MAX : floored <= double(INT_MIN) ? INT_MIN : (long long)floored;
     return std::to_string(clamped);
 }
 
-std::string ResultTexts::Fixed(double value, int decimals) {
+std::string ResultTexts::fixed(double value, int decimals) {
     if (!std::isfinite(value)) value = 0;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
     return buffer;
 }
 
-void ResultTexts::Show(const PlayerHandler* player) {
+void ResultTexts::show(const PlayerHandler* player) {
     if (SceneObject* body = content.get()) {
         if (!body->activeSelf())
-            if (ads::AdHub* ads = ads::AdHub::Instance()) ads->__GamePausedFailedCompleted();
+            if (ads::AdHub* ads = ads::AdHub::instance()) ads->showPauseAd();
         body->setActive(true);
     }
     SceneObject* reason = find("ReasonOfGameOver");
     if (Text* sentence = reason ? reason->getComponent<Text>() : nullptr)
-        sentence->text = PlayerHandler::ReasonOfGameOver.get();
+        sentence->text = PlayerHandler::reasonOfGameOver.get();
     else
         log("KX_ResultTexts: the scene has no \"ReasonOfGameOver\" text; the reason is not shown");
 
@@ -83,18 +83,18 @@ void ResultTexts::Show(const PlayerHandler* player) {
     const int nearMisses = player ? player->nearMisses : 0;
     const double overspeed = player ? player->highSpeedTotal : 0;
     const double opposite = player ? player->oppositeDirectionTotal : 0;
-    write(totalScore, Whole(score));
-    write(totalDistance, Fixed(distance, 2));
+    write(totalScore, whole(score));
+    write(totalDistance, fixed(distance, 2));
     write(totalNearMiss, std::to_string(nearMisses));
-    write(totalOverspeed, Fixed(overspeed, 1));
-    write(totalOppositeDirection, Fixed(opposite, 1));
-    write(totalDistanceMoney, Whole(distance * totalDistanceMoneyMP()));
-    write(totalNearMissMoney, Whole(double(nearMisses) * totalNearMissMoneyMP()));
-    write(totalOverspeedMoney, Whole(overspeed * totalOverspeedMoneyMP()));
-    write(totalOppositeDirectionMoney, Whole(opposite * totalOppositeDirectionMP()));
+    write(totalOverspeed, fixed(overspeed, 1));
+    write(totalOppositeDirection, fixed(opposite, 1));
+    write(totalDistanceMoney, whole(distance * distanceMoneyPerKm()));
+    write(totalNearMissMoney, whole(double(nearMisses) * moneyPerNearMiss()));
+    write(totalOverspeedMoney, whole(overspeed * overspeedMoneyPerSecond()));
+    write(totalOppositeDirectionMoney, whole(opposite * oppositeDirectionMoneyPerSecond()));
 }
 
-void ResultTexts::Animate(SceneObject& panel) {
+void ResultTexts::animate(SceneObject& panel) {
     panel.broadcastMessage("Animate");
     panel.broadcastMessage("GetNumber");
 }

@@ -32,21 +32,21 @@ struct ResultTexts {
 
     /// Money per km, per near miss, per second at overspeed and per second in the opposite
     /// lanes, from the kit properties (0 without them).
-    static int totalDistanceMoneyMP();
-    static int totalNearMissMoneyMP();
-    static int totalOverspeedMoneyMP();
-    static int totalOppositeDirectionMP();
+    static int distanceMoneyPerKm();
+    static int moneyPerNearMiss();
+    static int overspeedMoneyPerSecond();
+    static int oppositeDirectionMoneyPerSecond();
 
     /// Rounded down, no decimals: 1234.9 -> "1234".
-    static std::string Whole(double value);
+    static std::string whole(double value);
     /// Rounded to `decimals`: 3.456 km -> "3.46".
-    static std::string Fixed(double value, int decimals);
+    static std::string fixed(double value, int decimals);
 
     /// Opens the body (the ad hub's pause-time call when it was hidden), writes the reason
     /// sentence and fills the statistics and money values from `player` (zeros without one).
-    void Show(const PlayerHandler* player);
+    void show(const PlayerHandler* player);
     /// Starts the rows: "Animate", then "GetNumber", to everything below `panel`.
-    static void Animate(engine::SceneObject& panel);
+    static void animate(engine::SceneObject& panel);
 };
 
 }  // namespace levelplay

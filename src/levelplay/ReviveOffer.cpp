@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kPlayFlag = "RewardedVideoPlay";
 
-void SetPageActive(int index, bool active) {
+void setPageActive(int index, bool active) {
     SceneObject* panel = find("RewardedVideoPanel");
     if (panel && panel->childCount() > index) panel->child(index)->setActive(active);
 }
@@ -22,25 +22,25 @@ void SetPageActive(int index, bool active) {
 }  // namespace
 
 void ReviveOffer::messages(MessageTable<ReviveOffer>& t) {
-    t.on<&ReviveOffer::CarReset>("CarReset");
-    t.on<&ReviveOffer::Cross>("Cross");
-    t.on<&ReviveOffer::ResumeBtn>("ResumeBtn");
+    t.on<&ReviveOffer::watchVideo>("CarReset");
+    t.on<&ReviveOffer::decline>("Cross");
+    t.on<&ReviveOffer::resume>("ResumeBtn");
 }
 
 void ReviveOffer::onFirstFrame() {
     if (!Prefs::hasKey(kPlayFlag)) Prefs::setInt(kPlayFlag, 0);
     // A video started in an earlier run has nothing left to revive.
     Prefs::setInt(kPlayFlag, 0);
-    HidePanelPages();
+    hidePanelPages();
 }
 
-void ReviveOffer::CarReset() {
+void ReviveOffer::watchVideo() {
     logLine("RewardedVideoPlay before the video: ", Prefs::getInt(kPlayFlag));
-    if (ads::VideoAdNetwork::IsReady(kPlacement)) {
+    if (ads::VideoAdNetwork::isVideoReady(kPlacement)) {
         // The result may come after the level has gone; it then has no one to tell.
         Ref<ReviveOffer> self(this);
-        ads::VideoAdNetwork::Show(kPlacement, [self](ads::VideoAdNetwork::ShowResult result) {
-            if (ReviveOffer* c = self.get()) c->HandleShowResultRewarded(result);
+        ads::VideoAdNetwork::showVideo(kPlacement, [self](ads::VideoAdNetwork::ShowResult result) {
+            if (ReviveOffer* c = self.get()) c->handleVideoResult(result);
         });
         Prefs::setInt(kPlayFlag, 1);
     } else {
@@ -51,27 +51,27 @@ void ReviveOffer::CarReset() {
     if (playing == 1) {
         // The prompt comes at once, while the video plays: a skipped or failed video still
         // lets the player drive on.
-        SetPageActive(0, false);
-        SetPageActive(1, true);
+        setPageActive(0, false);
+        setPageActive(1, true);
         Prefs::setInt(kPlayFlag, 0);
     } else {
         // Whatever else the store holds, the offer must not stay up with nothing to answer it.
-        HidePanelPages();
-        Cross();
+        hidePanelPages();
+        decline();
     }
 }
 
-void ReviveOffer::Cross() {
+void ReviveOffer::decline() {
     Time::setTimeScale(1);
     std::vector<PlayerHandler*> handlers;
     findObjectsOfType(handlers);
     for (PlayerHandler* handler : handlers)
-        if (handler->compareTag("Player")) handler->RewardedVideoCross();
+        if (handler->compareTag("Player")) handler->declineRevive();
 }
 
-void ReviveOffer::ResumeBtn() { startSequence(Revive()); }
+void ReviveOffer::resume() { startSequence(revive()); }
 
-Sequence ReviveOffer::Revive() {
+Sequence ReviveOffer::revive() {
     shell::SoundSetting::applyToListener();
     // The player's own handler: opponents carry one too, and theirs may come first.
     std::vector<PlayerHandler*> handlers;
@@ -82,7 +82,7 @@ Sequence ReviveOffer::Revive() {
         break;
     }
     Time::setTimeScale(1);
-    HidePanelPages();
+    hidePanelPages();
 
     std::vector<SceneObject*> meshes;
     findObjectsWithTag("PlayerMeshes", meshes);
@@ -91,20 +91,20 @@ Sequence ReviveOffer::Revive() {
     // Real time, so the blink runs whatever the time scale does meanwhile.
     co_await WaitRealSeconds{kBlinkStep};
     for (int step = 0; step < kBlinkSteps; ++step) {
-        SetMeshesVisible(step % 2 == 1);
+        setMeshesVisible(step % 2 == 1);
         co_await WaitRealSeconds{kBlinkStep};
     }
-    SetMeshesVisible(true);
+    setMeshesVisible(true);
     playerMeshes_.clear();
 }
 
-void ReviveOffer::SetMeshesVisible(bool visible) {
+void ReviveOffer::setMeshesVisible(bool visible) {
     for (const Ref<SceneObject>& mesh : playerMeshes_)
         if (SceneObject* o = mesh.get())
             if (MeshRenderer* renderer = o->getComponent<MeshRenderer>()) renderer->setEnabled(visible);
 }
 
-void ReviveOffer::HandleShowResultRewarded(ads::VideoAdNetwork::ShowResult result) {
+void ReviveOffer::handleVideoResult(ads::VideoAdNetwork::ShowResult result) {
     switch (result) {
         case ads::VideoAdNetwork::ShowResult::Failed:
             log("TQRW The ad  failed to be shown.");
@@ -118,9 +118,9 @@ void ReviveOffer::HandleShowResultRewarded(ads::VideoAdNetwork::ShowResult resul
     }
 }
 
-void ReviveOffer::HidePanelPages() {
-    SetPageActive(0, false);
-    SetPageActive(1, false);
+void ReviveOffer::hidePanelPages() {
+    setPageActive(0, false);
+    setPageActive(1, false);
 }
 
 }  // namespace levelplay

@@ -27,24 +27,24 @@ public:
     // ---- Button operations -------------------------------------------------------------
     /// The offer's watch button: shows a rewarded video and turns to the resume prompt, or
     /// ends the run when no video is ready.
-    void CarReset();
+    void watchVideo();
     /// The offer's decline button: the run ends as lost.
-    void Cross();
+    void decline();
     /// The resume prompt's button: puts the car back on the road and lets the game run.
-    void ResumeBtn();
+    void resume();
 
     /// How the rewarded video ended; only logged, the revive never waits for it.
-    void HandleShowResultRewarded(ads::VideoAdNetwork::ShowResult result);
+    void handleVideoResult(ads::VideoAdNetwork::ShowResult result);
 
     /// Hides both pages of "RewardedVideoPanel", if the scene shows the panel.
-    static void HidePanelPages();
+    static void hidePanelPages();
 
     static void messages(engine::MessageTable<ReviveOffer>& t);
     void onFirstFrame() override;
 
 private:
-    engine::Sequence Revive();
-    void SetMeshesVisible(bool visible);
+    engine::Sequence revive();
+    void setMeshesVisible(bool visible);
 
     /// The revived car's body parts while they blink.
     std::vector<engine::Ref<engine::SceneObject>> playerMeshes_;

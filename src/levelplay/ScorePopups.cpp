@@ -11,12 +11,12 @@
 namespace levelplay {
 using namespace engine;
 
-ScorePopups* ScorePopups::Instance() {
-    if (!_instance.get()) _instance = Ref<ScorePopups>(findObjectOfType<ScorePopups>());
-    return _instance.get().get();
+ScorePopups* ScorePopups::instance() {
+    if (!instance_.get()) instance_ = Ref<ScorePopups>(findObjectOfType<ScorePopups>());
+    return instance_.get().get();
 }
 
-bool ScorePopups::OffsetOfSide(Side side, double& offset) {
+bool ScorePopups::offsetOfSide(Side side, double& offset) {
     switch (side) {
         case Side::Left: offset = -kSideOffset; return true;
         case Side::Right: offset = kSideOffset; return true;
@@ -27,18 +27,18 @@ bool ScorePopups::OffsetOfSide(Side side, double& offset) {
 
 void ScorePopups::describe(Fields& f) {
     f("scoreText", scoreText);
-    f("index", index);
+    f("index", lastPopup);
     f("lifeTime", lifeTime);
     f("timer", timer);
-    f("defPos", defPos);
+    f("defPos", restingPosition);
 }
 
 void ScorePopups::onEnable() {
-    nearMissSubscription_ = PlayerHandler::OnNearMiss.subscribe(
-        [this](PlayerHandler* player, int score, Side side) { OnNearMiss(player, score, side); });
+    nearMissSubscription_ = PlayerHandler::nearMiss.subscribe(
+        [this](PlayerHandler* player, int score, Side side) { onNearMiss(player, score, side); });
 }
 
-void ScorePopups::onDisable() { PlayerHandler::OnNearMiss.unsubscribe(nearMissSubscription_); }
+void ScorePopups::onDisable() { PlayerHandler::nearMiss.unsubscribe(nearMissSubscription_); }
 
 void ScorePopups::onFirstFrame() {
     for (SceneObject* child : object().children())
@@ -63,24 +63,24 @@ void ScorePopups::onFirstFrame() {
     }
     timer = 0;
     if (Text* first = scoreTexts[0].get())
-        if (const RectTransform* rect = first->rectTransform()) defPos = rect->anchoredPosition;
+        if (const RectTransform* rect = first->rectTransform()) restingPosition = rect->anchoredPosition;
 }
 
-void ScorePopups::OnNearMiss(PlayerHandler*, int score, Side side) {
+void ScorePopups::onNearMiss(PlayerHandler*, int score, Side side) {
     double offset = 0;
-    if (OffsetOfSide(side, offset)) DisplayScore(score, offset);
+    if (offsetOfSide(side, offset)) displayScore(score, offset);
 }
 
-void ScorePopups::DisplayScore(int score, double offset) {
-    index = (index + 1) % static_cast<int>(scoreTexts.size());
-    if (Text* popup = scoreTexts[static_cast<size_t>(index)].get()) {
+void ScorePopups::displayScore(int score, double offset) {
+    lastPopup = (lastPopup + 1) % static_cast<int>(scoreTexts.size());
+    if (Text* popup = scoreTexts[static_cast<size_t>(lastPopup)].get()) {
         popup->text = "+" + std::to_string(score);
-        if (RectTransform* rect = popup->rectTransform()) rect->anchoredPosition = {defPos.x + offset, defPos.y};
+        if (RectTransform* rect = popup->rectTransform()) rect->anchoredPosition = {restingPosition.x + offset, restingPosition.y};
     }
     timer = lifeTime;
     if (shell::SoundSetting::isOn()) {
-        const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
-        if (kit) nearMissSound = shell::InterfaceSound::Create(object(), kit->nearMissAudioClip, false, true, true);
+        const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
+        if (kit) nearMissSound = shell::InterfaceSound::create(object(), kit->nearMissAudioClip, false, true, true);
     }
 }
 
@@ -91,7 +91,7 @@ void ScorePopups::onFrame() {
     for (auto& ref : scoreTexts)
         if (Text* popup = ref.get()) popup->color.a = static_cast<float>(popup->color.a * (1.0 - fade));
     if (timer > 0)
-        if (Text* newest = scoreTexts[static_cast<size_t>(index)].get()) newest->color.a = 1;
+        if (Text* newest = scoreTexts[static_cast<size_t>(lastPopup)].get()) newest->color.a = 1;
 }
 
 }  // namespace levelplay

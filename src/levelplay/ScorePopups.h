@@ -20,13 +20,13 @@ public:
     engine::Ref<engine::Text> scoreText;
     std::array<engine::Ref<engine::Text>, 10> scoreTexts{};
     /// The popup used last.
-    int index = 0;
+    int lastPopup = 0;
     /// s a new popup stays fully visible.
     double lifeTime = 1;
     /// s left for the newest popup.
     double timer = 0;
     /// Where the first popup rests, canvas units (anchored position).
-    engine::Vec2 defPos;
+    engine::Vec2 restingPosition;
     engine::Ref<engine::AudioSource> nearMissSound;
 
     /// Canvas units a popup moves towards its side.
@@ -35,12 +35,12 @@ public:
     static constexpr double kFadeRate = 10;
 
     /// The scene's displayer, searched once and cached; nullptr when the scene has none.
-    static ScorePopups* Instance();
+    static ScorePopups* instance();
     /// The popup offset of a side, canvas units; false for a side that shows nothing.
-    static bool OffsetOfSide(Side side, double& offset);
+    static bool offsetOfSide(Side side, double& offset);
 
     /// Shows "+score" on the next popup, `offset` canvas units sideways.
-    void DisplayScore(int score, double offset);
+    void displayScore(int score, double offset);
 
     void describe(engine::Fields& f) override;
     void onEnable() override;
@@ -49,9 +49,9 @@ public:
     void onFrame() override;
 
 private:
-    void OnNearMiss(PlayerHandler* player, int score, Side side);
+    void onNearMiss(PlayerHandler* player, int score, Side side);
 
-    static inline engine::ClassField<engine::Ref<ScorePopups>> _instance{};
+    static inline engine::ClassField<engine::Ref<ScorePopups>> instance_{};
     engine::SubscriptionId nearMissSubscription_ = 0;
 };
 

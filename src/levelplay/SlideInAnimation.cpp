@@ -20,37 +20,37 @@ void SlideInAnimation::describe(Fields& f) {
 }
 
 void SlideInAnimation::messages(MessageTable<SlideInAnimation>& t) {
-    t.on<&SlideInAnimation::Animate>("Animate");
+    t.on<&SlideInAnimation::animate>("Animate");
 }
 
 void SlideInAnimation::onCreate() {
-    getRect = getComponent<RectTransform>();
-    if (RectTransform* rect = getRect.get()) originalPosition = rect->anchoredPosition;
-    MoveOut();
+    rectTransform = getComponent<RectTransform>();
+    if (RectTransform* rect = rectTransform.get()) originalPosition = rect->anchoredPosition;
+    moveOut();
 }
 
 void SlideInAnimation::onEnable() {
     if (!actWhenEnabled) return;
-    MoveOut();
+    moveOut();
     endedAnimation = false;
-    Animate();
+    animate();
 }
 
-void SlideInAnimation::MoveOut() {
-    RectTransform* rect = getRect.get();
+void SlideInAnimation::moveOut() {
+    RectTransform* rect = rectTransform.get();
     if (!rect) return;
     switch (slideFrom) {
         case SlideFrom::Left: rect->anchoredPosition = {-kSideOffset, originalPosition.y}; break;
         case SlideFrom::Right: rect->anchoredPosition = {kSideOffset, originalPosition.y}; break;
         case SlideFrom::Top: rect->anchoredPosition = {originalPosition.x, kVerticalOffset}; break;
-        case SlideFrom::Buttom: rect->anchoredPosition = {originalPosition.x, -kVerticalOffset}; break;
+        case SlideFrom::Bottom: rect->anchoredPosition = {originalPosition.x, -kVerticalOffset}; break;
     }
 }
 
-void SlideInAnimation::Animate() {
+void SlideInAnimation::animate() {
     if (shell::SoundSetting::isOn()) {
-        const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
-        slidingAudioSource = kit ? shell::InterfaceSound::Shared(kit->labelSlideAudioClip, false, false) : nullptr;
+        const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
+        slidingAudioSource = kit ? shell::InterfaceSound::shared(kit->labelSlideAudioClip, false, false) : nullptr;
     }
     actNow = true;
 }
@@ -62,7 +62,7 @@ void SlideInAnimation::onFrame() {
     }
     if (!actNow) return;
     if (const SlideInAnimation* before = playWhenThisEnds.get(); before && !before->endedAnimation) return;
-    RectTransform* rect = getRect.get();
+    RectTransform* rect = rectTransform.get();
     if (!rect) {
         endedAnimation = true;
         return;
@@ -79,15 +79,15 @@ void SlideInAnimation::onFrame() {
         rect->anchoredPosition = left <= step ? originalPosition
                                               : rect->anchoredPosition + (originalPosition - rect->anchoredPosition) * (step / left);
     }
-    if (distanceLeft() < kEndTolerance) Arrive();
+    if (distanceLeft() < kEndTolerance) arrive();
 }
 
-void SlideInAnimation::Arrive() {
+void SlideInAnimation::arrive() {
     if (AudioSource* sound = slidingAudioSource.get()) sound->stop();
-    getRect->anchoredPosition = originalPosition;
+    rectTransform->anchoredPosition = originalPosition;
     // The row's number counts up before the row counts as ended; the count ends it.
     if (CountUpAnimation* count = getComponentInChildren<CountUpAnimation>()) {
-        if (!count->actNow) count->Count();
+        if (!count->actNow) count->startCount();
     } else {
         endedAnimation = true;
     }

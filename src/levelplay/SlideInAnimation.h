@@ -12,7 +12,7 @@
 namespace levelplay {
 class SlideInAnimation : public engine::Component {
 public:
-    enum class SlideFrom { Left, Right, Top, Buttom };
+    enum class SlideFrom { Left, Right, Top, Bottom };
 
     // ---- Set by the scene --------------------------------------------------------------
     SlideFrom slideFrom = SlideFrom::Left;
@@ -23,7 +23,7 @@ public:
     engine::Ref<SlideInAnimation> playWhenThisEnds;
 
     // ---- State ---------------------------------------------------------------------------
-    engine::Ref<engine::RectTransform> getRect;
+    engine::Ref<engine::RectTransform> rectTransform;
     /// The resting anchored position, canvas units.
     engine::Vec2 originalPosition;
     bool actNow = false;
@@ -40,7 +40,7 @@ public:
     static constexpr double kEndTolerance = 0.05;
 
     /// Starts the slide (the panel broadcasts "Animate").
-    void Animate();
+    void animate();
 
     void describe(engine::Fields& f) override;
     static void messages(engine::MessageTable<SlideInAnimation>& t);
@@ -49,8 +49,8 @@ public:
     void onFrame() override;
 
 private:
-    void MoveOut();
-    void Arrive();
+    void moveOut();
+    void arrive();
 };
 
 }  // namespace levelplay

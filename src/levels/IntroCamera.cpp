@@ -1,50 +1,30 @@
 #include "levels/IntroCamera.h"
 
 #include <algorithm>
-#include <array>
 
+#include "kit/LevelRules.h"
 #include "levelplay/PlayerHandler.h"
 
 namespace levels {
 using namespace engine;
 
 namespace {
-// Indexed by level - 1.
-constexpr std::array<IntroCamera::Shot, 12> kShots{{
-    {{1.5, -0.5, -0.1}, {0, -20, 0}},
-    {{0, 0, 5}, {0, 180, 0}},
-    {{0, 0, 5}, {0, 180, 0}},
-    {{0, 3, -17}, {10, 0, 0}},
-    {{-1.5, -0.5, -2.3}, {0, 20, 0}},
-    {{-1.5, -0.5, -2.3}, {0, 20, 0}},
-    {{0, 20, 0}, {90, 0, 0}},
-    {{-1.5, -0.5, -2.3}, {0, 20, 0}},
-    {{0, 1, 0}, {20, 0, 0}},
-    {{-1.5, -0.5, -2.3}, {0, 20, 0}},
-    {{-1.5, -0.5, -2.3}, {0, 20, 0}},
-    {{0, 3, -17}, {10, 0, 0}},
-}};
-
 /// Our cars stand with their origin on the road, so the low shots of the table (half a
 /// metre below the origin beside a wheel, or level with it ahead of the car) would look at
 /// the road from underneath or edge on; they keep this height above the origin instead.
 constexpr double kLowestShot = 0.3;  // m
 }  // namespace
 
-const IntroCamera::Shot* IntroCamera::ShotOfLevel(int level) {
-    return level >= 1 && level <= 12 ? &kShots[static_cast<size_t>(level - 1)] : nullptr;
-}
-
 void IntroCamera::describe(Fields& f) {
-    f("PlayerCarA", PlayerCarA);
-    f("PlayerCar", PlayerCar);
+    f("PlayerCarA", playerCars);
+    f("PlayerCar", playerCar);
     f("KX_CameraPointStart", startMarker);
     f("KX_Camera", levelCamera);
-    f("PlayercarAssigned", PlayercarAssigned);
+    f("PlayercarAssigned", playerCarAssigned);
 }
 
 void IntroCamera::onFirstFrame() {
-    PlayercarAssigned = false;
+    playerCarAssigned = false;
     startMarker = find("KX_CameraPointStart");
     levelCamera = find("KX_Camera");
 }
@@ -57,34 +37,34 @@ void IntroCamera::onLateFrame() {
         camera->transform().setPositionAndRotation(marker->transform().position(), marker->transform().rotation());
 
     // Without a marker there is no shot to set up; the search goes on next frame.
-    if (PlayerCar || !marker) return;
+    if (playerCar || !marker) return;
     handlers_.clear();
     findObjectsOfType(handlers_);
     for (levelplay::PlayerHandler* h : handlers_) {
         if (!h->compareTag("Player")) continue;
-        PlayercarAssigned = true;
-        PlayerCar = &h->object();
+        playerCarAssigned = true;
+        playerCar = &h->object();
     }
-    SceneObject* car = PlayerCar.get();
+    SceneObject* car = playerCar.get();
     if (!car) return;
 
     marker->setParent(car, true);
-    if (const Shot* shot = ShotOfLevel(Scenes::activeIndex())) {
-        Vec3 offset = shot->offset;
+    if (const kit::LevelRules& rules = kit::activeLevelRules(); rules.hasIntroShot) {
+        Vec3 offset = rules.introShot.offset;
         offset.y = std::max(offset.y, kLowestShot);
         marker->transform().setLocalPosition(offset);
-        marker->transform().setRotation(Quat::euler(shot->rotation));
+        marker->transform().setRotation(Quat::euler(rules.introShot.rotation));
     }
-    invoke(&IntroCamera::StartSecondCamera, kShotLength);
-    PlayercarAssigned = false;
+    invoke(&IntroCamera::releaseMarker, kShotLength);
+    playerCarAssigned = false;
 }
 
-void IntroCamera::StartSecondCamera() {
+void IntroCamera::releaseMarker() {
     if (SceneObject* marker = startMarker.get()) marker->setParent(nullptr, true);
-    invoke(&IntroCamera::GameStart, 0.0);
+    invoke(&IntroCamera::endIntro, 0.0);
 }
 
-void IntroCamera::GameStart() {
+void IntroCamera::endIntro() {
     if (SceneObject* marker = startMarker.get()) destroy(marker);
     destroy(&object());
 }

@@ -15,30 +15,24 @@ class PlayerHandler;
 namespace levels {
 class IntroCamera : public engine::Component {
 public:
-    std::vector<engine::Ref<engine::SceneObject>> PlayerCarA;
+    /// Cars listed by the scene; the intro finds the player car by its tag instead.
+    std::vector<engine::Ref<engine::SceneObject>> playerCars;
     /// The player car once found.
-    engine::Ref<engine::SceneObject> PlayerCar;
+    engine::Ref<engine::SceneObject> playerCar;
     /// The marker the camera is held at.
     engine::Ref<engine::SceneObject> startMarker;
     /// The level camera.
     engine::Ref<engine::SceneObject> levelCamera;
     /// True between finding the player car and scheduling the hand-over.
-    bool PlayercarAssigned = false;
+    bool playerCarAssigned = false;
 
     /// Length of the shot, s of game time.
     static constexpr double kShotLength = 4.1;
 
-    struct Shot {
-        engine::Vec3 offset;    ///< the marker's position relative to the car, m
-        engine::Vec3 rotation;  ///< the marker's world rotation, degrees about x, y and z
-    };
-    /// The shot of a level (1-12); nullptr for other scenes.
-    static const Shot* ShotOfLevel(int level);
-
     /// Lets the marker go (it keeps its world placement) and ends the intro at the next pass.
-    void StartSecondCamera();
+    void releaseMarker();
     /// Destroys the marker and the intro's own object.
-    void GameStart();
+    void endIntro();
 
     void describe(engine::Fields& f) override;
     void onFirstFrame() override;

@@ -10,14 +10,12 @@ namespace levels {
 class LevelScenery : public engine::Component {
 public:
     /// Scenery switched on at the start, in this order.
-    std::vector<engine::Ref<engine::SceneObject>> GameObj;
+    std::vector<engine::Ref<engine::SceneObject>> scenery;
 
     /// Height of the finish line, m (just under the asphalt).
     static constexpr double kFinishHeight = -0.02;
-    /// z of the finish line in levels 1 to 11, m; 0 for scenes whose finish stays put.
-    static double FinishDistance(int level);
 
-    void describe(engine::Fields& f) override { f("GameObj", GameObj); }
+    void describe(engine::Fields& f) override { f("GameObj", scenery); }
     void onFirstFrame() override;
 };
 

@@ -4,7 +4,7 @@ namespace levels {
 using namespace engine;
 
 void RowOfCopies::onFirstFrame() {
-    const SceneObject* original = instObject.get();
+    const SceneObject* original = copied.get();
     if (!original) return;
     // Counted in whole steps so the row ends exactly at kLast.
     const int copies = static_cast<int>(kLast / kSpacing);

@@ -8,13 +8,13 @@ namespace levels {
 class RowOfCopies : public engine::Component {
 public:
     /// The object copied.
-    engine::Ref<engine::SceneObject> instObject;
+    engine::Ref<engine::SceneObject> copied;
 
     static constexpr double kSpacing = 100;  ///< m
     static constexpr double kLast = 20900;   ///< m, z of the last copy
     static constexpr double kHeight = 1;     ///< m
 
-    void describe(engine::Fields& f) override { f("instObject", instObject); }
+    void describe(engine::Fields& f) override { f("instObject", copied); }
     void onFirstFrame() override;
 };
 

@@ -9,7 +9,7 @@ void WaypointLoop::describe(Fields& f) {
     f("goal", goal);
     f("agent", agent);
     f("currentWaypoint", currentWaypoint);
-    f("Waypoints", Waypoints);
+    f("Waypoints", waypoints);
     f("threshold", threshold);
 }
 
@@ -20,15 +20,15 @@ void WaypointLoop::onFirstFrame() {
 
 void WaypointLoop::onFrame() {
     NavMeshAgent* a = agent.get();
-    if (!a || Waypoints.empty()) return;
-    currentWaypoint = std::clamp(currentWaypoint, 0, static_cast<int>(Waypoints.size()) - 1);
-    const SceneObject* current = Waypoints[static_cast<size_t>(currentWaypoint)].get();
+    if (!a || waypoints.empty()) return;
+    currentWaypoint = std::clamp(currentWaypoint, 0, static_cast<int>(waypoints.size()) - 1);
+    const SceneObject* current = waypoints[static_cast<size_t>(currentWaypoint)].get();
     if (!current) return;
     if ((a->transform().position() - current->transform().position()).length() >= threshold) return;
 
     currentWaypoint += 1;
-    if (currentWaypoint == static_cast<int>(Waypoints.size())) currentWaypoint = 0;
-    if (const SceneObject* next = Waypoints[static_cast<size_t>(currentWaypoint)].get())
+    if (currentWaypoint == static_cast<int>(waypoints.size())) currentWaypoint = 0;
+    if (const SceneObject* next = waypoints[static_cast<size_t>(currentWaypoint)].get())
         a->setDestination(next->transform().position());
 }
 

@@ -18,7 +18,7 @@ public:
     /// Index of the waypoint being approached.
     int currentWaypoint = 0;
     /// The loop, in order.
-    std::vector<engine::Ref<engine::SceneObject>> Waypoints;
+    std::vector<engine::Ref<engine::SceneObject>> waypoints;
     /// A waypoint counts as reached closer than this, m.
     double threshold = 15;
 

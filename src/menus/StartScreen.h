@@ -8,9 +8,9 @@ namespace menus {
 class StartScreen : public engine::Component {
 public:
     /// Loads the scene whose build index is the argument (the level number).
-    void PlayLevel(const engine::MessageArg& level);
+    void playLevel(const engine::MessageArg& level);
     /// Leaves the game.
-    void Quit();
+    void quit();
 
     static void messages(engine::MessageTable<StartScreen>& t);
 };

@@ -8,13 +8,13 @@ void BakedLightingCopy::describe(engine::Fields& f) {
     f("targetRenderers", targetRenderers);
 }
 
-BakedLightingCopy* BakedLightingCopy::Instance() {
-    if (!instance.get()) {
+BakedLightingCopy* BakedLightingCopy::instance() {
+    if (!instance_.get()) {
         auto* found = engine::findObjectOfType<BakedLightingCopy>();
         if (!found) found = engine::createObject("SetLightmaps").addComponent<BakedLightingCopy>();
-        instance = engine::Ref<BakedLightingCopy>(found);
+        instance_ = engine::Ref<BakedLightingCopy>(found);
     }
-    return instance.get().get();
+    return instance_.get().get();
 }
 
 namespace {
@@ -27,7 +27,7 @@ void collect(const engine::SceneObject& root, std::vector<engine::Ref<engine::Re
 }
 }  // namespace
 
-void BakedLightingCopy::AlignLightmaps(const engine::SceneObject& reference, const engine::SceneObject& target) {
+void BakedLightingCopy::alignLightmaps(const engine::SceneObject& reference, const engine::SceneObject& target) {
     collect(reference, referenceRenderers);
     collect(target, targetRenderers);
     const size_t n = std::min(referenceRenderers.size(), targetRenderers.size());

@@ -19,15 +19,15 @@ public:
 
     /// The scene's component, searched once and cached; made on an object "SetLightmaps"
     /// when the scene has none.
-    static BakedLightingCopy* Instance();
+    static BakedLightingCopy* instance();
 
     /// Gives every renderer of `target`'s tree the baked lighting of the renderer at the
     /// same place in `reference`'s tree (both listed depth first); renderers of the target
     /// beyond the reference's count keep their own.
-    void AlignLightmaps(const engine::SceneObject& reference, const engine::SceneObject& target);
+    void alignLightmaps(const engine::SceneObject& reference, const engine::SceneObject& target);
 
 private:
-    static inline engine::ClassField<engine::Ref<BakedLightingCopy>> instance{};
+    static inline engine::ClassField<engine::Ref<BakedLightingCopy>> instance_{};
 };
 
 }  // namespace road

@@ -13,49 +13,49 @@ using engine::Vec3;
 void RoadPool::describe(engine::Fields& f) {
     f("reference", reference);
     f("animateNow", animateNow);
-    f("roadAmountInPool", roadAmountInPool);
-    f("roadLength", roadLength);
+    f("roadAmountInPool", copiesPerTemplate);
+    f("roadLength", roadLengths);
     f("automaticRoadLength", automaticRoadLength);
     f("manualRoadLength", manualRoadLength);
     f("asphaltLayer", asphaltLayer);
-    f("roadObjects", roadObjects);
+    f("roadObjects", roadTemplates);
     f("roads", roads);
     f("roadWidth", roadWidth);
-    f("index", index);
+    f("index", templateIndex);
 }
 
 void RoadPool::onCreate() {
     if (engine::SceneObject* camera = findMainCamera()) reference = camera;
     // A template the scene lost would break the chain's order; lay the others.
-    std::erase_if(roadObjects, [this](const RoadSegment& r) {
+    std::erase_if(roadTemplates, [this](const RoadSegment& r) {
         if (r.roadObject) return false;
         engine::logLine("KX_RoadPooling: ", name(), " has an empty road template; it is left out");
         return true;
     });
 
-    roadLength.assign(roadObjects.size(), manualRoadLength);
+    roadLengths.assign(roadTemplates.size(), manualRoadLength);
     if (automaticRoadLength)
-        for (int i = 0; i < templateCount(); ++i) roadLength[i] = GetRoadLength(i);
+        for (int i = 0; i < templateCount(); ++i) roadLengths[i] = measureRoadLength(i);
 
-    CreateRoads();
+    createRoads();
     chainRoads();
     // Only the copies are seen.
-    for (const RoadSegment& r : roadObjects)
+    for (const RoadSegment& r : roadTemplates)
         if (r.roadObject->activeSelf()) r.roadObject->setActive(false);
-    index = 0;
+    templateIndex = 0;
 }
 
-double RoadPool::GetRoadLength(int roadIndex) {
-    if (roadIndex < 0 || roadIndex >= templateCount() || !roadObjects[roadIndex].roadObject) return manualRoadLength;
+double RoadPool::measureRoadLength(int roadIndex) {
+    if (roadIndex < 0 || roadIndex >= templateCount() || !roadTemplates[roadIndex].roadObject) return manualRoadLength;
     engine::SceneObject* copy =
-        engine::instantiate(*roadObjects[roadIndex].roadObject, Vec3::zero(), engine::Quat::identity());
+        engine::instantiate(*roadTemplates[roadIndex].roadObject, Vec3::zero(), engine::Quat::identity());
     if (!copy) return manualRoadLength;
 
     std::vector<engine::Renderer*> renderers;
     copy->getComponentsInChildren(renderers, true);
     double length = manualRoadLength;
     if (renderers.empty()) {
-        engine::logLine("KX_RoadPooling: road template ", roadObjects[roadIndex].roadObject->name(),
+        engine::logLine("KX_RoadPooling: road template ", roadTemplates[roadIndex].roadObject->name(),
                         " has no renderer to measure; it counts as ", manualRoadLength, " m");
     } else {
         engine::Bounds box = renderers.front()->bounds();
@@ -70,18 +70,18 @@ double RoadPool::GetRoadLength(int roadIndex) {
     return length;
 }
 
-void RoadPool::CreateRoads() {
+void RoadPool::createRoads() {
     engine::SceneObject& allRoads = engine::createObject("All Roads");
     const int n = templateCount();
-    roads.reserve(static_cast<size_t>(std::max(roadAmountInPool, 0)) * n);
-    BakedLightingCopy* lightmaps = n > 0 && roadAmountInPool > 0 ? BakedLightingCopy::Instance() : nullptr;
-    for (int round = 0; round < roadAmountInPool; ++round) {
+    roads.reserve(static_cast<size_t>(std::max(copiesPerTemplate, 0)) * n);
+    BakedLightingCopy* lightmaps = n > 0 && copiesPerTemplate > 0 ? BakedLightingCopy::instance() : nullptr;
+    for (int round = 0; round < copiesPerTemplate; ++round) {
         for (int i = 0; i < n; ++i) {
-            engine::SceneObject& templ = *roadObjects[i].roadObject;
+            engine::SceneObject& templ = *roadTemplates[i].roadObject;
             engine::SceneObject* copy = engine::instantiate(templ);
             if (!copy) continue;
             roads.emplace_back(copy);
-            lightmaps->AlignLightmaps(templ, *copy);
+            lightmaps->alignLightmaps(templ, *copy);
             copy->setParent(&allRoads, true);
         }
     }
@@ -89,26 +89,26 @@ void RoadPool::CreateRoads() {
 
 void RoadPool::chainRoads() {
     const int n = templateCount();
-    index = 0;
+    templateIndex = 0;
     for (size_t k = 0; k < roads.size(); ++k) {
         if (k >= 1) {
             engine::SceneObject* previous = roads[k - 1].get();
             engine::SceneObject* road = roads[k].get();
-            const int previousTemplate = (index + n - 1) % n;
+            const int previousTemplate = (templateIndex + n - 1) % n;
             if (previous && road) {
-                const double z = previous->transform().position().z + roadLength[previousTemplate];
+                const double z = previous->transform().position().z + roadLengths[previousTemplate];
                 road->transform().setPosition({0, road->transform().position().y, z});
             }
         }
-        index = (index + 1) % n;
+        templateIndex = (templateIndex + 1) % n;
     }
 }
 
 void RoadPool::onFrame() {
-    if (animateNow) AnimateRoads();
+    if (animateNow) animateRoads();
 }
 
-void RoadPool::AnimateRoads() {
+void RoadPool::animateRoads() {
     const int n = templateCount();
     if (n == 0 || roads.empty()) return;
     // The camera may come into the scene after the pool.
@@ -117,14 +117,14 @@ void RoadPool::AnimateRoads() {
     const double cz = reference->transform().position().z;
     const double chain = static_cast<double>(roads.size());
     for (size_t k = 0; k < roads.size(); ++k) {
-        const double length = roadLength[index];
+        const double length = roadLengths[templateIndex];
         if (engine::SceneObject* road = roads[k].get()) {
             engine::Transform& t = road->transform();
             const Vec3 p = t.position();
             // Strictly more than two lengths past the road's origin.
             if (cz > p.z + 2 * length) t.setPosition({0, p.y, p.z + length * chain});
         }
-        index = (index + 1) % n;
+        templateIndex = (templateIndex + 1) % n;
     }
 }
 

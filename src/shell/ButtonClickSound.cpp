@@ -8,11 +8,11 @@
 namespace shell {
 using namespace engine;
 
-void ButtonClickSound::messages(MessageTable<ButtonClickSound>& t) { t.on<&ButtonClickSound::PlaySound>("PlaySound"); }
+void ButtonClickSound::messages(MessageTable<ButtonClickSound>& t) { t.on<&ButtonClickSound::playClick>("PlaySound"); }
 
 void ButtonClickSound::onCreate() {
     button = getComponent<Button>();
-    if (Button* b = button.get()) listener_ = b->onClick.addListener([this](const MessageArg&) { PlaySound(); });
+    if (Button* b = button.get()) listener_ = b->onClick.addListener([this](const MessageArg&) { playClick(); });
 }
 
 void ButtonClickSound::onDestroy() {
@@ -20,11 +20,11 @@ void ButtonClickSound::onDestroy() {
     listener_ = 0;
 }
 
-void ButtonClickSound::PlaySound() {
+void ButtonClickSound::playClick() {
     if (!SoundSetting::isOn() || !findWithTag("MainCamera") || AudioListener::pause()) return;
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
     if (!kit) return;
-    if (AudioSource* source = InterfaceSound::Shared(kit->buttonClickAudioClip, false, false)) source->play();
+    if (AudioSource* source = InterfaceSound::shared(kit->buttonClickAudioClip, false, false)) source->play();
 }
 
 }  // namespace shell

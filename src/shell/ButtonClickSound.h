@@ -14,7 +14,7 @@ public:
     engine::Ref<engine::Button> button;
 
     /// Plays the click now, when the sound rules allow it.
-    void PlaySound();
+    void playClick();
 
     static void messages(engine::MessageTable<ButtonClickSound>& t);
     void onCreate() override;

@@ -10,55 +10,55 @@ namespace shell {
 using namespace engine;
 
 void ControlTypeButton::describe(Fields& f) {
-    f("_controllerType", _controllerType);
+    f("_controllerType", controllerType);
     // Found before the first frame; listed for copies and dumps.
-    f("sprite", sprite);
-    f("defCol", defCol);
+    f("sprite", button);
+    f("defCol", chosenColor);
 }
 
 void ControlTypeButton::messages(MessageTable<ControlTypeButton>& t) {
-    t.on<&ControlTypeButton::OnClick>("OnClick");
-    t.on<&ControlTypeButton::Check>("Check");
-    t.on<&ControlTypeButton::Apply>("Apply");
-    t.on<&ControlTypeButton::Next>("Next");
+    t.on<&ControlTypeButton::choose>("OnClick");
+    t.on<&ControlTypeButton::refresh>("Check");
+    t.on<&ControlTypeButton::closePage>("Apply");
+    t.on<&ControlTypeButton::nextPage>("Next");
 }
 
 void ControlTypeButton::onFirstFrame() {
-    sprite = getComponent<Button>();
-    if (Graphic* image = setting_colors::imageOf(sprite.get())) defCol = image->color;
+    button = getComponent<Button>();
+    if (Graphic* image = setting_colors::imageOf(button.get())) chosenColor = image->color;
     if (!Prefs::hasKey("ControllerType")) Prefs::setInt("ControllerType", 0);
-    Check();
+    refresh();
 }
 
-void ControlTypeButton::Check() {
-    Graphic* image = setting_colors::imageOf(sprite.get());
+void ControlTypeButton::refresh() {
+    Graphic* image = setting_colors::imageOf(button.get());
     const int stored = Prefs::getInt("ControllerType");
     if (image && (stored == 0 || stored == 1)) {
-        const bool chosen = (stored == 0) == (_controllerType == controllerType::keypad);
-        image->color = chosen ? defCol : setting_colors::kNotChosen;
+        const bool chosen = (stored == 0) == (controllerType == ControllerType::Keypad);
+        image->color = chosen ? chosenColor : setting_colors::kNotChosen;
     }
     // A car in the scene switches between the steering buttons and tilt from its next frame.
     if (vehicle::CarController* car = findObjectOfType<vehicle::CarController>()) car->GetControllerType();
 }
 
-void ControlTypeButton::OnClick() {
-    Prefs::setInt("ControllerType", _controllerType == controllerType::keypad ? 0 : 1);
+void ControlTypeButton::choose() {
+    Prefs::setInt("ControllerType", controllerType == ControllerType::Keypad ? 0 : 1);
     std::vector<ControlTypeButton*> buttons;
     findObjectsOfType(buttons);
-    for (ControlTypeButton* b : buttons) b->Check();
+    for (ControlTypeButton* b : buttons) b->refresh();
 }
 
-SceneObject* ControlTypeButton::Page() const {
+SceneObject* ControlTypeButton::settingsPage() const {
     SceneObject* parent = object().parent();
     return parent ? parent->parent() : nullptr;
 }
 
-void ControlTypeButton::Apply() {
-    if (SceneObject* page = Page()) page->setActive(false);
+void ControlTypeButton::closePage() {
+    if (SceneObject* page = settingsPage()) page->setActive(false);
 }
 
-void ControlTypeButton::Next() {
-    SceneObject* page = Page();
+void ControlTypeButton::nextPage() {
+    SceneObject* page = settingsPage();
     if (!page || page->childCount() < 4) return;
     page->child(3)->setActive(true);
     page->child(2)->setActive(false);

@@ -11,35 +11,35 @@
 namespace shell {
 class ControlTypeButton : public engine::Component {
 public:
-    enum class controllerType { keypad, accelerometer };
+    enum class ControllerType { Keypad, Accelerometer };
 
     /// Which of the two buttons this is (scene data).
-    controllerType _controllerType = controllerType::keypad;
+    ControllerType controllerType = ControllerType::Keypad;
     /// The button on this object, found before the first frame.
-    engine::Ref<engine::Button> sprite;
+    engine::Ref<engine::Button> button;
     /// The button image's colour before the first frame: its colour while its option is chosen.
-    engine::Color defCol = engine::Color::white();
+    engine::Color chosenColor = engine::Color::white();
 
     /// Stores this button's choice and recolours every control button (which re-applies it).
-    void OnClick();
+    void choose();
     /// Colours this button from "ControllerType" and makes the scene's car re-read it.
-    void Check();
+    void refresh();
     /// Closes the settings page: the object two levels above this button.
-    void Apply();
+    void closePage();
     /// Turns the settings page: shows its child 3 and hides its child 2.
-    void Next();
+    void nextPage();
 
     void describe(engine::Fields& f) override;
     static void messages(engine::MessageTable<ControlTypeButton>& t);
     void onFirstFrame() override;
 
 private:
-    engine::SceneObject* Page() const;
+    engine::SceneObject* settingsPage() const;
 };
 
 }  // namespace shell
 
 template <>
-struct engine::EnumNames<shell::ControlTypeButton::controllerType> {
+struct engine::EnumNames<shell::ControlTypeButton::ControllerType> {
     static constexpr std::array names{"keypad", "accelerometer"};
 };

@@ -18,17 +18,17 @@ void setIfMissing(std::string_view key, int value) {
 
 }  // namespace
 
-void WriteLevelCatalogueDefaults() {
+void writeLevelCatalogueDefaults() {
     setIfMissing("lvldesc", 1);
     setIfMissing("Current_mission", 1);
     // Level 1 has no lock key; it is always playable.
     for (int level = 2; level <= kLastLevel; ++level) setIfMissing("level_" + std::to_string(level), 0);
 }
 
-void WriteFirstRunDefaults() {
+void writeFirstRunDefaults() {
     setIfMissing("soundz", 0);
     setIfMissing("Currency", kStartingMoney);
-    WriteLevelCatalogueDefaults();
+    writeLevelCatalogueDefaults();
     for (int n = 1; n <= kAchievementCount; ++n) setIfMissing("Achievements_" + std::to_string(n), 0);
 }
 

@@ -6,9 +6,9 @@ namespace shell {
 
 /// The main menu's defaults: sound on, 10000 money, level 1 chosen, levels 2-12 locked and
 /// no achievements. About 30 reads, plus one committed write per missing key.
-void WriteFirstRunDefaults();
+void writeFirstRunDefaults();
 
 /// The level catalogue's share of the same defaults: the chosen level and the level locks.
-void WriteLevelCatalogueDefaults();
+void writeLevelCatalogueDefaults();
 
 }  // namespace shell

@@ -5,7 +5,7 @@
 namespace shell {
 using namespace engine;
 
-AudioSource* InterfaceSound::Create(SceneObject& carrier, const std::shared_ptr<AudioClip>& clip, bool loop,
+AudioSource* InterfaceSound::create(SceneObject& carrier, const std::shared_ptr<AudioClip>& clip, bool loop,
                                        bool playNow, bool destroyAfterFinished) {
     if (!clip) return nullptr;
     SceneObject& holder = createObject(clip->name(), &carrier);
@@ -24,7 +24,7 @@ AudioSource* InterfaceSound::Create(SceneObject& carrier, const std::shared_ptr<
     return source;
 }
 
-AudioSource* InterfaceSound::Shared(const std::shared_ptr<AudioClip>& clip, bool loop, bool playNow) {
+AudioSource* InterfaceSound::shared(const std::shared_ptr<AudioClip>& clip, bool loop, bool playNow) {
     if (!clip) return nullptr;
     if (SceneObject* named = find(clip->name()))
         if (AudioSource* source = named->getComponent<AudioSource>()) return source;
@@ -33,7 +33,7 @@ AudioSource* InterfaceSound::Shared(const std::shared_ptr<AudioClip>& clip, bool
         log("KX_InterfaceSound: no main camera to carry the interface sounds");
         return nullptr;
     }
-    return Create(*camera, clip, loop, playNow, false);
+    return create(*camera, clip, loop, playNow, false);
 }
 
 }  // namespace shell

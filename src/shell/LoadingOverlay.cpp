@@ -1,5 +1,6 @@
 #include "shell/LoadingOverlay.h"
 
+#include "kit/LevelRules.h"
 #include "platform/audio.h"
 #include "shell/SoundSetting.h"
 
@@ -11,30 +12,30 @@ namespace {
 constexpr float kFillStep = 0.01f;
 }  // namespace
 
-void LoadingOverlay::describe(Fields& f) { f("LoadingSlider", LoadingSlider); }
+void LoadingOverlay::describe(Fields& f) { f("LoadingSlider", progressImage); }
 
 void LoadingOverlay::onEnable() {
-    if (Image* image = LoadingSlider.get()) image->setFillAmount(0);
+    if (Image* image = progressImage.get()) image->setFillAmount(0);
     AudioListener::setPause(true);
 }
 
 void LoadingOverlay::onFirstFrame() {
-    if (!LoadingSlider && object().childCount() > 2) LoadingSlider = object().child(2)->getComponent<Image>();
-    if (!LoadingSlider) logLine("LoadingScreen on ", object().name(), ": child 2 carries no image to fill");
-    if (Image* image = LoadingSlider.get()) image->setFillAmount(0);
+    if (!progressImage && object().childCount() > 2) progressImage = object().child(2)->getComponent<Image>();
+    if (!progressImage) logLine("LoadingScreen on ", object().name(), ": child 2 carries no image to fill");
+    if (Image* image = progressImage.get()) image->setFillAmount(0);
     Time::setTimeScale(0);
-    firstloading = true;
+    firstLoading = true;
     AudioListener::setPause(true);
 }
 
 void LoadingOverlay::onFrame() {
-    Image* image = LoadingSlider.get();
+    Image* image = progressImage.get();
     if (!image) return;
     image->setFillAmount(image->fillAmount() + kFillStep);
-    if (image->fillAmount() != 1.0f || !firstloading.get()) return;
+    if (image->fillAmount() != 1.0f || !firstLoading.get()) return;
     SoundSetting::applyToListenerAndCamera();
-    if (Scenes::activeIndex() == 0) object().setActive(false);
-    firstloading = false;
+    if (Scenes::activeIndex() == kit::kMainMenuScene) object().setActive(false);
+    firstLoading = false;
 }
 
 }  // namespace shell

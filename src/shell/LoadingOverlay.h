@@ -13,11 +13,11 @@ namespace shell {
 class LoadingOverlay : public engine::Component {
 public:
     /// The progress image: the image on child 2 of this object, which the loaders read.
-    engine::Ref<engine::Image> LoadingSlider;
+    engine::Ref<engine::Image> progressImage;
 
     /// Set when the class is first used and whenever an overlay runs its first frame;
     /// cleared when an overlay fills while it is set.
-    static inline engine::ClassField<bool> firstloading{true};
+    static inline engine::ClassField<bool> firstLoading{true};
 
     void describe(engine::Fields& f) override;
     void onEnable() override;

@@ -14,52 +14,52 @@ template <const char* const& Key>
 class PictureEffectToggle : public engine::Component {
 public:
     /// The scene's picture effects; the first one in the scene when not set.
-    engine::Ref<PictureEffects> imageEffects;
+    engine::Ref<PictureEffects> pictureEffects;
     /// The button on this object, found before the first frame.
-    engine::Ref<engine::Button> sprite;
+    engine::Ref<engine::Button> button;
     /// The button image's colour before the first frame: its colour while the effect is off.
-    engine::Color defCol = engine::Color::white();
+    engine::Color offColor = engine::Color::white();
 
     static const char* key() { return Key; }
 
-    void OnClick() {
+    void toggle() {
         const int value = engine::Prefs::getInt(Key);
         if (value == 0) engine::Prefs::setInt(Key, 1);
         else if (value == 1) engine::Prefs::setInt(Key, 0);
-        Colour();
-        ApplyEffects();
+        recolour();
+        applyEffects();
     }
-    void Check() {
-        Colour();
-        ApplyEffects();
+    void refresh() {
+        recolour();
+        applyEffects();
     }
 
     void describe(engine::Fields& f) override {
-        f("imageEffects", imageEffects);
+        f("imageEffects", pictureEffects);
         // Found before the first frame; listed for copies and dumps.
-        f("sprite", sprite);
-        f("defCol", defCol);
+        f("sprite", button);
+        f("defCol", offColor);
     }
     static void messages(engine::MessageTable<PictureEffectToggle>& t) {
-        t.template on<&PictureEffectToggle::OnClick>("OnClick");
-        t.template on<&PictureEffectToggle::Check>("Check");
+        t.template on<&PictureEffectToggle::toggle>("OnClick");
+        t.template on<&PictureEffectToggle::refresh>("Check");
     }
     void onFirstFrame() override {
-        sprite = getComponent<engine::Button>();
-        if (engine::Graphic* image = setting_colors::imageOf(sprite.get())) defCol = image->color;
-        Check();
+        button = getComponent<engine::Button>();
+        if (engine::Graphic* image = setting_colors::imageOf(button.get())) offColor = image->color;
+        refresh();
     }
 
 private:
-    void Colour() {
-        engine::Graphic* image = setting_colors::imageOf(sprite.get());
+    void recolour() {
+        engine::Graphic* image = setting_colors::imageOf(button.get());
         const int value = engine::Prefs::getInt(Key);
         if (image && value == 1) image->color = setting_colors::kOn;
-        else if (image && value == 0) image->color = defCol;
+        else if (image && value == 0) image->color = offColor;
     }
-    void ApplyEffects() {
-        if (!imageEffects) imageEffects = engine::findObjectOfType<PictureEffects>();
-        if (PictureEffects* effects = imageEffects.get()) effects->Check();
+    void applyEffects() {
+        if (!pictureEffects) pictureEffects = engine::findObjectOfType<PictureEffects>();
+        if (PictureEffects* effects = pictureEffects.get()) effects->apply();
     }
 };
 

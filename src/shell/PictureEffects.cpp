@@ -10,26 +10,26 @@ using namespace engine;
 // Found when created; listed for copies and dumps.
 void PictureEffects::describe(Fields& f) { f("directionalLightRT", directionalLightRT); }
 
-void PictureEffects::messages(MessageTable<PictureEffects>& t) { t.on<&PictureEffects::Check>("Check"); }
+void PictureEffects::messages(MessageTable<PictureEffects>& t) { t.on<&PictureEffects::apply>("Check"); }
 
 void PictureEffects::onCreate() {
     // A first run takes the kit's defaults; a stored choice is never overwritten.
-    if (const kit::HighwaySettings* kit = kit::HighwaySettings::Instance()) {
+    if (const kit::HighwaySettings* kit = kit::HighwaySettings::instance()) {
         const struct {
             const char* key;
             bool on;
-        } defaults[] = {{kMotionBlur, kit->_defaultBlur},
-                        {kBloom, kit->_defaultBloom},
-                        {kAO, kit->_defaultAO},
-                        {kHQLights, kit->_defaultHQLights}};
+        } defaults[] = {{kMotionBlur, kit->defaultBlur},
+                        {kBloom, kit->defaultBloom},
+                        {kAO, kit->defaultAO},
+                        {kHQLights, kit->defaultHQLights}};
         for (const auto& d : defaults)
             if (!Prefs::hasKey(d.key)) Prefs::setInt(d.key, d.on ? 1 : 0);
     }
     if (!directionalLightRT) directionalLightRT = find("KX_DirectionalLight_RT");
-    Check();
+    apply();
 }
 
-void PictureEffects::Check() {
+void PictureEffects::apply() {
     if (SceneObject* light = directionalLightRT.get()) {
         const int hq = Prefs::getInt(kHQLights);
         if (hq == 0) light->setActive(false);

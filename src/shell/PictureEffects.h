@@ -20,7 +20,7 @@ public:
     static constexpr const char* kHQLights = "HQLights";
 
     /// Applies the four stored effects.
-    void Check();
+    void apply();
 
     void describe(engine::Fields& f) override;
     static void messages(engine::MessageTable<PictureEffects>& t);

@@ -105,23 +105,23 @@ std::vector<float> readFloatList(std::string_view key, std::string_view text) {
 
 }  // namespace
 
-void PreferenceCodec::SetColor(std::string_view key, engine::Color value) {
+void PreferenceCodec::setColor(std::string_view key, engine::Color value) {
     std::vector<uint8_t> block{kFloatList};
     for (float channel : {value.r, value.g, value.b, value.a}) appendFloat(block, channel);
     engine::Prefs::setString(key, encodeBase64(block));
 }
 
-engine::Color PreferenceCodec::GetColor(std::string_view key, engine::Color defaultValue) {
+engine::Color PreferenceCodec::getColor(std::string_view key, engine::Color defaultValue) {
     if (!engine::Prefs::hasKey(key)) return defaultValue;
     std::vector<float> floats = readFloatList(key, engine::Prefs::getString(key));
     if (floats.size() < 4) return engine::Color::clear();
     return {floats[0], floats[1], floats[2], floats[3]};
 }
 
-void PreferenceCodec::SetBool(std::string_view key, bool value) {
+void PreferenceCodec::setBool(std::string_view key, bool value) {
     engine::Prefs::setInt(key, value ? 1 : 0);
 }
 
-bool PreferenceCodec::GetBool(std::string_view key) { return engine::Prefs::getInt(key) == 1; }
+bool PreferenceCodec::getBool(std::string_view key) { return engine::Prefs::getInt(key) == 1; }
 
 }  // namespace shell

@@ -13,14 +13,14 @@ namespace shell {
 class PreferenceCodec {
 public:
     /// Stores the colour under `key` (one committed write).
-    static void SetColor(std::string_view key, engine::Color value);
+    static void setColor(std::string_view key, engine::Color value);
     /// The colour under `key`, or `defaultValue` when the key is missing. A stored block of
     /// fewer than four floats reads as (0, 0, 0, 0); a damaged one logs a line and reads the same.
-    static engine::Color GetColor(std::string_view key, engine::Color defaultValue);
+    static engine::Color getColor(std::string_view key, engine::Color defaultValue);
     /// Stores 1 for true and 0 for false.
-    static void SetBool(std::string_view key, bool value);
+    static void setBool(std::string_view key, bool value);
     /// True only when the stored integer is exactly 1; a missing key reads as false.
-    static bool GetBool(std::string_view key);
+    static bool getBool(std::string_view key);
 };
 
 }  // namespace shell

@@ -7,25 +7,25 @@ namespace shell {
 using namespace engine;
 
 void QualityButton::describe(Fields& f) {
-    f("_graphicsLevel", _graphicsLevel);
+    f("_graphicsLevel", graphicsLevel);
     // Found when created; listed for copies and dumps.
     f("button", button);
-    f("defButtonColor", defButtonColor);
+    f("defButtonColor", defaultColor);
 }
 
-void QualityButton::messages(MessageTable<QualityButton>& t) { t.on<&QualityButton::OnClick>("OnClick"); }
+void QualityButton::messages(MessageTable<QualityButton>& t) { t.on<&QualityButton::choose>("OnClick"); }
 
 void QualityButton::onCreate() {
     button = getComponent<Button>();
-    if (Graphic* image = setting_colors::imageOf(button.get())) defButtonColor = image->color;
+    if (Graphic* image = setting_colors::imageOf(button.get())) defaultColor = image->color;
 }
 
 void QualityButton::onFrame() {
     Graphic* image = setting_colors::imageOf(button.get());
     if (!image) return;
-    image->color = Quality::level() == static_cast<int>(_graphicsLevel) ? setting_colors::kOn : defButtonColor;
+    image->color = Quality::level() == static_cast<int>(graphicsLevel) ? setting_colors::kOn : defaultColor;
 }
 
-void QualityButton::OnClick() { Quality::setLevel(static_cast<int>(_graphicsLevel), true); }
+void QualityButton::choose() { Quality::setLevel(static_cast<int>(graphicsLevel), true); }
 
 }  // namespace shell

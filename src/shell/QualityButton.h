@@ -11,17 +11,17 @@
 namespace shell {
 class QualityButton : public engine::Component {
 public:
-    enum class graphicsLevel { Low, Medium, High };
+    enum class GraphicsLevel { Low, Medium, High };
 
     /// Which button this is (scene data).
-    graphicsLevel _graphicsLevel = graphicsLevel::Low;
+    GraphicsLevel graphicsLevel = GraphicsLevel::Low;
     /// The button on this object, found when created.
     engine::Ref<engine::Button> button;
     /// The button image's colour when created.
-    engine::Color defButtonColor = engine::Color::white();
+    engine::Color defaultColor = engine::Color::white();
 
     /// Sets the engine's quality level to this button's.
-    void OnClick();
+    void choose();
 
     void describe(engine::Fields& f) override;
     static void messages(engine::MessageTable<QualityButton>& t);
@@ -32,6 +32,6 @@ public:
 }  // namespace shell
 
 template <>
-struct engine::EnumNames<shell::QualityButton::graphicsLevel> {
+struct engine::EnumNames<shell::QualityButton::GraphicsLevel> {
     static constexpr std::array names{"Low", "Medium", "High"};
 };

@@ -13,19 +13,19 @@
 namespace shell {
 class SoundButton : public engine::Component {
 public:
-    enum class controllerType { soundon, soundoff };
+    enum class Choice { SoundOn, SoundOff };
 
     /// Which of the two buttons this is (scene data).
-    controllerType _controllerType = controllerType::soundon;
+    Choice choice = Choice::SoundOn;
     /// The button on this object, found before the first frame.
-    engine::Ref<engine::Button> sprite;
+    engine::Ref<engine::Button> button;
     /// The button image's colour before the first frame: its colour while its option is chosen.
-    engine::Color defCol = engine::Color::white();
+    engine::Color chosenColor = engine::Color::white();
 
     /// Stores this button's choice, applies it, and recolours every sound button.
-    void OnClick();
+    void choose();
     /// Colours this button from "soundz" and pauses or resumes the listener by it.
-    void Check();
+    void refresh();
 
     void describe(engine::Fields& f) override;
     static void messages(engine::MessageTable<SoundButton>& t);
@@ -35,6 +35,6 @@ public:
 }  // namespace shell
 
 template <>
-struct engine::EnumNames<shell::SoundButton::controllerType> {
+struct engine::EnumNames<shell::SoundButton::Choice> {
     static constexpr std::array names{"soundon", "soundoff"};
 };

@@ -7,16 +7,16 @@ using engine::Vec3;
 
 void BarrierGuard::describe(engine::Fields& f) {
     f("collisionSide", collisionSide);
-    f("playerRigid", playerRigid);
+    f("playerRigid", playerBody);
 }
 
 void BarrierGuard::onTriggerStay(engine::Collider& col) {
     if (!col.object().compareTag("Player")) return;
-    if (!playerRigid) {
+    if (!playerBody) {
         auto* controller = col.object().getComponentInParent<vehicle::CarController>();
-        if (controller) playerRigid = controller->getComponent<engine::PhysicsBody>();
+        if (controller) playerBody = controller->getComponent<engine::PhysicsBody>();
     }
-    engine::PhysicsBody* body = playerRigid.get();
+    engine::PhysicsBody* body = playerBody.get();
     if (!body) return;
 
     // Along the world's axes: the road runs along z whatever the car's heading.

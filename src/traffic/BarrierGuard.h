@@ -20,7 +20,7 @@ public:
     /// The road edge this volume guards; set in the road template.
     CollisionSide collisionSide = CollisionSide::Left;
     /// The player car's body, found when it first enters and kept.
-    engine::Ref<engine::PhysicsBody> playerRigid;
+    engine::Ref<engine::PhysicsBody> playerBody;
 
     void describe(engine::Fields& f) override;
     void onTriggerStay(engine::Collider& col) override;

@@ -1,7 +1,7 @@
 #include "traffic/SpawnBounds.h"
 
 namespace traffic {
-bool SpawnBounds::ContainBounds(const engine::Transform& t, const engine::Bounds& bounds,
+bool SpawnBounds::containsBounds(const engine::Transform& t, const engine::Bounds& bounds,
                                        const engine::Bounds& target) {
     return bounds.contains(target.closestPoint(t.position()));
 }

@@ -10,7 +10,7 @@ public:
     /// Whether the point of `target` nearest to the world position of `t` lies inside
     /// `bounds` (both boxes in world space): true when `target` reaches into `bounds` on
     /// the side facing `t`.
-    static bool ContainBounds(const engine::Transform& t, const engine::Bounds& bounds, const engine::Bounds& target);
+    static bool containsBounds(const engine::Transform& t, const engine::Bounds& bounds, const engine::Bounds& target);
 };
 
 }  // namespace traffic

@@ -34,7 +34,7 @@ constexpr double kFlareMost = 0.4;
 
 /// The kit's traffic layer mask; a mask of layer 8 when the kit properties are missing.
 engine::LayerMask trafficCarsLayer() {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
     return kit ? kit->trafficCarsLayer : engine::layerBit(8);
 }
 
@@ -54,13 +54,13 @@ void TrafficCar::describe(engine::Fields& f) {
     f("immobilized", immobilized);
     f("bodyCollider", bodyCollider);
     f("triggerCollider", triggerCollider);
-    f("changingLines", changingLines);
-    f("currentLine", currentLine);
+    f("changingLines", laneChange);
+    f("currentLine", currentLane);
     f("maximumSpeed", maximumSpeed);
-    f("_maximumSpeed", _maximumSpeed);
+    f("_maximumSpeed", baseMaximumSpeed);
     f("desiredSpeed", desiredSpeed);
     f("distance", distance);
-    f("steeringAngle", steeringAngle);
+    f("steeringAngle", targetHeading);
     f("wheelModels", wheelModels);
     f("wheelRotation", wheelRotation);
     f("headLights", headLights);
@@ -76,8 +76,8 @@ void TrafficCar::describe(engine::Fields& f) {
 }
 
 void TrafficCar::messages(engine::MessageTable<TrafficCar>& t) {
-    t.on<&TrafficCar::ChangeLines>("ChangeLines");
-    t.on<&TrafficCar::OnReAligned>("OnReAligned");
+    t.on<&TrafficCar::changeLanes>("ChangeLines");
+    t.on<&TrafficCar::restartDriving>("OnReAligned");
 }
 
 kit::RunState* TrafficCar::run() {
@@ -86,7 +86,7 @@ kit::RunState* TrafficCar::run() {
 }
 
 TrafficPool* TrafficCar::pool() {
-    if (!trafficPool) trafficPool = TrafficPool::Instance();
+    if (!trafficPool) trafficPool = TrafficPool::instance();
     return trafficPool.get();
 }
 
@@ -116,13 +116,13 @@ void TrafficCar::onCreate() {
 
     kit::RunState* h = run();
     using Light = kit::RunState::Lighting;
-    headlightsOn = h && (h->dayOrNight == Light::Night || h->dayOrNight == Light::Rainy);
+    headlightsOn = h && (h->lighting == Light::Night || h->lighting == Light::Rainy);
 
     makeEngineSound();
     // Only the road plane: no climbing, no rolling over.
     if (engine::PhysicsBody* body = rigid.get())
         body->constraints |= engine::kFreezePositionY | engine::kFreezeRotationX | engine::kFreezeRotationZ;
-    _maximumSpeed = maximumSpeed;
+    baseMaximumSpeed = maximumSpeed;
     putOnTrafficLayer();
 }
 
@@ -190,10 +190,10 @@ void TrafficCar::putOnTrafficLayer() {
 // ---- Running ----------------------------------------------------------------------------
 
 void TrafficCar::onFirstFrame() {
-    invokeRepeating(&TrafficCar::SpeedUp, kSpeedUpPeriod, kSpeedUpPeriod);
+    invokeRepeating(&TrafficCar::speedUp, kSpeedUpPeriod, kSpeedUpPeriod);
     const int first = engine::Random::range(kChangeLinesMin, kChangeLinesMax);
     const int period = engine::Random::range(kChangeLinesMin, kChangeLinesMax);
-    invokeRepeating(&TrafficCar::ChangeLines, first, period);
+    invokeRepeating(&TrafficCar::changeLanes, first, period);
     for (auto& l : headLights) setVertexLit(l.get());
     for (auto& l : brakeLights) setVertexLit(l.get());
     for (auto& l : signalLights) setVertexLit(l.get());
@@ -201,11 +201,11 @@ void TrafficCar::onFirstFrame() {
 
 void TrafficCar::onFrame() {
     spawnProtection += engine::Time::deltaTime();
-    Lights();
-    Wheels();
+    updateLights();
+    spinWheels();
 }
 
-void TrafficCar::Lights() {
+void TrafficCar::updateLights() {
     const double dt = engine::Time::deltaTime();
     signalTimer += dt;
     if (signalsOn != SignalsOn::Off) {
@@ -266,7 +266,7 @@ void TrafficCar::updateFlares() {
     }
 }
 
-void TrafficCar::Wheels() {
+void TrafficCar::spinWheels() {
     const double step = desiredSpeed * kWheelSpin * engine::Time::deltaTime();
     for (auto& ref : wheelModels) {
         // One shared angle advanced per wheel, so neighbouring wheels never spin in lockstep.
@@ -292,8 +292,8 @@ void TrafficCar::onPhysicsStep() {
     if (!immobilized && !twoWay) {
         // Once on its heading the car is left alone: setting the rotation moves the body.
         const Quat heading = transform().rotation();
-        if (std::abs(engine::dot(heading, steeringAngle)) < 1 - 1e-12)
-            transform().setRotation(engine::lerp(heading, steeringAngle, 3 * dt));
+        if (std::abs(engine::dot(heading, targetHeading)) < 1 - 1e-12)
+            transform().setRotation(engine::lerp(heading, targetHeading, 3 * dt));
     }
     if (engine::PhysicsBody* body = rigid.get()) {
         body->setVelocity(engine::slerp(body->velocity(), transform().forward() * desiredSpeed, 3 * dt));
@@ -305,25 +305,25 @@ void TrafficCar::onPhysicsStep() {
 }
 
 void TrafficCar::followLane() {
-    switch (changingLines) {
-    case ChangingLines::Straight:
-        steeringAngle = Quat::identity();
+    switch (laneChange) {
+    case LaneChange::Straight:
+        targetHeading = Quat::identity();
         return;
-    case ChangingLines::Right:
-    case ChangingLines::Left: break;
+    case LaneChange::Right:
+    case LaneChange::Left: break;
     }
     const TrafficPool* p = pool();
-    const int lanes = p ? static_cast<int>(p->lines.size()) : 0;
-    const bool right = changingLines == ChangingLines::Right;
-    const int target = currentLine + (right ? 1 : -1);
+    const int lanes = p ? static_cast<int>(p->laneMarkers.size()) : 0;
+    const bool right = laneChange == LaneChange::Right;
+    const int target = currentLane + (right ? 1 : -1);
     // No lane on that side (or a lane index the pool no longer has): carry on straight.
     if (target < 0 || target >= lanes) {
-        changingLines = ChangingLines::Straight;
+        laneChange = LaneChange::Straight;
         return;
     }
-    const engine::SceneObject* marker = p->lines[target].get();
+    const engine::SceneObject* marker = p->laneMarkers[target].get();
     if (!marker) {
-        changingLines = ChangingLines::Straight;
+        laneChange = LaneChange::Straight;
         return;
     }
     const double targetX = marker->transform().position().x;
@@ -331,31 +331,31 @@ void TrafficCar::followLane() {
     const bool arrived = right ? x >= targetX - kLaneArrival : x <= targetX + kLaneArrival;
     if (arrived) {
         signalsOn = SignalsOn::Off;
-        changingLines = ChangingLines::Straight;
-        currentLine = target;
+        laneChange = LaneChange::Straight;
+        currentLane = target;
     } else {
-        steeringAngle = Quat::euler(0, right ? kLaneChangeYaw : -kLaneChangeYaw, 0);
+        targetHeading = Quat::euler(0, right ? kLaneChangeYaw : -kLaneChangeYaw, 0);
         signalsOn = right ? SignalsOn::Right : SignalsOn::Left;
     }
 }
 
-void TrafficCar::ChangeLines() {
-    if (changingLines != ChangingLines::Straight) return;
-    changingLines = engine::Random::range(0, 2) == 0 ? ChangingLines::Left : ChangingLines::Right;
+void TrafficCar::changeLanes() {
+    if (laneChange != LaneChange::Straight) return;
+    laneChange = engine::Random::range(0, 2) == 0 ? LaneChange::Left : LaneChange::Right;
 }
 
-void TrafficCar::SpeedUp() { distance = kNothingAhead; }
+void TrafficCar::speedUp() { distance = kNothingAhead; }
 
-void TrafficCar::OnReAligned() {
+void TrafficCar::restartDriving() {
     spawnProtection = 0;
     immobilized = false;
     if (engine::PhysicsBody* body = rigid.get()) {
         body->setVelocity(Vec3::zero());
         body->setAngularVelocity(Vec3::zero());
     }
-    changingLines = ChangingLines::Straight;
+    laneChange = LaneChange::Straight;
     signalsOn = SignalsOn::Off;
-    maximumSpeed = engine::Random::range(_maximumSpeed, _maximumSpeed * 1.5);
+    maximumSpeed = engine::Random::range(baseMaximumSpeed, baseMaximumSpeed * 1.5);
     distance = kNothingAhead;
 }
 

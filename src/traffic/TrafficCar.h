@@ -20,7 +20,7 @@ class TrafficPool;
 
 class TrafficCar : public engine::Component {
 public:
-    enum class ChangingLines { Straight, Right, Left };
+    enum class LaneChange { Straight, Right, Left };
     enum class SignalsOn { Off, Right, Left, All };
 
     // ---- Set by the template -----------------------------------------------------------
@@ -43,22 +43,22 @@ public:
     engine::Ref<engine::BoxCollider> triggerCollider;
     engine::Ref<engine::AudioSource> engineSoundSource;
     /// The template's top speed, m/s; each placement draws maximumSpeed from 1 to 1.5 times it.
-    double _maximumSpeed = 10;
+    double baseMaximumSpeed = 10;
     /// Night and rain switch the head lights on and let the brake lights glow.
     bool headlightsOn = false;
 
     // ---- Driving state -----------------------------------------------------------------
     /// Set by a contact: the car coasts to a stop and no longer steers.
     bool immobilized = false;
-    ChangingLines changingLines = ChangingLines::Straight;
+    LaneChange laneChange = LaneChange::Straight;
     /// Index of the lane in the pool's lane markers, set by the pool.
-    int currentLine = 0;
+    int currentLane = 0;
     /// Speed the body is steered toward, m/s.
     double desiredSpeed = 0;
     /// To the traffic car ahead, m; 50 means nothing ahead.
     double distance = 50;
     /// Heading the car turns toward.
-    engine::Quat steeringAngle;
+    engine::Quat targetHeading;
     /// Shared wheel spin angle, degrees.
     double wheelRotation = 0;
     bool brakingOn = false;
@@ -79,13 +79,13 @@ public:
     void onContactEnter(const engine::Contact& contact) override;
 
     /// Starts driving afresh after the pool placed the car.
-    void OnReAligned();
+    void restartDriving();
     /// Forgets the car ahead; scheduled every 4 s.
-    void SpeedUp();
+    void speedUp();
     /// May start a lane change to a random side; scheduled, and sent when the player flashes.
-    void ChangeLines();
-    void Lights();
-    void Wheels();
+    void changeLanes();
+    void updateLights();
+    void spinWheels();
 
 private:
     void makeTriggerVolume();
@@ -111,7 +111,7 @@ private:
 }  // namespace traffic
 
 template <>
-struct engine::EnumNames<traffic::TrafficCar::ChangingLines> {
+struct engine::EnumNames<traffic::TrafficCar::LaneChange> {
     static constexpr std::array names{"Straight", "Right", "Left"};
 };
 template <>

@@ -13,13 +13,13 @@ using engine::Vec3;
 
 void TrafficPool::describe(engine::Fields& f) {
     f("reference", reference);
-    f("lines", lines);
-    f("trafficCars", trafficCars);
+    f("lines", laneMarkers);
+    f("trafficCars", carTemplates);
 }
 
-TrafficPool* TrafficPool::Instance() {
-    if (!instance.get()) instance = engine::Ref<TrafficPool>(engine::findObjectOfType<TrafficPool>());
-    return instance.get().get();
+TrafficPool* TrafficPool::instance() {
+    if (!instance_.get()) instance_ = engine::Ref<TrafficPool>(engine::findObjectOfType<TrafficPool>());
+    return instance_.get().get();
 }
 
 bool TrafficPool::animateNow() const {
@@ -30,21 +30,21 @@ bool TrafficPool::animateNow() const {
 void TrafficPool::onFirstFrame() {
     if (engine::SceneObject* camera = road::findMainCamera()) reference = camera;
     if (!reference) engine::log("KX_TrafficPooling: no main camera; traffic is not recycled");
-    CreateTraffic();
+    createTraffic();
 }
 
 void TrafficPool::onFrame() {
-    if (animateNow()) AnimateTraffic();
+    if (animateNow()) animateTraffic();
 }
 
-void TrafficPool::CreateTraffic() {
-    if (lines.empty()) engine::log("KX_TrafficPooling: no lane markers; traffic stays parked");
+void TrafficPool::createTraffic() {
+    if (laneMarkers.empty()) engine::log("KX_TrafficPooling: no lane markers; traffic stays parked");
     size_t total = 0;
-    for (const TrafficTemplate& entry : trafficCars) total += static_cast<size_t>(std::max(entry.frequence, 0));
-    _trafficCars.reserve(_trafficCars.size() + total);
+    for (const TrafficTemplate& entry : carTemplates) total += static_cast<size_t>(std::max(entry.frequency, 0));
+    pooledCars.reserve(pooledCars.size() + total);
 
-    for (const TrafficTemplate& entry : trafficCars) {
-        for (int k = 0; k < entry.frequence; ++k) {
+    for (const TrafficTemplate& entry : carTemplates) {
+        for (int k = 0; k < entry.frequency; ++k) {
             // At the template's own pose; the car's creation runs now, its first frame
             // only once the pool first brings it out.
             engine::SceneObject* copy = engine::instantiate(entry.trafficCar);
@@ -55,30 +55,30 @@ void TrafficPool::CreateTraffic() {
                 engine::destroy(copy);
                 break;
             }
-            _trafficCars.emplace_back(car);
+            pooledCars.emplace_back(car);
             copy->setActive(false);
         }
     }
 }
 
-void TrafficPool::AnimateTraffic() {
+void TrafficPool::animateTraffic() {
     if (!reference) return;
-    for (size_t i = 0; i < _trafficCars.size(); ++i) {
-        TrafficCar* car = _trafficCars[i].get();
+    for (size_t i = 0; i < pooledCars.size(); ++i) {
+        TrafficCar* car = pooledCars[i].get();
         if (!car) continue;
         const double cz = reference->transform().position().z;
         const double z = car->transform().position().z;
-        if (cz > z + kBehindLimit || cz < z - kAheadLimit) ReAlignTraffic(*car);
+        if (cz > z + kBehindLimit || cz < z - kAheadLimit) realign(*car);
     }
 }
 
-void TrafficPool::ReAlignTraffic(TrafficCar& realignableObject) {
-    if (lines.empty() || !reference) return;
-    engine::SceneObject& car = realignableObject.object();
+void TrafficPool::realign(TrafficCar& trafficCar) {
+    if (laneMarkers.empty() || !reference) return;
+    engine::SceneObject& car = trafficCar.object();
     if (!car.activeSelf()) car.setActive(true);
 
-    realignableObject.currentLine = engine::Random::range(0, static_cast<int>(lines.size()));
-    const engine::SceneObject* lane = lines[realignableObject.currentLine].get();
+    trafficCar.currentLane = engine::Random::range(0, static_cast<int>(laneMarkers.size()));
+    const engine::SceneObject* lane = laneMarkers[trafficCar.currentLane].get();
     engine::Transform& t = car.transform();
     const double cz = reference->transform().position().z;
     const double x = lane ? lane->transform().position().x : t.position().x;
@@ -100,14 +100,14 @@ void TrafficPool::ReAlignTraffic(TrafficCar& realignableObject) {
 
     // A car that would appear inside another waits, parked on its spot, until the camera
     // has passed it; it is not tried again this frame.
-    const engine::BoxCollider* volume = realignableObject.triggerCollider.get();
-    if (volume && CheckIfClipping(*volume)) car.setActive(false);
+    const engine::BoxCollider* volume = trafficCar.triggerCollider.get();
+    if (volume && overlapsAnotherCar(*volume)) car.setActive(false);
 }
 
-bool TrafficPool::CheckIfClipping(const engine::BoxCollider& trafficCarBound) const {
+bool TrafficPool::overlapsAnotherCar(const engine::BoxCollider& trafficCarBound) const {
     const engine::SceneObject& mine = trafficCarBound.object();
     const engine::Bounds bounds = trafficCarBound.bounds();
-    for (const auto& ref : _trafficCars) {
+    for (const auto& ref : pooledCars) {
         const TrafficCar* other = ref.get();
         if (!other) continue;
         const engine::SceneObject& theirs = other->object();
@@ -115,7 +115,7 @@ bool TrafficPool::CheckIfClipping(const engine::BoxCollider& trafficCarBound) co
         if (!theirs.activeInHierarchy()) continue;
         const engine::BoxCollider* volume = other->triggerCollider.get();
         if (!volume) continue;
-        if (SpawnBounds::ContainBounds(mine.transform(), bounds, volume->bounds())) return true;
+        if (SpawnBounds::containsBounds(mine.transform(), bounds, volume->bounds())) return true;
     }
     return false;
 }

@@ -28,32 +28,32 @@ public:
     /// The main camera, taken before the first frame; every distance is measured from its z.
     engine::Ref<engine::SceneObject> reference;
     /// Lane markers in ascending x; only each marker's world x is used, as a lane's centre.
-    std::vector<engine::Ref<engine::SceneObject>> lines;
+    std::vector<engine::Ref<engine::SceneObject>> laneMarkers;
     /// The level's traffic templates.
-    std::vector<TrafficTemplate> trafficCars;
+    std::vector<TrafficTemplate> carTemplates;
     /// The pool, in creation order; filled once.
-    std::vector<engine::Ref<TrafficCar>> _trafficCars;
+    std::vector<engine::Ref<TrafficCar>> pooledCars;
 
     void describe(engine::Fields& f) override;
     void onFirstFrame() override;
     void onFrame() override;
 
     /// The scene's pool, searched once and cached; nullptr when the scene has none.
-    static TrafficPool* Instance();
+    static TrafficPool* instance();
     /// Recycling runs only while the run is on.
     bool animateNow() const;
 
-    /// Copies every template `frequence` times and parks the copies inactive.
-    void CreateTraffic();
+    /// Copies every template `frequency` times and parks the copies inactive.
+    void createTraffic();
     /// Moves every car that fell out of the window around the camera ahead of it.
-    void AnimateTraffic();
+    void animateTraffic();
     /// Puts a car in a random lane 100-299 m ahead of the camera, facing its lane's way.
-    void ReAlignTraffic(TrafficCar& realignableObject);
+    void realign(TrafficCar& trafficCar);
     /// Whether the trigger volume overlaps that of another active pooled car.
-    bool CheckIfClipping(const engine::BoxCollider& trafficCarBound) const;
+    bool overlapsAnotherCar(const engine::BoxCollider& trafficCarBound) const;
 
 private:
-    static inline engine::ClassField<engine::Ref<TrafficPool>> instance{};
+    static inline engine::ClassField<engine::Ref<TrafficPool>> instance_{};
 };
 
 }  // namespace traffic

@@ -7,11 +7,11 @@ namespace traffic {
 struct TrafficTemplate {
     /// A car template carrying a TrafficCar.
     engine::TemplateRef trafficCar;
-    int frequence = 1;
+    int frequency = 1;
 
     void describe(engine::Fields& f) {
         f("trafficCar", trafficCar);
-        f("frequence", frequence);
+        f("frequence", frequency);
     }
 };
 

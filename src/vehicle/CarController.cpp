@@ -24,7 +24,7 @@ const VehicleSettings& CarController::settings() const {
 }
 
 ClipRef CarController::sirenClip() const {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
     return kit ? kit->sirenAudioClip : nullptr;
 }
 

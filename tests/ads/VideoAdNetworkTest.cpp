@@ -17,12 +17,12 @@ TEST(VideoAdNetwork, WithoutANetworkNothingIsReadyAndAShowFailsAtOnce) {
     Engine engine;
     ASSERT_EQ(VideoAdNetwork::connected(), nullptr);
     LogCapture log;
-    EXPECT_FALSE(VideoAdNetwork::IsReady("rewardedVideo"));
+    EXPECT_FALSE(VideoAdNetwork::isVideoReady("rewardedVideo"));
     std::vector<Result> results;
-    VideoAdNetwork::Show("rewardedVideo", [&](Result r) { results.push_back(r); });
+    VideoAdNetwork::showVideo("rewardedVideo", [&](Result r) { results.push_back(r); });
     EXPECT_EQ(results, std::vector<Result>{Result::Failed});
     EXPECT_TRUE(log.contains("\"rewardedVideo\" cannot be shown")) << "calls without a network are logged";
-    VideoAdNetwork::Show("rewardedVideo", nullptr);  // a show nobody waits for is fine too
+    VideoAdNetwork::showVideo("rewardedVideo", nullptr);  // a show nobody waits for is fine too
 }
 
 TEST(VideoAdNetwork, AConnectedNetworkAnswersAndAFreshEngineStartsWithoutIt) {
@@ -32,9 +32,9 @@ TEST(VideoAdNetwork, AConnectedNetworkAnswersAndAFreshEngineStartsWithoutIt) {
         EXPECT_EQ(VideoAdNetwork::connected(), nullptr) << "a fresh engine starts unplugged";
         VideoAdNetwork::connect(&network);
         network.ready = true;
-        EXPECT_TRUE(VideoAdNetwork::IsReady("rewardedVideo"));
+        EXPECT_TRUE(VideoAdNetwork::isVideoReady("rewardedVideo"));
         std::vector<Result> results;
-        VideoAdNetwork::Show("rewardedVideo", [&](Result r) { results.push_back(r); });
+        VideoAdNetwork::showVideo("rewardedVideo", [&](Result r) { results.push_back(r); });
         EXPECT_EQ(network.shown, std::vector<std::string>{"rewardedVideo"});
         EXPECT_TRUE(results.empty()) << "the result comes when the video ends";
         network.end(Result::Skipped);

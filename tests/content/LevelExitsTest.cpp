@@ -30,7 +30,7 @@ protected:
         for (int i = 0; i < 600 && !flow().run().gameStarted; ++i) engine.runFrame();
         ASSERT_TRUE(flow().run().gameStarted);
     }
-    static levelplay::LevelFlow& flow() { return *levelplay::LevelFlow::Instance(); }
+    static levelplay::LevelFlow& flow() { return *levelplay::LevelFlow::instance(); }
     static levelplay::PlayerHandler& player() { return *findObjectOfType<levelplay::PlayerHandler>(); }
     /// Runs frames until the panel's button can be pressed (its rows slide in).
     Button& waitForButton(const std::string& canvas, const std::string& path) {
@@ -60,7 +60,7 @@ protected:
 
 TEST_F(LevelExits, RetryRunsTheLoadingOverlayToTheFullAndStartsTheLevelAgain) {
     play(1);
-    player().OnGameOver();
+    player().loseRun();
     Button& retry = waitForButton("KX_Gameover Canvas", "Content/Card/Buttons/RestartButton");
     const uint64_t before = flow().object().instanceId();
     retry.press();
@@ -78,7 +78,7 @@ TEST_F(LevelExits, RetryRunsTheLoadingOverlayToTheFullAndStartsTheLevelAgain) {
 TEST_F(LevelExits, NextAfterTheLastLevelBuiltSoFarGoesToTheMainMenu) {
     play(1);
     ASSERT_FALSE(Scenes::exists(2)) << "this test needs a level that is not built yet after level 1";
-    player().OnMissionComplete();
+    player().completeMission();
     Button& next = waitForButton("KX_MissionComp Canvas", "Content/Card/Buttons/NextButton");
     next.press();
     ASSERT_GT(framesUntilSceneLoads(60 * 10), 0) << "NEXT left the player on the overlay";
@@ -101,7 +101,7 @@ TEST_F(LevelExits, TheKeyboardPausesResumesAndRetriesWithoutTheMouse) {
     EXPECT_FALSE(flow().paused) << "and then the pause menu's resume button";
     EXPECT_EQ(Time::timeScale(), 1);
 
-    player().OnGameOver();
+    player().loseRun();
     waitForButton("KX_Gameover Canvas", "Content/Card/Buttons/RestartButton");
     const uint64_t before = flow().object().instanceId();
     tap(Key::Return);

@@ -43,7 +43,7 @@ protected:
         for (int i = 0; i < 600 && !flow().run().gameStarted; ++i) engine.runFrame();
         ASSERT_TRUE(flow().run().gameStarted);
     }
-    static levelplay::LevelFlow& flow() { return *levelplay::LevelFlow::Instance(); }
+    static levelplay::LevelFlow& flow() { return *levelplay::LevelFlow::instance(); }
     static SceneObject& hud() { return *find("KX_GameplayCanvas"); }
     static levelplay::PauseMenu& menu() { return *findObjectOfType<levelplay::PauseMenu>(); }
     /// Clicks a button under the pause menu's canvas, by its path there.
@@ -96,7 +96,7 @@ TEST_F(LevelLayout, TheOptionsPageShowsAndChangesTheSound) {
     play(12);
     openOptions();
     EXPECT_FALSE(menu().pausedButtons->activeSelf());
-    EXPECT_TRUE(menu().optionsMenu_PP->activeSelf()) << "the kit uses picture effects";
+    EXPECT_TRUE(menu().optionsMenuWithEffects->activeSelf()) << "the kit uses picture effects";
     EXPECT_FALSE(menu().optionsMenu->activeSelf());
     EXPECT_EQ(colour(std::string(kSheet1) + "/SoundOff"), kYellow);
     EXPECT_EQ(colour(std::string(kSheet1) + "/SoundOn"), shell::setting_colors::kNotChosen);
@@ -117,7 +117,7 @@ TEST_F(LevelLayout, TheOptionsPageShowsAndChangesTheSound) {
     EXPECT_FALSE(listener->enabled()) << "muted, the music stops too";
 
     click(std::string(kSheet1) + "/DoneButton");
-    EXPECT_FALSE(menu().optionsMenu_PP->activeSelf());
+    EXPECT_FALSE(menu().optionsMenuWithEffects->activeSelf());
     EXPECT_TRUE(menu().pausedButtons->activeSelf());
     click("PausedButtons/ResumeButton");
     EXPECT_EQ(Time::timeScale(), 1);

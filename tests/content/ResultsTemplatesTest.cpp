@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/LevelRules.h"
 #include "levelplay/SlideInAnimation.h"
 #include "levelplay/ScorePopups.h"
 #include "levelplay/GameOverPanel.h"
@@ -78,8 +79,8 @@ TEST_F(ResultsTemplates, TheGameOverPanelShowsTheRunRowByRow) {
     SceneObject* body = panel->findChild("Content");
     ASSERT_FALSE(body->activeSelf()) << "hidden during play";
 
-    levelplay::PlayerHandler::ReasonOfGameOver = "Time is up";
-    levelplay::PlayerHandler::OnPlayerDied(&run());
+    levelplay::PlayerHandler::reasonOfGameOver = "Time is up";
+    levelplay::PlayerHandler::playerDied(&run());
     const auto order = playRows(*panel, "Buttons");
     EXPECT_EQ(order, (std::vector<std::string>{"ScoreRow", "DistanceRow", "NearMissRow", "OverspeedRow", "OppositeRow",
                                                "Buttons"}));
@@ -108,14 +109,14 @@ TEST_F(ResultsTemplates, TheMissionCompletePanelEndsOnTheRewardAndOffersTheNextL
     SceneObject* panel = instantiate(TemplateRef{"templates/KX_MissionComp Canvas"});
     ASSERT_NE(panel, nullptr);
     engine.runFrame();
-    levelplay::PlayerHandler::OnPlayerMissionCompleted(&run());
+    levelplay::PlayerHandler::missionCompleted(&run());
     const auto order = playRows(*panel, "Buttons");
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order[order.size() - 2], "RewardRow");
     EXPECT_EQ(order.back(), "Buttons");
-    EXPECT_EQ(text(*panel, "RewardRow/Money"), std::to_string(levelplay::MissionCompletePanel::LevelReward(Scenes::activeIndex())));
+    EXPECT_EQ(text(*panel, "RewardRow/Money"), std::to_string(kit::activeLevelRules().levelReward));
     // A repeated report opens the panel again without wiping the numbers that counted up.
-    levelplay::PlayerHandler::OnPlayerMissionCompleted(&run());
+    levelplay::PlayerHandler::missionCompleted(&run());
     engine.runFrames(90);
     EXPECT_EQ(text(*panel, "ScoreRow/Value"), "840");
     EXPECT_EQ(text(*panel, "NearMissRow/Money"), "150");
@@ -130,17 +131,17 @@ TEST_F(ResultsTemplates, ALevelPausesFromItsHudAndResumesFromThePauseMenu) {
     engine.runFrames(3);
     ASSERT_NE(find("KX_Gameover Canvas")->getComponent<levelplay::GameOverPanel>(), nullptr);
     ASSERT_NE(find("KX_MissionComp Canvas")->getComponent<levelplay::MissionCompletePanel>(), nullptr);
-    ASSERT_NE(levelplay::ScorePopups::Instance(), nullptr);
+    ASSERT_NE(levelplay::ScorePopups::instance(), nullptr);
     levelplay::PauseMenu* menu = findObjectOfType<levelplay::PauseMenu>();
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->pausedMenu->activeSelf());
 
     find("KX_GameplayCanvas")->findChild("PauseButton")->getComponent<Button>()->press();
-    EXPECT_TRUE(levelplay::LevelFlow::Instance()->paused);
+    EXPECT_TRUE(levelplay::LevelFlow::instance()->paused);
     EXPECT_TRUE(menu->pausedMenu->activeSelf());
     EXPECT_EQ(Time::timeScale(), 0);
     menu->pausedButtons->findChild("ResumeButton")->getComponent<Button>()->press();
-    EXPECT_FALSE(levelplay::LevelFlow::Instance()->paused);
+    EXPECT_FALSE(levelplay::LevelFlow::instance()->paused);
     EXPECT_FALSE(menu->pausedMenu->activeSelf());
     EXPECT_EQ(Time::timeScale(), 1);
 }

@@ -144,7 +144,7 @@ TEST_F(TemplatesTest, DriveableCarsLineUpWithTheirModels) {
 }
 
 TEST_F(TemplatesTest, PlayerCarsWearTheKitsDefaultPaint) {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
     ASSERT_NE(kit, nullptr);
     for (int i = 0; i < 13; ++i) {
         SCOPED_TRACE(i + 1);
@@ -153,9 +153,9 @@ TEST_F(TemplatesTest, PlayerCarsWearTheKitsDefaultPaint) {
         SceneObject* body = car->getComponent<vehicle::CarController>()->chassis->findChild("Body");
         auto paint = body->getComponent<engine::MeshRenderer>()->sharedMaterialAt(0);
         ASSERT_NE(paint, nullptr);
-        EXPECT_NEAR(paint->color.r, kit->_defaultBodyColor[size_t(i)].r, 0.01);
-        EXPECT_NEAR(paint->color.g, kit->_defaultBodyColor[size_t(i)].g, 0.01);
-        EXPECT_NEAR(paint->color.b, kit->_defaultBodyColor[size_t(i)].b, 0.01);
+        EXPECT_NEAR(paint->color.r, kit->defaultBodyColor[size_t(i)].r, 0.01);
+        EXPECT_NEAR(paint->color.g, kit->defaultBodyColor[size_t(i)].g, 0.01);
+        EXPECT_NEAR(paint->color.b, kit->defaultBodyColor[size_t(i)].b, 0.01);
     }
 }
 

@@ -38,7 +38,7 @@ TEST_F(ChaseCameraTest, StartsInTheLevelsViewAndOnlyLevelTwelveShowsTheButton) {
         SCOPED_TRACE("level " + std::to_string(level));
         loadLevel(level);
         frames(1);
-        EXPECT_EQ(chase().cameraSwitchCount, static_cast<int>(views[level]));
+        EXPECT_EQ(chase().requestedView, static_cast<int>(views[level]));
         EXPECT_EQ(find("Change Camera")->getComponent<Image>()->enabled(), level == 12);
         SceneObject& camera = *find("KX_Camera");
         ASSERT_NE(camera.findChild("Audio Listener"), nullptr);
@@ -54,7 +54,7 @@ TEST_F(ChaseCameraTest, ChangeCameraCyclesTopTpsFpsTop) {
     ASSERT_EQ(c.cameraMode, View::Top);
     const View expected[] = {View::TPS, View::FPS, View::Top};
     for (View v : expected) {
-        c.ChangeCamera();
+        c.nextView();
         frames(1);
         EXPECT_EQ(c.cameraMode, v);
     }
@@ -71,13 +71,13 @@ TEST_F(ChaseCameraTest, FollowsInEachViewAndKeepsTheListenerBesideTheCar) {
     EXPECT_NEAR(cameraTransform().position().x, 0, 0.01) << "Top stays over the centre line";
     EXPECT_NEAR(cameraTransform().position().y, c.height, 1.0);
 
-    c.ChangeCamera();  // TPS
+    c.nextView();  // TPS
     seconds(3);
     const Vec3 wheelMarker = flow().player->findChild("WheelCamera")->transform().position();
     EXPECT_NEAR(cameraTransform().position().z, wheelMarker.z, 1.5);
     EXPECT_NEAR(find("KX_Camera")->getComponent<Camera>()->fieldOfView, c.tpsFOV, 0.1);
 
-    c.ChangeCamera();  // FPS: on the hood marker, no smoothing
+    c.nextView();  // FPS: on the hood marker, no smoothing
     frames(2);
     const Vec3 hood = flow().player->findChild("HoodCamera")->transform().position();
     EXPECT_LT((cameraTransform().position() - hood).length(), 1e-9);
@@ -91,9 +91,9 @@ TEST_F(ChaseCameraTest, ACarWithoutTheViewsMarkerShowsTopFromTheNextFrame) {
     afterIntro(1);
     ChaseCamera& c = chase();
     ASSERT_EQ(c.cameraMode, View::TPS);
-    c.tpsCam = nullptr;
+    c.wheelMarker = nullptr;
     frames(1);
-    EXPECT_EQ(c.cameraSwitchCount, static_cast<int>(View::Top));
+    EXPECT_EQ(c.requestedView, static_cast<int>(View::Top));
     frames(1);
     EXPECT_EQ(c.cameraMode, View::Top);
 }
@@ -135,9 +135,9 @@ TEST_F(ChaseCameraTest, NonFiniteSmoothingInputNeverMovesTheCamera) {
         {"zero target", past, pastTarget, Vec3::zero(), 4},
         {"overflowing step", past, {-1e308, 0, 1}, {1e308, 0, 1}, 1e-300},
     };
-    for (const Case& k : cases) EXPECT_EQ(c.SmoothApproach(k.past, k.pastTarget, k.target, k.delta), here) << k.what;
+    for (const Case& k : cases) EXPECT_EQ(c.smoothApproach(k.past, k.pastTarget, k.target, k.delta), here) << k.what;
 
-    const Vec3 moved = c.SmoothApproach(past, pastTarget, target, 4);
+    const Vec3 moved = c.smoothApproach(past, pastTarget, target, 4);
     EXPECT_NE(moved, here) << "finite input does move it";
     EXPECT_GT(moved.z, past.z);
     EXPECT_LT(moved.z, target.z) << "and never past the target";
@@ -146,10 +146,10 @@ TEST_F(ChaseCameraTest, NonFiniteSmoothingInputNeverMovesTheCamera) {
 TEST_F(ChaseCameraTest, DriftsOnPastTheWreck) {
     afterIntro(2);
     seconds(2);
-    player().OnGameOver();
-    EXPECT_TRUE(chase().gameover);
+    player().loseRun();
+    EXPECT_TRUE(chase().playerCrashed);
     frames(1);
-    const double advance = chase().currentT;
+    const double advance = chase().lastAdvance;
     ASSERT_GT(advance, 0);
     const double z = cameraTransform().position().z;
     frames(10);

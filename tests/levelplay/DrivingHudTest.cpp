@@ -97,7 +97,7 @@ protected:
 
     PlayerHandler& announcedPlayer() {
         PlayerHandler& p = makePlayer();
-        PlayerHandler::OnPlayerSpawned(&p);
+        PlayerHandler::playerSpawned(&p);
         return p;
     }
 
@@ -125,7 +125,7 @@ TEST(HudTimeFormat, WritesWholeMinutesAndSecondsWithTwoDigits) {
     };
     for (const auto& c : cases) {
         char buf[16];
-        DrivingHud::FormatTimeLeft(c.seconds, buf, sizeof buf);
+        DrivingHud::formatTimeLeft(c.seconds, buf, sizeof buf);
         EXPECT_STREQ(buf, c.shown) << c.seconds << " s";
     }
 }
@@ -137,12 +137,12 @@ TEST(HudDistance, CountsDownFromTheLevelLengthAndUpInTheTwoWayLevel) {
     } levels[] = {{1, 6},  {2, 10}, {3, 10}, {4, 10}, {5, 10},  {6, 15},
                   {7, 15}, {8, 20}, {9, 15}, {10, 15}, {11, 20}, {12, 0}};
     for (const auto& l : levels) {
-        auto shown = DrivingHud::DistanceShown(l.level, 1.25);
+        auto shown = DrivingHud::distanceShown(l.level, 1.25);
         ASSERT_TRUE(shown.has_value()) << "level " << l.level;
         EXPECT_DOUBLE_EQ(*shown, l.lengthKm > 0 ? l.lengthKm - 1.25 : 1.25) << "level " << l.level;
     }
-    EXPECT_DOUBLE_EQ(*DrivingHud::DistanceShown(1, 6.5), -0.5) << "beyond the finish";
-    for (int scene : {-1, 0, 13}) EXPECT_FALSE(DrivingHud::DistanceShown(scene, 1).has_value()) << scene;
+    EXPECT_DOUBLE_EQ(*DrivingHud::distanceShown(1, 6.5), -0.5) << "beyond the finish";
+    for (int scene : {-1, 0, 13}) EXPECT_FALSE(DrivingHud::distanceShown(scene, 1).has_value()) << scene;
 }
 
 TEST_F(HudTest, WritesTheAnnouncedPlayersNumbersEveryRefresh) {
@@ -157,7 +157,7 @@ TEST_F(HudTest, WritesTheAnnouncedPlayersNumbersEveryRefresh) {
     seconds(0.2);
     EXPECT_EQ(hud->score->text, "") << "nothing is written before a player is announced";
 
-    PlayerHandler::OnPlayerSpawned(&p);
+    PlayerHandler::playerSpawned(&p);
     seconds(0.1);
     EXPECT_EQ(hud->score->text, "1235");
     EXPECT_EQ(hud->speed->text, "87");
@@ -260,15 +260,15 @@ TEST_F(HudTest, TimePanelOnlyInTimeAttackAndBombBarOnlyInBombMode) {
 
 TEST_F(HudTest, FollowsSpawnsOnlyWhileEnabled) {
     makeHud();
-    const size_t before = PlayerHandler::OnPlayerSpawned.subscriberCount();
+    const size_t before = PlayerHandler::playerSpawned.subscriberCount();
     hud->setEnabled(false);
-    EXPECT_EQ(PlayerHandler::OnPlayerSpawned.subscriberCount(), before - 1);
+    EXPECT_EQ(PlayerHandler::playerSpawned.subscriberCount(), before - 1);
     PlayerHandler& missed = announcedPlayer();
     EXPECT_FALSE(hud->player) << "a disabled HUD does not hear the spawn";
 
     hud->setEnabled(true);
-    EXPECT_EQ(PlayerHandler::OnPlayerSpawned.subscriberCount(), before);
-    PlayerHandler::OnPlayerSpawned(&missed);
+    EXPECT_EQ(PlayerHandler::playerSpawned.subscriberCount(), before);
+    PlayerHandler::playerSpawned(&missed);
     EXPECT_EQ(hud->player.get(), &missed);
 }
 

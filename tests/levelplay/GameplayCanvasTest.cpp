@@ -40,9 +40,9 @@ TEST(GameplayCanvas, HoldsWhatTheLevelCodeLooksFor) {
                                &hud->oppositeDirection})
         EXPECT_TRUE(*t) << "a readout is missing";
     EXPECT_TRUE(hud->bombSlider);
-    EXPECT_TRUE(hud->comboMImage && hud->highSpeedImage && hud->oppositeDirectionImage && hud->timeAttackImage)
+    EXPECT_TRUE(hud->comboBadge && hud->highSpeedBadge && hud->oppositeDirectionBadge && hud->timeAttackBadge)
         << "every badge has its image";
-    EXPECT_NE(hud->comboMImage.get(), hud->oppositeDirectionImage.get());
+    EXPECT_NE(hud->comboBadge.get(), hud->oppositeDirectionBadge.get());
 
     // The health levels read a slider with a popup text first and the percentage fifth.
     SceneObject* health = canvas->findChild("HealthSlider");
@@ -59,11 +59,11 @@ TEST(GameplayCanvas, HoldsWhatTheLevelCodeLooksFor) {
     hud->bombSlider->object().setActive(true);  // laid out only when shown
     Ui::layout();
     const double parked = 500 * canvas->getComponent<Canvas>()->scaleFactor();
-    for (Image* badge : {hud->comboMImage.get(), hud->oppositeDirectionImage.get()}) {
+    for (Image* badge : {hud->comboBadge.get(), hud->oppositeDirectionBadge.get()}) {
         RectTransform::Rect r = badge->rectTransform()->screenRect();
         EXPECT_LT(r.x + r.width, parked) << badge->name();
     }
-    RectTransform::Rect r = hud->highSpeedImage->rectTransform()->screenRect();
+    RectTransform::Rect r = hud->highSpeedBadge->rectTransform()->screenRect();
     EXPECT_GT(r.x, Window::width() - parked);
     r = hud->bombRect->screenRect();
     EXPECT_LT(r.x + r.width, parked);
@@ -91,7 +91,7 @@ TEST(GameplayCanvas, ShowsTheRunsNumbersWhereThePlayerLooks) {
     player->timeLeft = 119.6;
     player->combo = 4;
     player->oppositeDirectionCurrent = 1.5;
-    PlayerHandler::OnPlayerSpawned(player);
+    PlayerHandler::playerSpawned(player);
     engine.runFrames(90);  // the badges settle
 
     auto path = std::filesystem::temp_directory_path() / "highway-hud-test.png";

@@ -15,16 +15,16 @@ namespace {
 class LevelFlowTest : public LevelplayTest {
 protected:
     SceneObject& hud() { return *find("KX_GameplayCanvas"); }
-    Image& loadingProgress() { return *flow().LoadingScreenNew->child(2)->getComponent<Image>(); }
+    Image& loadingProgress() { return *flow().loadingScreen->child(2)->getComponent<Image>(); }
 };
 
 struct PauseRecorder {
     int paused = 0, resumed = 0;
-    SubscriptionId a = LevelFlow::OnPaused.subscribe([this] { ++paused; });
-    SubscriptionId b = LevelFlow::OnResumed.subscribe([this] { ++resumed; });
+    SubscriptionId a = LevelFlow::gamePaused.subscribe([this] { ++paused; });
+    SubscriptionId b = LevelFlow::gameResumed.subscribe([this] { ++resumed; });
     ~PauseRecorder() {
-        LevelFlow::OnPaused.unsubscribe(a);
-        LevelFlow::OnResumed.unsubscribe(b);
+        LevelFlow::gamePaused.unsubscribe(a);
+        LevelFlow::gameResumed.unsubscribe(b);
     }
 };
 
@@ -70,10 +70,10 @@ TEST_F(LevelFlowTest, TheCarRollsOutUncontrolledAndIsReleasedAfterFourSeconds) {
 TEST_F(LevelFlowTest, APauseLengthensTheStartHold) {
     loadLevel(2);
     frames(50);
-    flow().Paused();
+    flow().togglePause();
     Time::setTimeScale(0);  // what the pause menu does
     frames(100);
-    flow().Paused();
+    flow().togglePause();
     Time::setTimeScale(1);
     // Unpaused, the hold would have ended 200 frames after the first; now 100 frames later.
     frames(145);
@@ -85,7 +85,7 @@ TEST_F(LevelFlowTest, APauseLengthensTheStartHold) {
 TEST_F(LevelFlowTest, NightLevelsSwitchOnTheLowBeamsAndAStaleCarIndexStartsCarZero) {
     Prefs::setInt("SelectedPlayerCarIndex", 12);
     loadLevel(12);
-    flow().run().dayOrNight = kit::RunState::Lighting::Night;
+    flow().run().lighting = kit::RunState::Lighting::Night;
     LogCapture log;
     frames(1);
     ASSERT_TRUE(flow().player);
@@ -103,7 +103,7 @@ TEST_F(LevelFlowTest, TheListenerIsSilentForHalfASecondAndWhilePaused) {
         Prefs::setInt("soundz", c.soundz);
         loadLevel(2);
         EXPECT_EQ(AudioListener::pause(), c.soundz == 1);
-        if (c.pauseEarly) flow().Paused();
+        if (c.pauseEarly) flow().togglePause();
         frames(24);
         EXPECT_EQ(AudioListener::volume(), 0) << "0.48 s";
         frames(3);
@@ -114,11 +114,11 @@ TEST_F(LevelFlowTest, TheListenerIsSilentForHalfASecondAndWhilePaused) {
 TEST_F(LevelFlowTest, PausingHidesExactlyTheFirstTwelveHudChildren) {
     startRun(2);
     PauseRecorder events;
-    flow().Paused();
+    flow().togglePause();
     EXPECT_TRUE(flow().paused);
     for (int i = 0; i < hud().childCount(); ++i) EXPECT_EQ(hud().child(i)->activeSelf(), i >= 12) << "child " << i;
     EXPECT_EQ(events.paused, 1);
-    flow().Paused();
+    flow().togglePause();
     EXPECT_FALSE(flow().paused);
     for (int i = 0; i < hud().childCount(); ++i) EXPECT_TRUE(hud().child(i)->activeSelf()) << "child " << i;
     EXPECT_EQ(events.resumed, 1);
@@ -136,7 +136,7 @@ TEST_F(LevelFlowTest, ALostRunStoresItsScoreAndThePlayAfterOneRealSecond) {
         startRun(c.level);
         PauseRecorder events;
         player().score = 1234.9;
-        player().OnGameOver();
+        player().loseRun();
         EXPECT_FALSE(flow().gameplayCanvas->enabled()) << "the HUD goes at once";
         Time::setTimeScale(0);  // the delay runs in real time
         frames(49);
@@ -156,15 +156,15 @@ TEST_F(LevelFlowTest, RestartAndNextLevelWaitForAFullLoadingScreen) {
         void (LevelFlow::*operation)();
         int from, to;
     };
-    for (const Case c : {Case{&LevelFlow::RestartGame, 4, 4}, Case{&LevelFlow::NextMission, 4, 5},
-                         Case{&LevelFlow::NextMission, 11, 12}}) {
+    for (const Case c : {Case{&LevelFlow::restartGame, 4, 4}, Case{&LevelFlow::nextMission, 4, 5},
+                         Case{&LevelFlow::nextMission, 11, 12}}) {
         SCOPED_TRACE("from " + std::to_string(c.from) + " to " + std::to_string(c.to));
         loadLevel(c.from);
         frames(3);
         const uint64_t before = flow().object().instanceId();
         LogCapture log;
         (flow().*c.operation)();
-        EXPECT_TRUE(flow().LoadingScreenNew->activeInHierarchy());
+        EXPECT_TRUE(flow().loadingScreen->activeInHierarchy());
         Time::setTimeScale(0);  // the results have frozen the game; the poll runs on
         loadingProgress().setFillAmount(0.9999993f);
         frames(5);
@@ -183,7 +183,7 @@ TEST_F(LevelFlowTest, RestartAndNextLevelWaitForAFullLoadingScreen) {
 TEST_F(LevelFlowTest, TheMainMenuOpensOnItsLevelList) {
     loadLevel(7);
     frames(2);
-    flow().MainMenu();
+    flow().openMainMenu();
     frames(1);
     EXPECT_EQ(Scenes::activeIndex(), 0);
     EXPECT_EQ(kit::MainMenuEntry::panelSelection.get(), 1);

@@ -34,7 +34,7 @@ inline void loadGameRecords() {
     if (loaded) return;
     loaded = true;
     engine::Engine game;
-    kit::HighwaySettings::Instance();
+    kit::HighwaySettings::instance();
     vehicle::VehicleSettings::Instance();
 }
 
@@ -64,7 +64,7 @@ protected:
 
     /// Loads level `level`; the first frame spawns the car.
     void loadLevel(int level) {
-        kit::PlayerCarCatalogue::instance = &catalogue;
+        kit::PlayerCarCatalogue::loaded = &catalogue;
         ASSERT_TRUE(engine.loadScene(level));
     }
     /// Loads the level and runs it until the start hold has released the car.
@@ -81,7 +81,7 @@ protected:
     void seconds(double s) { frames(static_cast<int>(s / 0.02 + 0.5)); }
 
     LevelFlow& flow() {
-        LevelFlow* f = LevelFlow::Instance();
+        LevelFlow* f = LevelFlow::instance();
         EXPECT_NE(f, nullptr);
         return *f;
     }
@@ -151,17 +151,17 @@ struct EventRecorder {
     engine::SubscriptionId ids[4];
 
     EventRecorder() {
-        ids[0] = PlayerHandler::OnNearMiss.subscribe(
+        ids[0] = PlayerHandler::nearMiss.subscribe(
             [this](PlayerHandler*, int score, Side side) { nearMisses.push_back({score, side}); });
-        ids[1] = PlayerHandler::OnPlayerDied.subscribe([this](PlayerHandler*) { ++died; });
-        ids[2] = PlayerHandler::OnPlayerMissionCompleted.subscribe([this](PlayerHandler*) { ++completed; });
-        ids[3] = PlayerHandler::OnPlayerSpawned.subscribe([this](PlayerHandler*) { ++spawned; });
+        ids[1] = PlayerHandler::playerDied.subscribe([this](PlayerHandler*) { ++died; });
+        ids[2] = PlayerHandler::missionCompleted.subscribe([this](PlayerHandler*) { ++completed; });
+        ids[3] = PlayerHandler::playerSpawned.subscribe([this](PlayerHandler*) { ++spawned; });
     }
     ~EventRecorder() {
-        PlayerHandler::OnNearMiss.unsubscribe(ids[0]);
-        PlayerHandler::OnPlayerDied.unsubscribe(ids[1]);
-        PlayerHandler::OnPlayerMissionCompleted.unsubscribe(ids[2]);
-        PlayerHandler::OnPlayerSpawned.unsubscribe(ids[3]);
+        PlayerHandler::nearMiss.unsubscribe(ids[0]);
+        PlayerHandler::playerDied.unsubscribe(ids[1]);
+        PlayerHandler::missionCompleted.unsubscribe(ids[2]);
+        PlayerHandler::playerSpawned.unsubscribe(ids[3]);
     }
     EventRecorder(const EventRecorder&) = delete;
     EventRecorder& operator=(const EventRecorder&) = delete;

@@ -39,7 +39,7 @@ protected:
         menu->pausedMenu = pausedMenu;
         menu->pausedButtons = pausedButtons;
         menu->optionsMenu = optionsPage;
-        menu->optionsMenu_PP = optionsPagePP;
+        menu->optionsMenuWithEffects = optionsPagePP;
     }
     bool menuShown() const { return pausedMenu->activeSelf() && pausedButtons->activeSelf(); }
 };
@@ -52,7 +52,7 @@ TEST_F(PauseMenuTest, APauseFreezesAndSilencesAndAResumeGivesBackTheChosenSound)
         Prefs::setInt("soundz", soundz);
         start();
         EXPECT_FALSE(menuShown());
-        flow().Paused();  // the HUD's pause button
+        flow().togglePause();  // the HUD's pause button
         EXPECT_TRUE(menuShown());
         EXPECT_EQ(Time::timeScale(), 0);
         EXPECT_TRUE(AudioListener::pause()) << "paused whatever the setting";
@@ -60,7 +60,7 @@ TEST_F(PauseMenuTest, APauseFreezesAndSilencesAndAResumeGivesBackTheChosenSound)
         frames(20);
         EXPECT_EQ(player().transform().position().z, z) << "the car stands still";
 
-        menu->ResumeGame();
+        menu->resumeGame();
         EXPECT_FALSE(flow().paused);
         EXPECT_FALSE(pausedMenu->activeSelf());
         EXPECT_FALSE(pausedButtons->activeSelf());
@@ -71,13 +71,13 @@ TEST_F(PauseMenuTest, APauseFreezesAndSilencesAndAResumeGivesBackTheChosenSound)
 
 TEST_F(PauseMenuTest, TheOptionsPageTakesThePlaceOfThePauseButtons) {
     start();
-    flow().Paused();
+    flow().togglePause();
     // The kit uses image effects, so the page for them opens.
-    menu->OptionsMenu(true);
+    menu->showOptions(true);
     EXPECT_FALSE(pausedButtons->activeSelf());
     EXPECT_TRUE(optionsPagePP->activeSelf());
     EXPECT_FALSE(optionsPage->activeSelf());
-    menu->OptionsMenu(false);
+    menu->showOptions(false);
     EXPECT_TRUE(pausedButtons->activeSelf());
     EXPECT_FALSE(optionsPagePP->activeSelf());
     EXPECT_TRUE(pausedMenu->activeSelf());
@@ -87,11 +87,11 @@ TEST_F(PauseMenuTest, ChangingTheCameraThreeTimesReturnsToTheFirstView) {
     start();
     ChaseCamera* camera = findObjectOfType<ChaseCamera>();
     ASSERT_NE(camera, nullptr);
-    const int first = camera->cameraSwitchCount;
+    const int first = camera->requestedView;
     std::vector<int> views;
     for (int i = 0; i < 3; ++i) {
-        menu->ChangeCamera();
-        views.push_back(camera->cameraSwitchCount);
+        menu->nextView();
+        views.push_back(camera->requestedView);
     }
     EXPECT_EQ(views[2], first);
     EXPECT_NE(views[0], first);
@@ -111,7 +111,7 @@ TEST_F(PauseMenuTest, LosingTheWindowPausesARunThatIsGoingOn) {
     Window::focusChanged()(false);
     EXPECT_TRUE(flow().paused);
     EXPECT_EQ(Time::timeScale(), 0);
-    menu->ResumeGame();
+    menu->resumeGame();
     EXPECT_EQ(Time::timeScale(), 1);
 }
 
@@ -142,8 +142,8 @@ TEST_F(PauseMenuTest, ALostRunEndsFrozenWithTheMenuBehindTheGameOverPanel) {
     SceneObject* canvas = find("KX_Gameover Canvas");
     auto* panel = canvas->addComponent<GameOverPanel>();
     buildResultTexts(*canvas, panel->texts);
-    PlayerHandler::ReasonOfGameOver = "You crashed";
-    player().OnGameOver();
+    PlayerHandler::reasonOfGameOver = "You crashed";
+    player().loseRun();
     frames(52);  // 1 s of real time and a frame
     EXPECT_TRUE(menuShown());
     EXPECT_TRUE(panel->texts.content->activeSelf());

@@ -106,7 +106,7 @@ TEST_F(PlayerRun, TimeAttackLevelsCountDownTheirLimitAndEndAtZero) {
     }
     EXPECT_EQ(player().timeLeft, 0);
     EXPECT_TRUE(player().gameOver);
-    EXPECT_EQ(PlayerHandler::ReasonOfGameOver.get(), " Time Over");
+    EXPECT_EQ(PlayerHandler::reasonOfGameOver.get(), " Time Over");
     EXPECT_EQ(events.died, 1);
     EXPECT_FALSE(controller().canControl);
     EXPECT_FALSE(controller().engineRunning);
@@ -175,7 +175,7 @@ TEST_F(PlayerRun, ThePoliceStopInLevelTenEndsTheRunOnce) {
     kit::RunState::policeStoppedPlayer = true;
     frames(30);
     EXPECT_EQ(events.died, 1);
-    EXPECT_EQ(PlayerHandler::ReasonOfGameOver.get(), "Police chased your car");
+    EXPECT_EQ(PlayerHandler::reasonOfGameOver.get(), "Police chased your car");
     EXPECT_EQ(find("KX_MissionComp Canvas"), nullptr);
     EXPECT_NE(find("KX_Gameover Canvas"), nullptr);
 }
@@ -195,7 +195,7 @@ TEST_F(PlayerRun, HealthLevelsShowTheBarAndEndWhenItIsEmpty) {
     bar->getComponent<Slider>()->setValue(0);
     frames(3);
     EXPECT_EQ(events.died, 1);
-    EXPECT_EQ(PlayerHandler::ReasonOfGameOver.get(), "Car Health is Empty. You Loose the Race");
+    EXPECT_EQ(PlayerHandler::reasonOfGameOver.get(), "Car Health is Empty. You Loose the Race");
     EXPECT_EQ(find("KX_MissionComp Canvas"), nullptr);
     EXPECT_TRUE(log.contains("Car Health is Empty Mission Failed"));
 }
@@ -206,7 +206,7 @@ TEST_F(PlayerRun, AWonRunFreezesTheGameOneSecondLaterAndCountsNoPlay) {
     holdCar(100);
     EventRecorder events;
     player().score = 900;
-    player().OnMissionComplete();
+    player().completeMission();
     EXPECT_EQ(events.completed, 1);
     EXPECT_EQ(events.died, 0);
     EXPECT_TRUE(player().gameOver);

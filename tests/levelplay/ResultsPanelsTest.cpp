@@ -60,8 +60,8 @@ TEST_F(ResultsPanels, ALostRunShowsItsFiguresAndMoneyButPaysNothing) {
         p.nearMisses = run.nearMisses;
         p.highSpeedTotal = run.overspeed;
         p.oppositeDirectionTotal = run.opposite;
-        PlayerHandler::ReasonOfGameOver = "Time is up";
-        p.OnGameOver();
+        PlayerHandler::reasonOfGameOver = "Time is up";
+        p.loseRun();
 
         frames(45);
         EXPECT_FALSE(panel.texts.content->activeSelf()) << "the panel waits a second";
@@ -94,7 +94,7 @@ TEST_F(ResultsPanels, TheMissionCompletePanelPaysTheLevelsRewardOnce) {
         auto& panel = panelOn<MissionCompletePanel>("KX_MissionComp Canvas");
         Prefs::setInt("Currency", 300);
         player().distance = 6.0;
-        player().OnMissionComplete();
+        player().completeMission();
         waitForPanel();
         ASSERT_TRUE(panel.texts.content->activeSelf());
         EXPECT_EQ(shown(panel.texts.totalMoney), std::to_string(c.reward));
@@ -102,7 +102,7 @@ TEST_F(ResultsPanels, TheMissionCompletePanelPaysTheLevelsRewardOnce) {
         EXPECT_EQ(Prefs::getInt("Currency"), 300 + c.reward);
 
         // A second report of the same finish shows the panel again but pays nothing more.
-        PlayerHandler::OnPlayerMissionCompleted(&player());
+        PlayerHandler::missionCompleted(&player());
         waitForPanel();
         EXPECT_EQ(Prefs::getInt("Currency"), 300 + c.reward);
     }
@@ -112,7 +112,7 @@ TEST_F(ResultsPanels, AFullPurseStaysFull) {
     startRun(10);
     panelOn<MissionCompletePanel>("KX_MissionComp Canvas");
     Prefs::setInt("Currency", 2147480000);
-    player().OnMissionComplete();
+    player().completeMission();
     waitForPanel();
     EXPECT_EQ(Prefs::getInt("Currency"), 2147483647);
 }
@@ -123,42 +123,42 @@ TEST_F(ResultsPanels, RowsWaitOffScreenUntilTheirPredecessorHasSlidInAndCounted)
     panel.addComponent<RectTransform>();
     SlideInAnimation& first = addRow(panel, "First", SlideFrom::Left, {0, 100}, "250");
     SlideInAnimation& second = addRow(panel, "Second", SlideFrom::Right, {20, 0}, "40");
-    SlideInAnimation& buttons = addRow(panel, "Buttons", SlideFrom::Buttom, {0, -200});
+    SlideInAnimation& buttons = addRow(panel, "Buttons", SlideFrom::Bottom, {0, -200});
     second.playWhenThisEnds = &first;
     buttons.playWhenThisEnds = &second;
-    EXPECT_EQ(first.getRect->anchoredPosition, Vec2(-1000, 100));
-    EXPECT_EQ(second.getRect->anchoredPosition, Vec2(1000, 0));
-    EXPECT_EQ(buttons.getRect->anchoredPosition, Vec2(0, -500));
+    EXPECT_EQ(first.rectTransform->anchoredPosition, Vec2(-1000, 100));
+    EXPECT_EQ(second.rectTransform->anchoredPosition, Vec2(1000, 0));
+    EXPECT_EQ(buttons.rectTransform->anchoredPosition, Vec2(0, -500));
 
     // The second row alone: its predecessor never started, so it never moves.
-    second.Animate();
-    buttons.Animate();
+    second.animate();
+    buttons.animate();
     frames(200);
-    EXPECT_EQ(second.getRect->anchoredPosition, Vec2(1000, 0));
+    EXPECT_EQ(second.rectTransform->anchoredPosition, Vec2(1000, 0));
     EXPECT_FALSE(second.endedAnimation);
 
     Time::setTimeScale(0);  // as behind the results: everything below runs in real time
-    ResultTexts::Animate(panel);
+    ResultTexts::animate(panel);
     Text& firstNumber = *first.object().findChild("Number")->getComponent<Text>();
     EXPECT_EQ(firstNumber.text, "0");
     bool firstCounted = false, secondCounted = false;
     for (int i = 0; i < 400 && !buttons.endedAnimation; ++i) {
         engine.runFrame();
         if (!first.endedAnimation) {
-            EXPECT_EQ(second.getRect->anchoredPosition, Vec2(1000, 0)) << "frame " << i;
+            EXPECT_EQ(second.rectTransform->anchoredPosition, Vec2(1000, 0)) << "frame " << i;
             firstCounted = firstCounted || (firstNumber.text != "0" && firstNumber.text != "250");
         }
         if (!second.endedAnimation) {
-            EXPECT_EQ(buttons.getRect->anchoredPosition, Vec2(0, -500)) << "frame " << i;
+            EXPECT_EQ(buttons.rectTransform->anchoredPosition, Vec2(0, -500)) << "frame " << i;
         }
         secondCounted = secondCounted || first.endedAnimation;
     }
     EXPECT_TRUE(firstCounted) << "the number counted up instead of jumping";
     EXPECT_TRUE(secondCounted);
     ASSERT_TRUE(buttons.endedAnimation) << "a row without a number ends when it has slid in";
-    EXPECT_EQ(first.getRect->anchoredPosition, Vec2(0, 100));
-    EXPECT_EQ(second.getRect->anchoredPosition, Vec2(20, 0));
-    EXPECT_EQ(buttons.getRect->anchoredPosition, Vec2(0, -200));
+    EXPECT_EQ(first.rectTransform->anchoredPosition, Vec2(0, 100));
+    EXPECT_EQ(second.rectTransform->anchoredPosition, Vec2(20, 0));
+    EXPECT_EQ(buttons.rectTransform->anchoredPosition, Vec2(0, -200));
     EXPECT_EQ(firstNumber.text, "250");
     frames(1);
     EXPECT_FALSE(buttons.enabled()) << "a finished row switches itself off";
@@ -171,7 +171,7 @@ TEST_F(ResultsPanels, ANumberWithDecimalsCountsInItsOwnFormat) {
         SCOPED_TRACE(number);
         SceneObject& panel = createObject("Panel");
         SlideInAnimation& row = addRow(panel, "Row", SlideFrom::Top, {0, 0}, number);
-        ResultTexts::Animate(panel);
+        ResultTexts::animate(panel);
         for (int i = 0; i < 200 && !row.endedAnimation; ++i) engine.runFrame();
         ASSERT_TRUE(row.endedAnimation);
         EXPECT_EQ(row.object().findChild("Number")->getComponent<Text>()->text, number);
@@ -186,7 +186,7 @@ TEST_F(ResultsPanels, SlideAndCountSoundsPlayOnlyWithSoundOn) {
         AudioListener::setPause(true);  // the frozen level behind the results
         SceneObject& panel = createObject("Panel");
         SlideInAnimation& row = addRow(panel, "Row", SlideFrom::Left, {0, 0}, "900");
-        ResultTexts::Animate(panel);
+        ResultTexts::animate(panel);
         frames(10);
         AudioSource* slide = row.slidingAudioSource.get();
         if (soundz != 0) {

@@ -33,7 +33,7 @@ protected:
     testsupport::TempPrefs prefs;
     Engine engine{EngineConfig{}};
 
-    static LevelFlow& flow() { return *LevelFlow::Instance(); }
+    static LevelFlow& flow() { return *LevelFlow::instance(); }
 
     void play(int level) {
         ASSERT_TRUE(engine.loadScene(level));
@@ -45,7 +45,7 @@ protected:
     /// into it until the crash rule freezes the game.
     void crashIntoTraffic() {
         ASSERT_NE(testsupport::crashIntoTrafficAhead(engine), nullptr);
-        ASSERT_TRUE(PlayerHandler::CarCrash.get());
+        ASSERT_TRUE(PlayerHandler::carCrashed.get());
     }
 
     /// A mouse click on a button under `under`, by its path there, as a player gives it.
@@ -68,7 +68,7 @@ TEST_F(ReviveLevel, EitherButtonOfTheOfferEndsACrashedRunOnTheGameOverPanel) {
     for (const char* button : {"Card/DeclineButton", "Card/WatchButton"}) {
         SCOPED_TRACE(button);
         int died = 0;
-        const SubscriptionId id = PlayerHandler::OnPlayerDied.subscribe([&](PlayerHandler*) { ++died; });
+        const SubscriptionId id = PlayerHandler::playerDied.subscribe([&](PlayerHandler*) { ++died; });
         play(1);
         SceneObject& panel = *find("RewardedVideoPanel");
         SceneObject* glass = findWithTag("Breakablescreen");
@@ -81,7 +81,7 @@ TEST_F(ReviveLevel, EitherButtonOfTheOfferEndsACrashedRunOnTheGameOverPanel) {
 
         click(*panel.child(0), button);
         EXPECT_EQ(died, 1);
-        EXPECT_EQ(PlayerHandler::ReasonOfGameOver.get(), "Your Car is Crashed");
+        EXPECT_EQ(PlayerHandler::reasonOfGameOver.get(), "Your Car is Crashed");
         EXPECT_FALSE(panel.child(0)->activeSelf());
         EXPECT_FALSE(panel.child(1)->activeSelf());
         EXPECT_TRUE(glass->getComponent<Image>()->enabled());
@@ -96,7 +96,7 @@ TEST_F(ReviveLevel, EitherButtonOfTheOfferEndsACrashedRunOnTheGameOverPanel) {
         SceneObject* reason = find("ReasonOfGameOver");
         ASSERT_NE(reason, nullptr);
         EXPECT_EQ(reason->getComponent<Text>()->text, "Your Car is Crashed");
-        PlayerHandler::OnPlayerDied.unsubscribe(id);
+        PlayerHandler::playerDied.unsubscribe(id);
 
         // The main menu leads out of the frozen level; coming back starts a clean run.
         const SlideInAnimation* buttons = content->findChild("Card/Buttons")->getComponent<SlideInAnimation>();

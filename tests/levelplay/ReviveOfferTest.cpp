@@ -143,15 +143,15 @@ TEST_F(Revive, DecliningOrHavingNoVideoEndsTheRunLostWithTheCrackedScreen) {
         if (c.connected) ads::VideoAdNetwork::connect(&network);
         network.shown.clear();
         Image& glass = crackedScreen();
-        PlayerHandler::ReasonOfGameOver = "";
+        PlayerHandler::reasonOfGameOver = "";
         EventRecorder events;
 
-        if (c.watch) revive().CarReset();
-        else revive().Cross();
+        if (c.watch) revive().watchVideo();
+        else revive().decline();
 
         EXPECT_EQ(events.died, 1);
         EXPECT_TRUE(player().gameOver);
-        EXPECT_EQ(PlayerHandler::ReasonOfGameOver.get(), "Your Car is Crashed");
+        EXPECT_EQ(PlayerHandler::reasonOfGameOver.get(), "Your Car is Crashed");
         EXPECT_EQ(find("KX_MissionComp Canvas"), nullptr);
         EXPECT_NE(find("KX_Gameover Canvas"), nullptr) << "the game-over panel shows the loss";
         EXPECT_TRUE(glass.enabled()) << "the cracked screen";
@@ -168,7 +168,7 @@ TEST_F(Revive, DecliningOrHavingNoVideoEndsTheRunLostWithTheCrackedScreen) {
         network.readyAsked.clear();
 
         // The run has its result; pressing decline again ends nothing a second time.
-        revive().Cross();
+        revive().decline();
         EXPECT_EQ(events.died, 1);
     }
 }
@@ -178,12 +178,12 @@ TEST_F(Revive, DecliningAfterTheRunWasAlreadyDecidedOnlyClosesTheOffer) {
     Image& glass = crackedScreen();
     // The run was won just before the crash: the game-over canvas is gone.
     find("KX_Gameover Canvas")->setActive(false);
-    PlayerHandler::ReasonOfGameOver = "Congratulation! You Win the Race";
+    PlayerHandler::reasonOfGameOver = "Congratulation! You Win the Race";
     EventRecorder events;
     Prefs::setInt("soundz", 0);
-    revive().Cross();
+    revive().decline();
     EXPECT_EQ(events.died, 0);
-    EXPECT_EQ(PlayerHandler::ReasonOfGameOver.get(), "Congratulation! You Win the Race");
+    EXPECT_EQ(PlayerHandler::reasonOfGameOver.get(), "Congratulation! You Win the Race");
     EXPECT_NE(find("KX_MissionComp Canvas"), nullptr) << "the won run's panel stays";
     EXPECT_FALSE(glass.enabled());
     EXPECT_EQ(Time::timeScale(), 1);
@@ -212,7 +212,7 @@ TEST_F(Revive, AWatchedVideoRevivesTheCarBehindTheCrashWithABlink) {
         EventRecorder events;
         LogCapture log;
 
-        revive().CarReset();
+        revive().watchVideo();
         EXPECT_EQ(network.shown, std::vector<std::string>{"rewardedVideo"});
         EXPECT_TRUE(network.playing());
         EXPECT_FALSE(offer().activeSelf());
@@ -227,7 +227,7 @@ TEST_F(Revive, AWatchedVideoRevivesTheCarBehindTheCrashWithABlink) {
 
         // The car lies on its side where it crashed.
         player().transform().setPositionAndRotation(kCrashPoint, Quat::euler(0, 0, 90));
-        revive().ResumeBtn();
+        revive().resume();
         const Vec3 p = player().transform().position();
         EXPECT_NEAR(p.x, kCrashPoint.x, 1e-9);
         EXPECT_NEAR(p.y, kCrashPoint.y + 0.5, 1e-9);
@@ -287,8 +287,8 @@ TEST_F(Revive, TheRevivedCarIsThePlayersEvenWhenAnOpponentCameFirst) {
     rival->transform().setPosition({-30, 0.6, 400});
     offer().setActive(true);
     Time::setTimeScale(0);
-    revive().CarReset();
-    revive().ResumeBtn();
+    revive().watchVideo();
+    revive().resume();
     EXPECT_NEAR(player().transform().position().z, kCrashPoint.z - 20, 1e-9);
     EXPECT_NEAR(rival->transform().position().z, 400, 1e-9) << "the opponent stays where it drives";
 }

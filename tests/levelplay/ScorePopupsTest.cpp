@@ -25,7 +25,7 @@ protected:
         frames(1);
     }
     Text& popup(int i) { return *displayer->scoreTexts[static_cast<size_t>(i)]; }
-    void nearMiss(int score, Side side) { PlayerHandler::OnNearMiss(&player(), score, side); }
+    void nearMiss(int score, Side side) { PlayerHandler::nearMiss(&player(), score, side); }
 };
 
 }  // namespace
@@ -38,14 +38,14 @@ TEST_F(NearMissPopups, TenCopiesOfTheTemplateWaitInvisible) {
         EXPECT_EQ(popup(i).color.a, 0);
         EXPECT_NE(&popup(i), displayer->scoreText.get());
     }
-    EXPECT_EQ(displayer->defPos, Vec2(0, 120));
+    EXPECT_EQ(displayer->restingPosition, Vec2(0, 120));
 }
 
 TEST_F(NearMissPopups, TheEleventhNearMissReusesThePopupOfTheFirst) {
     std::vector<Text*> used;
     for (int score = 1; score <= 11; ++score) {
         nearMiss(score, Side::Center);
-        used.push_back(&popup(displayer->index));
+        used.push_back(&popup(displayer->lastPopup));
         EXPECT_EQ(used.back()->text, "+" + std::to_string(score));
     }
     for (int i = 0; i < 10; ++i)
@@ -64,7 +64,7 @@ TEST_F(NearMissPopups, APopupShowsOnItsSideAndStaysVisibleForItsLifeTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);
         nearMiss(c.score, c.side);
-        Text& shown = popup(displayer->index);
+        Text& shown = popup(displayer->lastPopup);
         frames(1);
         EXPECT_EQ(shown.text, "+" + std::to_string(c.score)) << "a reward of 0 still shows";
         EXPECT_EQ(shown.object().getComponent<RectTransform>()->anchoredPosition, Vec2(c.x, 120));
@@ -78,11 +78,11 @@ TEST_F(NearMissPopups, APopupShowsOnItsSideAndStaysVisibleForItsLifeTime) {
 
 TEST_F(NearMissPopups, AnUnknownSideShowsNothingAndAPauseHoldsThePopup) {
     nearMiss(100, static_cast<Side>(7));
-    EXPECT_EQ(displayer->index, 0);
+    EXPECT_EQ(displayer->lastPopup, 0);
     EXPECT_EQ(displayer->timer, 0);
 
     nearMiss(100, Side::Left);
-    Text& shown = popup(displayer->index);
+    Text& shown = popup(displayer->lastPopup);
     Time::setTimeScale(0);
     frames(200);
     EXPECT_EQ(shown.color.a, 1);

@@ -88,7 +88,7 @@ TEST_F(IntroCameraTest, WaitsForAMarkerWithoutTakingTheCar) {
     find("KX_CameraPointStart")->setActive(false);
     frames(5);
     IntroCamera* intro = find("Intro")->getComponent<IntroCamera>();
-    EXPECT_FALSE(intro->PlayerCar) << "no marker, no shot to set up";
+    EXPECT_FALSE(intro->playerCar) << "no marker, no shot to set up";
     EXPECT_FALSE(intro->isInvoking());
 }
 

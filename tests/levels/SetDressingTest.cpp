@@ -30,9 +30,9 @@ protected:
         for (size_t i = 0; i < waypoints.size(); ++i) {
             SceneObject& wp = createObject("Waypoint" + std::to_string(i));
             wp.transform().setPosition(waypoints[i]);
-            m->Waypoints.emplace_back(&wp);
+            m->waypoints.emplace_back(&wp);
         }
-        m->goal = m->Waypoints.front();
+        m->goal = m->waypoints.front();
         o.setActive(true);
         return *m;
     }
@@ -55,7 +55,7 @@ TEST_F(SetDressing, TheFinishLineStandsAtTheLevelsDistance) {
         finish.transform().setPosition({4, 1, 777});
         SceneObject& scenery = createObject("Trees");
         scenery.setActive(false);
-        createObject("Dressing").addComponent<LevelScenery>()->GameObj.emplace_back(&scenery);
+        createObject("Dressing").addComponent<LevelScenery>()->scenery.emplace_back(&scenery);
         frames(1);
         EXPECT_EQ(finish.transform().position(), c.z > 0 ? Vec3(0, -0.02, c.z) : Vec3(4, 1, 777));
         EXPECT_TRUE(scenery.activeSelf());
@@ -69,7 +69,7 @@ TEST_F(SetDressing, SceneryComesOnWithoutAFinishLine) {
     a.setActive(false);
     b.setActive(false);
     auto* dressing = createObject("Dressing").addComponent<LevelScenery>();
-    dressing->GameObj = {&a, &b};
+    dressing->scenery = {&a, &b};
     frames(1);
     EXPECT_TRUE(a.activeSelf());
     EXPECT_TRUE(b.activeSelf());
@@ -97,7 +97,7 @@ TEST_F(SetDressing, TheRowOfCopiesRunsFromOneHundredToTwentyNineHundredMetres) {
     SceneObject& post = createObject("Post");
     post.transform().setPosition({7, 3, -50});
     SceneObject& row = createObject("Row");
-    row.addComponent<RowOfCopies>()->instObject = &post;
+    row.addComponent<RowOfCopies>()->copied = &post;
     frames(1);
     ASSERT_EQ(row.childCount(), 209);
     std::set<double> zs;

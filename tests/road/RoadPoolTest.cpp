@@ -18,7 +18,7 @@ protected:
 
     /// A road template standing at `position`: an asphalt slab `length` m long on the road
     /// layer, and a sign post beside it on the default layer that reaches further but does
-    /// not count. `lightmap` is the asphalt's baked-lighting index.
+    /// not count. `lightmap` is the asphalt's baked-lighting templateIndex.
     SceneObject& roadTemplate(const char* name, Vec3 position, double length, int lightmap = -1) {
         SceneObject& root = createObject(name);
         root.transform().setPosition(position);
@@ -43,11 +43,11 @@ protected:
         SceneObject& o = createObject("Roads");
         o.setActive(false);
         auto* p = o.addComponent<RoadPool>();
-        p->roadAmountInPool = amount;
+        p->copiesPerTemplate = amount;
         p->automaticRoadLength = automatic;
         p->manualRoadLength = manual;
         p->asphaltLayer = layerBit(kRoadLayer);
-        for (SceneObject* t : templates) p->roadObjects.push_back({t});
+        for (SceneObject* t : templates) p->roadTemplates.push_back({t});
         o.setActive(true);
         return *p;
     }
@@ -63,8 +63,8 @@ TEST_F(RoadPooling, LaysTenMeasuredCopiesEndToEndAndHidesTheTemplate) {
     camera(-100);
     SceneObject& templ = roadTemplate("Road", {2, -0.1, 30}, 60);
     RoadPool& p = roadPool({&templ}, 10);
-    ASSERT_EQ(p.roadLength.size(), 1u);
-    EXPECT_NEAR(p.roadLength[0], 60, 1e-9) << "the asphalt counts, the sign does not";
+    ASSERT_EQ(p.roadLengths.size(), 1u);
+    EXPECT_NEAR(p.roadLengths[0], 60, 1e-9) << "the asphalt counts, the sign does not";
     ASSERT_EQ(p.roads.size(), 10u);
     for (int k = 0; k < 10; ++k) {
         const Vec3 at = p.roads[k]->transform().position();
@@ -75,7 +75,7 @@ TEST_F(RoadPooling, LaysTenMeasuredCopiesEndToEndAndHidesTheTemplate) {
         EXPECT_EQ(p.roads[k]->name(), "Road(Clone)");
     }
     EXPECT_FALSE(templ.activeSelf());
-    EXPECT_EQ(p.index, 0);
+    EXPECT_EQ(p.templateIndex, 0);
     frames(1);
     int laid = 0, loose = 0;
     for (Component* c : allComponents()) {
@@ -105,7 +105,7 @@ TEST_F(RoadPooling, MovesRoadsStrictlyTwoLengthsBehindTheCameraToTheFront) {
         EXPECT_NEAR(z[0], c.first[0], 1e-9) << c.camera;
         EXPECT_NEAR(z[1], c.first[1], 1e-9) << c.camera;
         EXPECT_NEAR(z[2], 120, 1e-9) << c.camera;
-        EXPECT_EQ(p.index, 0) << "a pass visits every road";
+        EXPECT_EQ(p.templateIndex, 0) << "a pass visits every road";
     }
     // A long drive keeps the chain whole, its last road 60 to 120 m behind the camera.
     double cz = 180;
@@ -154,7 +154,7 @@ TEST_F(RoadPooling, ManualLengthIgnoresTheGeometry) {
     SceneObject& a = roadTemplate("RoadA", {0, 0, 0}, 60);
     SceneObject& b = roadTemplate("RoadB", {0, 0, 0}, 13);
     RoadPool& p = roadPool({&a, &b}, 2, false, 25);
-    EXPECT_EQ(p.roadLength, (std::vector<double>{25, 25}));
+    EXPECT_EQ(p.roadLengths, (std::vector<double>{25, 25}));
     EXPECT_EQ(roadZ(p), (std::vector<double>{0, 25, 50, 75}));
 }
 
@@ -179,7 +179,7 @@ TEST_F(RoadPooling, CopiesCarryTheTemplatesBakedLighting) {
         EXPECT_EQ(r->lightmapIndex, 3);
         EXPECT_EQ(r->lightmapScaleOffset, Vec4(0.5, 0.25, 0.125, 0.0625));
     }
-    BakedLightingCopy& lightmaps = *BakedLightingCopy::Instance();
+    BakedLightingCopy& lightmaps = *BakedLightingCopy::instance();
     EXPECT_EQ(lightmaps.referenceRenderers.size(), 2u);
     EXPECT_EQ(lightmaps.targetRenderers.size(), 2u);
 
@@ -189,7 +189,7 @@ TEST_F(RoadPooling, CopiesCarryTheTemplatesBakedLighting) {
     SceneObject& extra = createObject("Extra", &to);
     auto* extraRenderer = extra.addComponent<MeshRenderer>();
     extraRenderer->lightmapIndex = 5;
-    lightmaps.AlignLightmaps(from, to);
+    lightmaps.alignLightmaps(from, to);
     EXPECT_EQ(to.findChild("Asphalt")->getComponent<MeshRenderer>()->lightmapIndex, 7);
     EXPECT_EQ(extraRenderer->lightmapIndex, 5);
 }

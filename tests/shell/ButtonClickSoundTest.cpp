@@ -17,7 +17,7 @@ class ButtonClick : public ShellTest {
 protected:
     /// The click's source, once one was made.
     static AudioSource* clickSource() {
-        const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+        const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
         SceneObject* holder = kit && kit->buttonClickAudioClip ? find(kit->buttonClickAudioClip->name()) : nullptr;
         return holder ? holder->getComponent<AudioSource>() : nullptr;
     }
@@ -26,7 +26,7 @@ protected:
 }  // namespace
 
 TEST_F(ButtonClick, PlaysOnlyWhenSoundIsOnAndCanBeHeard) {
-    ASSERT_NE(kit::HighwaySettings::Instance()->buttonClickAudioClip, nullptr) << "the kit ships a click";
+    ASSERT_NE(kit::HighwaySettings::instance()->buttonClickAudioClip, nullptr) << "the kit ships a click";
     const struct Case {
         const char* what;
         int soundz;
@@ -60,10 +60,10 @@ TEST_F(ButtonClick, FollowsWhatTheButtonsOwnOperationDidToTheSound) {
     // The sound buttons of the options page click too: switching sound on is heard, switching
     // it off is not, because the button's operation runs before its click is tried.
     const struct Case {
-        SoundButton::controllerType type;
+        SoundButton::Choice type;
         int soundzBefore;
         bool plays;
-    } cases[] = {{SoundButton::controllerType::soundon, 1, true}, {SoundButton::controllerType::soundoff, 0, false}};
+    } cases[] = {{SoundButton::Choice::SoundOn, 1, true}, {SoundButton::Choice::SoundOff, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plays ? "sound on" : "sound off");
         engine.clearWorld();
@@ -71,7 +71,7 @@ TEST_F(ButtonClick, FollowsWhatTheButtonsOwnOperationDidToTheSound) {
         AudioListener::setPause(c.soundzBefore == 1);
         createObject("KX_Camera").setTag("MainCamera");
         SoundButton& sound = button<SoundButton>("SoundButton", Color::white());
-        sound._controllerType = c.type;
+        sound.choice = c.type;
         sound.object().addComponent<ButtonClickSound>();
         sound.getComponent<Button>()->onClick.bindings.push_back({&sound.object(), "SoundButton", "OnClick", {}});
         engine.runFrame();

@@ -27,9 +27,9 @@ protected:
         SceneObject& sheet = createObject("SoundAndSteering", page);
         createObject("Picture", page).setActive(false);
         keypad = &button<ControlTypeButton>("Keypad", kOwn, &sheet);
-        keypad->_controllerType = ControlTypeButton::controllerType::keypad;
+        keypad->controllerType = ControlTypeButton::ControllerType::Keypad;
         tilt = &button<ControlTypeButton>("Accelerometer", kOwn, &sheet);
-        tilt->_controllerType = ControlTypeButton::controllerType::accelerometer;
+        tilt->controllerType = ControlTypeButton::ControllerType::Accelerometer;
         engine.runFrame();
     }
 };
@@ -43,11 +43,11 @@ TEST_F(SteeringButtons, AFirstRunStoresButtonsAndEachChoiceShowsItself) {
     EXPECT_EQ(colourOf(*keypad), kOwn);
     EXPECT_EQ(colourOf(*tilt), setting_colors::kNotChosen);
 
-    tilt->OnClick();
+    tilt->choose();
     EXPECT_EQ(Prefs::getInt("ControllerType"), 1);
     EXPECT_EQ(colourOf(*keypad), setting_colors::kNotChosen);
     EXPECT_EQ(colourOf(*tilt), kOwn);
-    keypad->OnClick();
+    keypad->choose();
     EXPECT_EQ(Prefs::getInt("ControllerType"), 0);
     EXPECT_EQ(colourOf(*keypad), kOwn);
     EXPECT_EQ(colourOf(*tilt), setting_colors::kNotChosen);
@@ -62,20 +62,20 @@ TEST_F(SteeringButtons, AFirstRunStoresButtonsAndEachChoiceShowsItself) {
 
 TEST_F(SteeringButtons, TurnAndCloseThePageTheySitOn) {
     open();
-    tilt->Next();
+    tilt->nextPage();
     EXPECT_FALSE(page->child(2)->activeSelf());
     EXPECT_TRUE(page->child(3)->activeSelf());
     EXPECT_TRUE(page->activeSelf());
-    keypad->Apply();
+    keypad->closePage();
     EXPECT_FALSE(page->activeSelf());
 
     // A button without a page two levels up, or a page without a second sheet, does nothing.
     ControlTypeButton& loose = button<ControlTypeButton>("Loose", kOwn);
-    loose.Next();
-    loose.Apply();
+    loose.nextPage();
+    loose.closePage();
     SceneObject& shortPage = createObject("ShortPage");
     ControlTypeButton& inside = button<ControlTypeButton>("Inside", kOwn, &createObject("Sheet", &shortPage));
-    inside.Next();
+    inside.nextPage();
     EXPECT_TRUE(shortPage.child(0)->activeSelf());
 }
 

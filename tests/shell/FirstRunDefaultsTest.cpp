@@ -36,7 +36,7 @@ const char* const kNeverWritten[] = {"level_1", "level_13", "Achievements_0", "A
 
 TEST(FirstRunDefaults, FreshStoreGetsTheStartingValues) {
     TempPrefs prefs;
-    WriteFirstRunDefaults();
+    writeFirstRunDefaults();
     prefs.reopen();
 
     EXPECT_EQ(Prefs::getInt("Currency", -1), 10000);
@@ -50,15 +50,15 @@ TEST(FirstRunDefaults, FreshStoreGetsTheStartingValues) {
 
 TEST(FirstRunDefaults, LaterVisitsKeepEveryStoredValue) {
     TempPrefs prefs;
-    WriteFirstRunDefaults();
+    writeFirstRunDefaults();
     std::vector<std::pair<std::string, int>> played = {
         {"Currency", 1234}, {"soundz", 1},  {"lvldesc", 7},  {"Current_mission", 4},
         {"level_2", 1},     {"level_12", 1}, {"Achievements_1", 1}, {"Achievements_14", 1},
     };
     for (const auto& [key, value] : played) Prefs::setInt(key, value);
 
-    WriteFirstRunDefaults();
-    WriteLevelCatalogueDefaults();
+    writeFirstRunDefaults();
+    writeLevelCatalogueDefaults();
     prefs.reopen();
     for (const auto& [key, value] : played) EXPECT_EQ(Prefs::getInt(key, -1), value) << key;
     EXPECT_EQ(Prefs::getInt("level_3", -1), 0);
@@ -71,7 +71,7 @@ TEST(FirstRunDefaults, OnlyMissingKeysAreFilledIn) {
     Prefs::setInt("level_5", 1);
     Prefs::setString("Currency", "not a number");
 
-    WriteFirstRunDefaults();
+    writeFirstRunDefaults();
     EXPECT_EQ(Prefs::getInt("soundz", -1), 1);
     EXPECT_EQ(Prefs::getInt("level_5", -1), 1);
     EXPECT_EQ(Prefs::getString("Currency"), "not a number");
@@ -81,7 +81,7 @@ TEST(FirstRunDefaults, OnlyMissingKeysAreFilledIn) {
 
 TEST(FirstRunDefaults, LevelCatalogueWritesOnlyItsShare) {
     TempPrefs prefs;
-    WriteLevelCatalogueDefaults();
+    writeLevelCatalogueDefaults();
     EXPECT_EQ(Prefs::getInt("lvldesc", -1), 1);
     EXPECT_EQ(Prefs::getInt("Current_mission", -1), 1);
     for (const auto& key : levelKeys()) EXPECT_EQ(Prefs::getInt(key, -1), 0) << key;

@@ -84,7 +84,7 @@ TEST_F(Loading, TheMenusOverlayHidesWhenFullAndShownAgainStaysUntilTheSceneChang
     o.object->setActive(true);
     engine.runFrames(101);
     EXPECT_FALSE(o.object->activeSelf()) << "the main menu's first loading takes the overlay away";
-    EXPECT_FALSE(LoadingOverlay::firstloading.get());
+    EXPECT_FALSE(LoadingOverlay::firstLoading.get());
 
     // Shown again for a level load: empty, silent, and on screen until the scene goes.
     AudioListener::setPause(false);
@@ -101,7 +101,7 @@ TEST_F(Loading, ALevelsOverlayStaysOnWhenFull) {
     o.object->setActive(true);
     engine.runFrames(120);
     EXPECT_TRUE(o.object->activeSelf());
-    EXPECT_FALSE(LoadingOverlay::firstloading.get()) << "the first loading is over";
+    EXPECT_FALSE(LoadingOverlay::firstLoading.get()) << "the first loading is over";
 }
 
 }  // namespace shell

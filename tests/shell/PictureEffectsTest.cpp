@@ -34,13 +34,13 @@ protected:
 }  // namespace
 
 TEST_F(PictureEffectsTest, AFirstRunTakesTheKitsDefaultsAndKeepsStoredChoices) {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
     ASSERT_NE(kit, nullptr);
     Prefs::setInt("Bloom", 2);
     openScene();
-    EXPECT_EQ(Prefs::getInt("MotionBlur", -1), kit->_defaultBlur ? 1 : 0);
-    EXPECT_EQ(Prefs::getInt("AO", -1), kit->_defaultAO ? 1 : 0);
-    EXPECT_EQ(Prefs::getInt("HQLights", -1), kit->_defaultHQLights ? 1 : 0);
+    EXPECT_EQ(Prefs::getInt("MotionBlur", -1), kit->defaultBlur ? 1 : 0);
+    EXPECT_EQ(Prefs::getInt("AO", -1), kit->defaultAO ? 1 : 0);
+    EXPECT_EQ(Prefs::getInt("HQLights", -1), kit->defaultHQLights ? 1 : 0);
     EXPECT_EQ(Prefs::getInt("Bloom"), 2) << "a stored value stays, whatever it is";
     EXPECT_EQ(effects->directionalLightRT.get(), light);
 }
@@ -57,7 +57,7 @@ TEST_F(PictureEffectsTest, TheHighQualityLightsSwitchTheRealTimeLight) {
         openScene();
         light->setActive(c.wasActive);
         Prefs::setInt("HQLights", c.stored);
-        effects->Check();
+        effects->apply();
         EXPECT_EQ(light->activeSelf(), c.active);
     }
 }
@@ -84,7 +84,7 @@ TEST_F(PictureEffectsTest, TogglesFlipTheirKeyBetweenOffAndOnOnly) {
         auto& toggle = button<HqLightsToggle>("HQLights", kOwn);
         engine.runFrame();
         Prefs::setInt("HQLights", c.before);
-        toggle.OnClick();
+        toggle.toggle();
         EXPECT_EQ(Prefs::getInt("HQLights"), c.after);
         EXPECT_EQ(colourOf(toggle), c.shows) << "a value that is neither leaves the colour as it was";
         EXPECT_EQ(light->activeSelf(), c.after == 1) << "the light follows only 0 and 1";

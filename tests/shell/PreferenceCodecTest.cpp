@@ -40,7 +40,7 @@ TEST(PreferenceCodec, ColourIsStoredAsBase64OfTagAndLittleEndianFloats) {
         {{0.2f, 0.4f, 0.6f, 0.8f}, "AM3MTD7NzMw+mpkZP83MTD8="},
     };
     for (const auto& c : cases) {
-        PreferenceCodec::SetColor(kKey, c.colour);
+        PreferenceCodec::setColor(kKey, c.colour);
         EXPECT_EQ(Prefs::getString(kKey), c.text);
     }
 }
@@ -55,9 +55,9 @@ TEST(PreferenceCodec, ColourRoundTripsBitForBit) {
         {-0.0f, -2.5f, 300.0f, tiny}, {inf, -inf, nan, 1e-30f},
     };
     for (const Color& c : colours) {
-        PreferenceCodec::SetColor(kKey, c);
+        PreferenceCodec::setColor(kKey, c);
         prefs.reopen();
-        EXPECT_EQ(bitsOf(PreferenceCodec::GetColor(kKey, Color::white())), bitsOf(c));
+        EXPECT_EQ(bitsOf(PreferenceCodec::getColor(kKey, Color::white())), bitsOf(c));
     }
 }
 
@@ -91,7 +91,7 @@ TEST(PreferenceCodec, StoredColourTextIsDecodedByTheRules) {
         SCOPED_TRACE(c.name);
         Prefs::setString(kKey, c.text);
         engine::LogCapture log;
-        EXPECT_EQ(PreferenceCodec::GetColor(kKey, fallback), c.expected);
+        EXPECT_EQ(PreferenceCodec::getColor(kKey, fallback), c.expected);
         std::vector<std::string> expectedLines;
         if (!c.line.empty()) expectedLines.push_back(c.line);
         EXPECT_EQ(log.lines(), expectedLines);
@@ -102,18 +102,18 @@ TEST(PreferenceCodec, MissingColourGivesTheDefaultAndANumberIsCorrupt) {
     TempPrefs prefs;
     engine::LogCapture log;
     const Color fallback{0.9f, 0.1f, 0.2f, 1.0f};
-    EXPECT_EQ(PreferenceCodec::GetColor("Playercar9(Clone)BodyColor", fallback), fallback);
+    EXPECT_EQ(PreferenceCodec::getColor("Playercar9(Clone)BodyColor", fallback), fallback);
     EXPECT_TRUE(log.lines().empty());
 
     Prefs::setInt(kKey, 5);
-    EXPECT_EQ(PreferenceCodec::GetColor(kKey, fallback), Color(0, 0, 0, 0));
+    EXPECT_EQ(PreferenceCodec::getColor(kKey, fallback), Color(0, 0, 0, 0));
     EXPECT_EQ(log.lines(), std::vector<std::string>{"Corrupt preference file for " + kKey});
 }
 
 TEST(PreferenceCodec, FlagsAreOneOrZeroAndOnlyOneReadsAsTrue) {
     TempPrefs prefs;
-    PreferenceCodec::SetBool("Playercar1(Clone)Siren", true);
-    PreferenceCodec::SetBool("Playercar1(Clone)NOS", false);
+    PreferenceCodec::setBool("Playercar1(Clone)Siren", true);
+    PreferenceCodec::setBool("Playercar1(Clone)NOS", false);
     EXPECT_EQ(Prefs::getInt("Playercar1(Clone)Siren", -1), 1);
     EXPECT_EQ(Prefs::getInt("Playercar1(Clone)NOS", -1), 0);
 
@@ -123,11 +123,11 @@ TEST(PreferenceCodec, FlagsAreOneOrZeroAndOnlyOneReadsAsTrue) {
     } cases[] = {{1, true}, {0, false}, {2, false}, {-1, false}};
     for (const auto& c : cases) {
         Prefs::setInt("flag", c.stored);
-        EXPECT_EQ(PreferenceCodec::GetBool("flag"), c.expected) << c.stored;
+        EXPECT_EQ(PreferenceCodec::getBool("flag"), c.expected) << c.stored;
     }
-    EXPECT_FALSE(PreferenceCodec::GetBool("never written"));
+    EXPECT_FALSE(PreferenceCodec::getBool("never written"));
     Prefs::setString("text flag", "1");
-    EXPECT_FALSE(PreferenceCodec::GetBool("text flag"));
+    EXPECT_FALSE(PreferenceCodec::getBool("text flag"));
 }
 
 }  // namespace shell

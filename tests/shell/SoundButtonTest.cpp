@@ -27,9 +27,9 @@ protected:
         camera.setTag("MainCamera");
         listener = createObject("Audio Listener", &camera).addComponent<AudioListener>();
         on = &button<SoundButton>("SoundOn", kOnColour);
-        on->_controllerType = SoundButton::controllerType::soundon;
+        on->choice = SoundButton::Choice::SoundOn;
         off = &button<SoundButton>("SoundOff", kOffColour);
-        off->_controllerType = SoundButton::controllerType::soundoff;
+        off->choice = SoundButton::Choice::SoundOff;
         engine.runFrame();
     }
 };
@@ -55,7 +55,7 @@ TEST_F(SoundButtons, ShowAndApplyTheStoredSetting) {
         EXPECT_EQ(AudioListener::pause(), c.listenerPaused);
         EXPECT_EQ(colourOf(*on), c.onShows);
         EXPECT_EQ(colourOf(*off), c.offShows);
-        EXPECT_EQ(on->defCol, kOnColour) << "its own colour, taken before the first frame";
+        EXPECT_EQ(on->chosenColor, kOnColour) << "its own colour, taken before the first frame";
     }
 }
 
@@ -63,14 +63,14 @@ TEST_F(SoundButtons, AClickStoresAppliesAndRecoloursBoth) {
     Prefs::setInt("soundz", 0);
     open();
     // Choosing what is chosen already writes it again and changes nothing on screen.
-    on->OnClick();
+    on->choose();
     EXPECT_EQ(Prefs::getInt("soundz"), 0);
     EXPECT_FALSE(AudioListener::pause());
     EXPECT_TRUE(listener->enabled());
     EXPECT_EQ(colourOf(*on), kOnColour);
     EXPECT_EQ(colourOf(*off), setting_colors::kNotChosen);
 
-    off->OnClick();
+    off->choose();
     EXPECT_EQ(Prefs::getInt("soundz"), 1);
     EXPECT_TRUE(AudioListener::pause());
     EXPECT_FALSE(listener->enabled()) << "muted, the camera's listener is off: the music stops too";

@@ -19,7 +19,7 @@ inline engine::SceneObject* crashIntoTrafficAhead(engine::Engine& engine) {
     traffic::TrafficCar* traffic = nullptr;  // the first of the pool, parked or not
     for (Component* c : allComponents())
         if (auto* t = dynamic_cast<traffic::TrafficCar*>(c); t && !traffic) traffic = t;
-    levelplay::LevelFlow* flow = levelplay::LevelFlow::Instance();
+    levelplay::LevelFlow* flow = levelplay::LevelFlow::instance();
     SceneObject* car = flow ? flow->player.get() : nullptr;
     EXPECT_TRUE(traffic && car) << "a level with its traffic pool and the player's car";
     if (!traffic || !car) return nullptr;
@@ -31,12 +31,12 @@ inline engine::SceneObject* crashIntoTrafficAhead(engine::Engine& engine) {
     if (!otherBody || !body) return nullptr;
     const Vec3 at = car->transform().position();
     other.transform().setPosition({at.x, other.transform().position().y, at.z + 12});
-    for (int i = 0; i < 120 && !levelplay::PlayerHandler::CarCrash.get(); ++i) {
+    for (int i = 0; i < 120 && !levelplay::PlayerHandler::carCrashed.get(); ++i) {
         otherBody->setVelocity({0, 0, 0});
         body->setVelocity({0, 0, 30});
         engine.runFrame();
     }
-    EXPECT_TRUE(levelplay::PlayerHandler::CarCrash.get()) << "the crash rule never answered";
+    EXPECT_TRUE(levelplay::PlayerHandler::carCrashed.get()) << "the crash rule never answered";
     return &other;
 }
 

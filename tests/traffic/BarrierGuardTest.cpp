@@ -63,7 +63,7 @@ TEST_F(BarrierProtector, PushesThePlayersCarBackAndCancelsItsDriftAndTurning) {
             frames(1);
             const double x = body.transform().position().x;
             deepest = c.side == Side::Right ? std::max(deepest, x) : std::min(deepest, x);
-            if (guard.playerRigid) {
+            if (guard.playerBody) {
                 ++stepsInside;
                 if (stepsInside == 1) {
                     EXPECT_EQ(body.velocity().x, 0) << "sideways speed gone at once";
@@ -75,7 +75,7 @@ TEST_F(BarrierProtector, PushesThePlayersCarBackAndCancelsItsDriftAndTurning) {
             }
         }
         ASSERT_GT(stepsInside, 0);
-        EXPECT_EQ(guard.playerRigid.get(), &body);
+        EXPECT_EQ(guard.playerBody.get(), &body);
         const double x = body.transform().position().x;
         // Pushed back out of the volume towards the road, never through it.
         EXPECT_LT(std::abs(x), std::abs(deepest) - 0.5) << "back towards the road";
@@ -96,7 +96,7 @@ TEST_F(BarrierProtector, TrafficAndUntaggedCarsPassThroughUntouched) {
         body.setVelocity({2, 0, 20});
         body.setAngularVelocity({0, 1, 0});
         frames(5);
-        EXPECT_FALSE(guard.playerRigid) << c.tag;
+        EXPECT_FALSE(guard.playerBody) << c.tag;
         // The car's own driving aids may nudge it; the volume would have zeroed it.
         EXPECT_GT(body.velocity().x, 1.9) << c.tag;
         EXPECT_GT(body.angularVelocity().y, 0.5) << c.tag;

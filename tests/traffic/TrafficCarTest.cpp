@@ -39,7 +39,7 @@ TEST_F(TrafficCarTest, CreationBuildsTheSensorTheSoundAndTheLayers) {
     handler();
     TrafficPool& p = pool({0.0}, 1);
     frames(1);
-    TrafficCar& car = *p._trafficCars[0];
+    TrafficCar& car = *p.pooledCars[0];
     ASSERT_TRUE(car.triggerCollider);
     BoxCollider& volume = *car.triggerCollider;
     EXPECT_EQ(volume.object().name(), "TriggerVolume");
@@ -128,7 +128,7 @@ TEST_F(TrafficCarTest, TheCarAheadIsForgottenAtTheNextSpeedUp) {
     destroy(&o);
     frames(100);  // 2 s: braking goes on
     EXPECT_TRUE(car.brakingOn);
-    frames(120);  // past the SpeedUp at 4 s
+    frames(120);  // past the speedUp at 4 s
     EXPECT_EQ(car.distance, 50);
     EXPECT_FALSE(car.brakingOn);
 }
@@ -156,8 +156,8 @@ TEST_F(TrafficCarTest, BrakeLightsGlowAtNightAndInTheRain) {
 TEST_F(TrafficCarTest, ALaneChangeTowardsNoLaneEndsAtOnceWithoutMoving) {
     struct Case {
         int lane;
-        TrafficCar::ChangingLines side;
-    } cases[] = {{2, TrafficCar::ChangingLines::Right}, {0, TrafficCar::ChangingLines::Left}};
+        TrafficCar::LaneChange side;
+    } cases[] = {{2, TrafficCar::LaneChange::Right}, {0, TrafficCar::LaneChange::Left}};
     for (const Case& c : cases) {
         engine.clearWorld();
         camera();
@@ -167,10 +167,10 @@ TEST_F(TrafficCarTest, ALaneChangeTowardsNoLaneEndsAtOnceWithoutMoving) {
         TrafficCar& car = drive(p, 0, c.lane, 100);
         frames(30);
         const double x = car.transform().position().x;
-        car.changingLines = c.side;
+        car.laneChange = c.side;
         frames(1);
-        EXPECT_EQ(car.changingLines, TrafficCar::ChangingLines::Straight) << c.lane;
-        EXPECT_EQ(car.currentLine, c.lane);
+        EXPECT_EQ(car.laneChange, TrafficCar::LaneChange::Straight) << c.lane;
+        EXPECT_EQ(car.currentLane, c.lane);
         EXPECT_EQ(car.signalsOn, TrafficCar::SignalsOn::Off);
         frames(50);
         EXPECT_NEAR(car.transform().position().x, x, 1e-9) << "no sideways move";
@@ -180,10 +180,10 @@ TEST_F(TrafficCarTest, ALaneChangeTowardsNoLaneEndsAtOnceWithoutMoving) {
 
 TEST_F(TrafficCarTest, ALaneChangeEndsWithinHalfAMetreOfTheTargetLane) {
     struct Case {
-        TrafficCar::ChangingLines side;
+        TrafficCar::LaneChange side;
         int toLane;
         size_t blinking, dark;  // indices of the signal lights: 0 is the left one
-    } cases[] = {{TrafficCar::ChangingLines::Right, 2, 1, 0}, {TrafficCar::ChangingLines::Left, 0, 0, 1}};
+    } cases[] = {{TrafficCar::LaneChange::Right, 2, 1, 0}, {TrafficCar::LaneChange::Left, 0, 0, 1}};
     for (const Case& c : cases) {
         engine.clearWorld();
         camera();
@@ -192,20 +192,20 @@ TEST_F(TrafficCarTest, ALaneChangeEndsWithinHalfAMetreOfTheTargetLane) {
         frames(1);
         TrafficCar& car = drive(p, 0, 1, 100);
         frames(30);
-        car.changingLines = c.side;
+        car.laneChange = c.side;
         double brightest = 0, otherSide = 0;
         int steps = 0;
-        while (car.changingLines != TrafficCar::ChangingLines::Straight && steps < 1000) {
+        while (car.laneChange != TrafficCar::LaneChange::Straight && steps < 1000) {
             frames(1);
             ++steps;
-            if (car.changingLines != TrafficCar::ChangingLines::Straight) {
+            if (car.laneChange != TrafficCar::LaneChange::Straight) {
                 brightest = std::max(brightest, intensity(car.signalLights, c.blinking));
                 otherSide = std::max(otherSide, intensity(car.signalLights, c.dark));
             }
         }
         ASSERT_LT(steps, 1000) << "the change ends";
-        EXPECT_EQ(car.currentLine, c.toLane);
-        EXPECT_NEAR(car.transform().position().x, p.lines[c.toLane]->transform().position().x, 0.5);
+        EXPECT_EQ(car.currentLane, c.toLane);
+        EXPECT_NEAR(car.transform().position().x, p.laneMarkers[c.toLane]->transform().position().x, 0.5);
         EXPECT_EQ(car.signalsOn, TrafficCar::SignalsOn::Off);
         EXPECT_EQ(intensity(car.signalLights, 0) + intensity(car.signalLights, 1), 0) << "off at once";
         EXPECT_EQ(brightest, 1) << "its side blinked";
@@ -225,16 +225,16 @@ TEST_F(TrafficCarTest, TwoWayTrafficKeepsItsLaneAndHeading) {
     TrafficCar& along = drive(p, 1, 1, 100);
     for (int i = 0; i < 4; ++i) {
         oncoming.object().sendMessage("ChangeLines");  // as the player's high beams do
-        along.ChangeLines();
+        along.changeLanes();
         frames(100);
     }
-    EXPECT_NE(oncoming.changingLines, TrafficCar::ChangingLines::Straight) << "the flag still flips";
+    EXPECT_NE(oncoming.laneChange, TrafficCar::LaneChange::Straight) << "the flag still flips";
     for (TrafficCar* car : {&oncoming, &along}) {
         EXPECT_EQ(car->signalsOn, TrafficCar::SignalsOn::Off) << "and nothing blinks";
         EXPECT_EQ(intensity(car->signalLights, 0) + intensity(car->signalLights, 1), 0);
     }
-    EXPECT_EQ(oncoming.currentLine, 0);
-    EXPECT_EQ(along.currentLine, 1);
+    EXPECT_EQ(oncoming.currentLane, 0);
+    EXPECT_EQ(along.currentLane, 1);
     EXPECT_NEAR(oncoming.transform().position().x, -3.5, 1e-9);
     EXPECT_NEAR(along.transform().position().x, 3.5, 1e-9);
     EXPECT_NEAR(angleBetween(oncoming.transform().rotation(), Quat::euler(0, 180, 0)), 0, 1e-9);
@@ -273,11 +273,11 @@ TEST_F(TrafficCarTest, ContactsStopTheCarOnlyAfterTheSpawnProtection) {
         frames(100);
         EXPECT_LT(car.desiredSpeed, speed * 0.2) << "coasts to a stop";
         const Quat heading = car.transform().rotation();
-        car.changingLines = TrafficCar::ChangingLines::Right;
+        car.laneChange = TrafficCar::LaneChange::Right;
         frames(50);
         // A lane change would have turned it by almost 5 degrees by now.
         EXPECT_LT(angleBetween(car.transform().rotation(), heading), 0.5) << "no more steering";
-        EXPECT_EQ(car.currentLine, 0);
+        EXPECT_EQ(car.currentLane, 0);
         car.object().sendMessage("OnReAligned");
         EXPECT_FALSE(car.immobilized);
         EXPECT_EQ(car.signalsOn, TrafficCar::SignalsOn::Off);

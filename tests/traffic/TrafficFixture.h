@@ -60,7 +60,7 @@ protected:
         o.setActive(false);
         auto* h = o.addComponent<kit::RunState>();
         h->mode = mode;
-        h->dayOrNight = light;
+        h->lighting = light;
         o.setActive(true);
         return *h;
     }
@@ -73,21 +73,21 @@ protected:
         for (size_t i = 0; i < laneX.size(); ++i) {
             engine::SceneObject& lane = engine::createObject("Lane" + std::to_string(i));
             lane.transform().setPosition({laneX[i], 0, 0});
-            p->lines.emplace_back(&lane);
+            p->laneMarkers.emplace_back(&lane);
         }
         TrafficTemplate entry;
         entry.trafficCar = trafficTemplate;
-        entry.frequence = copies;
-        p->trafficCars.push_back(entry);
+        entry.frequency = copies;
+        p->carTemplates.push_back(entry);
         return *p;
     }
 
     /// Takes a parked car out of the pool and puts it on the road by hand, as the pool does.
     TrafficCar& drive(TrafficPool& p, size_t index, int lane, double z, double maximumSpeed = 20) {
-        TrafficCar& car = *p._trafficCars.at(index);
+        TrafficCar& car = *p.pooledCars.at(index);
         car.object().setActive(true);
-        car.currentLine = lane;
-        const double x = p.lines.at(lane)->transform().position().x;
+        car.currentLane = lane;
+        const double x = p.laneMarkers.at(lane)->transform().position().x;
         car.transform().setPositionAndRotation({x, 0.75, z}, engine::Quat::identity());
         car.object().sendMessage("OnReAligned");
         car.maximumSpeed = maximumSpeed;
@@ -96,7 +96,7 @@ protected:
 
     /// The layer the kit gives traffic cars.
     static int trafficLayer() {
-        const kit::HighwaySettings* kit = kit::HighwaySettings::Instance();
+        const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
         return std::bit_width(kit ? kit->trafficCarsLayer : engine::layerBit(8)) - 1;
     }
 

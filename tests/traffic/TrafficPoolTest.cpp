@@ -19,14 +19,14 @@ TEST_F(TrafficPooling, BuildsTheWholePoolParkedAndNamedAfterTheTemplate) {
     handler();
     TrafficPool& p = pool({-1.75, 1.75}, 3);
     frames(1);
-    ASSERT_EQ(p._trafficCars.size(), 3u);
-    for (auto& car : p._trafficCars) {
+    ASSERT_EQ(p.pooledCars.size(), 3u);
+    for (auto& car : p.pooledCars) {
         ASSERT_TRUE(car);
         EXPECT_EQ(car->name(), "TrafficCar1(Clone)");
         EXPECT_FALSE(car->object().activeSelf());
         EXPECT_EQ(car->transform().position(), Vec3(0, 0.75, 0)) << "parked where the template stands";
     }
-    EXPECT_EQ(TrafficPool::Instance(), &p);
+    EXPECT_EQ(TrafficPool::instance(), &p);
 }
 
 // The window runs from 15 m behind the camera to 325 m ahead, both ends included.
@@ -39,7 +39,7 @@ TEST_F(TrafficPooling, RecyclesOnlyCarsStrictlyOutsideTheWindow) {
     kit::RunState& h = handler();
     TrafficPool& p = pool({-1.75, 1.75}, 1);
     frames(1);
-    TrafficCar& car = *p._trafficCars[0];
+    TrafficCar& car = *p.pooledCars[0];
     h.gameStarted = true;
     for (const Case& c : cases) {
         car.object().setActive(false);
@@ -56,7 +56,7 @@ TEST_F(TrafficPooling, PlacesWholeMetresAheadOnALaneCentreAtThePreviousHeight) {
     kit::RunState& h = handler();
     TrafficPool& p = pool(lanes, 1);
     frames(1);
-    TrafficCar& car = *p._trafficCars[0];
+    TrafficCar& car = *p.pooledCars[0];
     h.gameStarted = true;
     std::set<int> aheads;
     std::set<int> laneUsed;
@@ -73,11 +73,11 @@ TEST_F(TrafficPooling, PlacesWholeMetresAheadOnALaneCentreAtThePreviousHeight) {
         ASSERT_GE(ahead, 100);
         ASSERT_LE(ahead, 299);
         ASSERT_NEAR(at.y, height, 1e-9);
-        ASSERT_GE(car.currentLine, 0);
-        ASSERT_LT(car.currentLine, 4);
-        ASSERT_EQ(at.x, lanes[car.currentLine]);
+        ASSERT_GE(car.currentLane, 0);
+        ASSERT_LT(car.currentLane, 4);
+        ASSERT_EQ(at.x, lanes[car.currentLane]);
         aheads.insert(static_cast<int>(ahead));
-        laneUsed.insert(car.currentLine);
+        laneUsed.insert(car.currentLane);
     }
     EXPECT_LT(*aheads.begin(), 110) << "the range reaches down to 100 m";
     EXPECT_GT(*aheads.rbegin(), 289) << "and up to 299 m";
@@ -97,7 +97,7 @@ TEST_F(TrafficPooling, OrientationFollowsTheModeAndTheLaneSide) {
         kit::RunState& h = handler(c.mode);
         TrafficPool& p = pool({c.laneX}, 1);
         frames(1);
-        TrafficCar& car = *p._trafficCars[0];
+        TrafficCar& car = *p.pooledCars[0];
         car.transform().setRotation(Quat::euler(0, 90, 0));  // whatever it had before
         h.gameStarted = true;
         frames(1);
@@ -119,7 +119,7 @@ TEST_F(TrafficPooling, NothingIsRecycledBeforeTheStartAndCarsInTheWindowWaitToBe
         moveCamera(z);
         frames(1);
     }
-    for (auto& car : p._trafficCars) {
+    for (auto& car : p.pooledCars) {
         EXPECT_FALSE(car->object().activeSelf());
         EXPECT_EQ(car->transform().position().z, 0);
     }
@@ -128,14 +128,14 @@ TEST_F(TrafficPooling, NothingIsRecycledBeforeTheStartAndCarsInTheWindowWaitToBe
     moveCamera(15);
     h.gameStarted = true;
     frames(3);
-    for (auto& car : p._trafficCars) EXPECT_FALSE(car->object().activeSelf());
+    for (auto& car : p.pooledCars) EXPECT_FALSE(car->object().activeSelf());
     // ...and behind it once the camera is past by more than 15 m.
     moveCamera(15.5);
     frames(1);
     int active = 0;
-    for (auto& car : p._trafficCars) active += car->object().activeSelf() ? 1 : 0;
+    for (auto& car : p.pooledCars) active += car->object().activeSelf() ? 1 : 0;
     EXPECT_GE(active, 1);
-    for (auto& car : p._trafficCars) EXPECT_GE(car->transform().position().z, 115.5);
+    for (auto& car : p.pooledCars) EXPECT_GE(car->transform().position().z, 115.5);
 }
 
 TEST_F(TrafficPooling, ClippingIsTestedAgainstOtherActiveCarsOnly) {
@@ -144,7 +144,7 @@ TEST_F(TrafficPooling, ClippingIsTestedAgainstOtherActiveCarsOnly) {
     TrafficPool& p = pool({0.0}, 2);
     frames(1);
     TrafficCar& a = drive(p, 0, 0, 200);
-    TrafficCar& b = *p._trafficCars[1];
+    TrafficCar& b = *p.pooledCars[1];
     b.object().setActive(true);
     // Both volumes run from 2.25 m behind the body's centre to 15.75 m ahead of it, so
     // they meet while the cars are at most 18 m apart.
@@ -154,11 +154,11 @@ TEST_F(TrafficPooling, ClippingIsTestedAgainstOtherActiveCarsOnly) {
     } cases[] = {{200, true}, {205, true}, {217.9, true}, {182.1, true}, {218.1, false}, {181.9, false}, {260, false}};
     for (const Case& c : cases) {
         b.transform().setPosition({0, 0.75, c.bz});
-        EXPECT_EQ(p.CheckIfClipping(*b.triggerCollider), c.clips) << "b at " << c.bz;
+        EXPECT_EQ(p.overlapsAnotherCar(*b.triggerCollider), c.clips) << "b at " << c.bz;
     }
     b.transform().setPosition({0, 0.75, 205});
     a.object().setActive(false);
-    EXPECT_FALSE(p.CheckIfClipping(*b.triggerCollider)) << "parked cars do not count, nor does the car itself";
+    EXPECT_FALSE(p.overlapsAnotherCar(*b.triggerCollider)) << "parked cars do not count, nor does the car itself";
 }
 
 // A car placed into another's volume is parked at once on its spot and comes back only
@@ -168,8 +168,8 @@ TEST_F(TrafficPooling, AClippingCarIsHiddenUntilTheCameraPassesItsSpot) {
     kit::RunState& h = handler();
     TrafficPool& p = pool({0.0}, 2);
     frames(1);
-    TrafficCar& a = *p._trafficCars[0];
-    TrafficCar& b = *p._trafficCars[1];
+    TrafficCar& a = *p.pooledCars[0];
+    TrafficCar& b = *p.pooledCars[1];
     h.gameStarted = true;
     double cz = 0;
     bool hidden = false;
@@ -216,7 +216,7 @@ TEST(BoundsExtension, ContainBoundsTestsThePointOfTheTargetNearestTheTransform) 
         {Bounds{{3, 0, 5}, {2, 2, 2}}, false},    // beside, nearest x = 2
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SpawnBounds::ContainBounds(o.transform(), mine, c.target), c.inside)
+        EXPECT_EQ(SpawnBounds::containsBounds(o.transform(), mine, c.target), c.inside)
             << c.target.center.x << "," << c.target.center.z;
 }
 

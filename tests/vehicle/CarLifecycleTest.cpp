@@ -174,7 +174,7 @@ TEST_F(Lifecycle, TheHudIsSwitchedWithThePlayerVehicle) {
     CarController* car = Vehicles::spawn(carTemplate, Vec3(0, 1, 0), Quat::identity(), true, true, true);
     engine.runFrame();
     EXPECT_EQ(hud->displayType, levelplay::DrivingHud::DisplayType::Full);
-    hud->SetDisplayType(levelplay::DrivingHud::DisplayType::Customization);
+    hud->setDisplayType(levelplay::DrivingHud::DisplayType::Customization);
     engine.runFrame();
     EXPECT_EQ(hud->displayType, levelplay::DrivingHud::DisplayType::Customization);
     car->setEnabled(false);

@@ -18,8 +18,8 @@ class NearMiss : public LevelplayTest {};
 class LaneChangeRecorder : public Component {
 public:
     int requests = 0;
-    void ChangeLines() { ++requests; }
-    static void messages(MessageTable<LaneChangeRecorder>& t) { t.on<&LaneChangeRecorder::ChangeLines>("ChangeLines"); }
+    void changeLanes() { ++requests; }
+    static void messages(MessageTable<LaneChangeRecorder>& t) { t.on<&LaneChangeRecorder::changeLanes>("ChangeLines"); }
 };
 
 }  // namespace
@@ -59,7 +59,7 @@ TEST_F(NearMiss, PaysTheLevelsRewardAndNoneInLevelThree) {
         EXPECT_EQ(Prefs::getInt("Currency") - currencyBefore, c.reward);
         // Score grows by the reward; only the two frames of driving add to it besides.
         EXPECT_NEAR(player().score - scoreBefore, c.reward, 1.0);
-        EXPECT_EQ(PlayerHandler::nearpassforachivements.get(), c.reward > 0 ? 1 : 0);
+        EXPECT_EQ(PlayerHandler::nearMissesForAchievements.get(), c.reward > 0 ? 1 : 0);
         EXPECT_TRUE(player().currentTrafficCarNameRight.empty()) << "the pass is over";
     }
 }
@@ -155,11 +155,11 @@ TEST_F(NearMiss, TheComboEndsTwoSecondsAfterTheLastNearMiss) {
 TEST_F(NearMiss, TheHundredthRewardedNearMissUnlocksTheAchievement) {
     startRun(1);
     holdCar(kFast);
-    PlayerHandler::nearpassforachivements = 98;
+    PlayerHandler::nearMissesForAchievements = 98;
     SceneObject& traffic = trafficCar("TrafficCar6(Clone)", {});
     placeBeside(traffic, kBeside);
     removeFromSide(traffic);
-    EXPECT_EQ(PlayerHandler::nearpassforachivements.get(), 99);
+    EXPECT_EQ(PlayerHandler::nearMissesForAchievements.get(), 99);
     EXPECT_FALSE(Prefs::hasKey("Achievements_5"));
     placeBeside(traffic, kBeside);
     removeFromSide(traffic);

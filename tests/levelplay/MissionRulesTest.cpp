@@ -118,7 +118,7 @@ TEST_F(Mission, ThePlayerAtTheFinishWinsAndTheGameFreezesASecondLater) {
     EXPECT_EQ(events.completed, 1);
     EXPECT_EQ(events.died, 0);
     EXPECT_TRUE(player().gameOver);
-    EXPECT_EQ(PlayerHandler::ReasonOfGameOver.get(), "Congratulation! You Win the Race");
+    EXPECT_EQ(PlayerHandler::reasonOfGameOver.get(), "Congratulation! You Win the Race");
     EXPECT_EQ(find("KX_Gameover Canvas"), nullptr);
     EXPECT_NE(find("KX_MissionComp Canvas"), nullptr);
     EXPECT_EQ(find("HealthSlider"), nullptr) << "the health bar goes with the win";
@@ -142,11 +142,11 @@ TEST_F(Mission, LevelThreeNeedsTwentyStuntsAtTheFinish) {
         startRun(3);
         holdCar(kFast);
         EventRecorder events;
-        PlayerHandler::stuntcounter = c.stunts;
+        PlayerHandler::stuntCount = c.stunts;
         crossFinish();
         EXPECT_EQ(events.completed, c.wins ? 1 : 0);
         EXPECT_EQ(events.died, c.wins ? 0 : 1);
-        EXPECT_EQ(PlayerHandler::ReasonOfGameOver.get(),
+        EXPECT_EQ(PlayerHandler::reasonOfGameOver.get(),
                   c.wins ? "Congratulation! You Win the Race" : "Atleast 20 stunts to win");
         EXPECT_EQ(find("KX_Gameover Canvas") == nullptr, c.wins);
         EXPECT_EQ(find("KX_MissionComp Canvas") == nullptr, !c.wins);
@@ -196,16 +196,16 @@ TEST_F(Mission, AnOpponentAtTheFinishEndsTheRunByThePlayersPosition) {
         frames(1);
         EventRecorder events;
         PlayerHandler* died = nullptr;
-        const SubscriptionId id = PlayerHandler::OnPlayerDied.subscribe([&](PlayerHandler* h) { died = h; });
+        const SubscriptionId id = PlayerHandler::playerDied.subscribe([&](PlayerHandler* h) { died = h; });
         finishLineAt({0, 0.6, 400});
         frames(2);
-        PlayerHandler::OnPlayerDied.unsubscribe(id);
+        PlayerHandler::playerDied.unsubscribe(id);
 
         EXPECT_EQ(events.died, c.ends ? 1 : 0);
         EXPECT_FALSE(player().gameOver) << "the player drives on until the game-over sequence";
         if (c.ends) {
             EXPECT_EQ(died, rival.getComponent<PlayerHandler>()) << "ended through the opponent's handler";
-            EXPECT_EQ(PlayerHandler::ReasonOfGameOver.get(), std::string("Another Car Win. Your Position is ") + c.position);
+            EXPECT_EQ(PlayerHandler::reasonOfGameOver.get(), std::string("Another Car Win. Your Position is ") + c.position);
             EXPECT_EQ(find("KX_MissionComp Canvas"), nullptr) << "the lost race cannot be won any more";
             crossFinish();
             EXPECT_EQ(events.completed, 0);
@@ -261,8 +261,8 @@ TEST_F(Mission, EachLevelSavesItsAchievementsAndTheNextLevelsKey) {
         if (c.nearMissAchievement) Prefs::setInt("Achievements_5", 1);
         startRun(c.level);
         holdCar(kFast);
-        PlayerHandler::crashOneTime = c.crashed;
-        PlayerHandler::stuntcounter = 20;  // level 3 asks for them
+        PlayerHandler::crashedOnce = c.crashed;
+        PlayerHandler::stuntCount = 20;  // level 3 asks for them
         crossFinish();
         ASSERT_TRUE(player().gameOver);
         EXPECT_EQ(savedKeys(), c.keys);
@@ -291,13 +291,13 @@ TEST_F(Mission, StuntsPayInTheirLevelsAndCountEveryTouch) {
         touch(ramp, {0, -1, 5}, {0, 1, 0});  // bounced on the same ramp
 
         EXPECT_EQ(Prefs::getInt("Currency") - before, 2 * c.reward);
-        EXPECT_EQ(PlayerHandler::stuntsforachievements.get(), c.reward ? 2 : 0);
+        EXPECT_EQ(PlayerHandler::stuntsForAchievements.get(), c.reward ? 2 : 0);
         ASSERT_EQ(events.nearMisses.size(), c.reward ? 2u : 0u);
         if (c.reward) {
             EXPECT_EQ(events.nearMisses[1].score, c.reward);
             EXPECT_EQ(events.nearMisses[1].side, Side::Center);
         }
-        EXPECT_EQ(PlayerHandler::stuntcounter.get(), c.level == 3 ? 2 : 0);
+        EXPECT_EQ(PlayerHandler::stuntCount.get(), c.level == 3 ? 2 : 0);
         EXPECT_EQ(count->text, c.level == 3 ? "2 / 20" : "");
         destroy(&label);
     }
@@ -310,11 +310,11 @@ TEST_F(Mission, ARampTouchedInThePhysicsWorldIsAStunt) {
     SceneObject& ramp = stuntRamp();
     ramp.transform().setPosition({0, 0.6, 105});
     body().setVelocity({0, 0, 10});
-    for (int i = 0; i < 50 && PlayerHandler::stuntsforachievements.get() == 0; ++i) {
+    for (int i = 0; i < 50 && PlayerHandler::stuntsForAchievements.get() == 0; ++i) {
         setSpeed(kFast);
         frames(1);
     }
-    EXPECT_GE(PlayerHandler::stuntsforachievements.get(), 1);
+    EXPECT_GE(PlayerHandler::stuntsForAchievements.get(), 1);
 }
 
 TEST_F(Mission, TheHundredthStuntOfARunWithoutACrashUnlocksItsAchievement) {
@@ -324,10 +324,10 @@ TEST_F(Mission, TheHundredthStuntOfARunWithoutACrashUnlocksItsAchievement) {
         startRun(7);
         holdCar(kFast);
         SceneObject& ramp = stuntRamp();
-        PlayerHandler::stuntsforachievements = 99;
-        PlayerHandler::crashOneTime = crashed;
+        PlayerHandler::stuntsForAchievements = 99;
+        PlayerHandler::crashedOnce = crashed;
         touch(ramp, {0, -1, 5}, {0, 1, 0});
-        EXPECT_EQ(PlayerHandler::stuntsforachievements.get(), 100);
+        EXPECT_EQ(PlayerHandler::stuntsForAchievements.get(), 100);
         EXPECT_EQ(Prefs::getInt("Achievements_14"), crashed ? 0 : 1);
     }
 }
@@ -375,7 +375,7 @@ TEST_F(Mission, HealthLevelsLoseHealthByTheClassesOfBothCars) {
         EXPECT_EQ(slider.value(), 0);
         frames(1);
         EXPECT_TRUE(player().gameOver);
-        EXPECT_EQ(PlayerHandler::ReasonOfGameOver.get(), "Car Health is Empty. You Loose the Race");
+        EXPECT_EQ(PlayerHandler::reasonOfGameOver.get(), "Car Health is Empty. You Loose the Race");
     }
 }
 
@@ -412,8 +412,8 @@ TEST_F(Mission, ACrashInARevivLevelFreezesTheGameAndOffersARevive) {
         holdCar(kFast);
         SceneObject& panel = revivePanel();
         SceneObject& traffic = trafficCar("TrafficCar2(Clone)", {0, 0, 3000});
-        PlayerHandler::nearpassforachivements = 40;
-        PlayerHandler::stuntsforachievements = 12;
+        PlayerHandler::nearMissesForAchievements = 40;
+        PlayerHandler::stuntsForAchievements = 12;
         player().combo = 3;
         LogCapture log;
         touch(traffic, {12, 0, 0});
@@ -423,10 +423,10 @@ TEST_F(Mission, ACrashInARevivLevelFreezesTheGameAndOffersARevive) {
         EXPECT_FALSE(panel.child(1)->activeSelf());
         EXPECT_EQ(Time::timeScale(), 0);
         EXPECT_TRUE(AudioListener::pause());
-        EXPECT_TRUE(PlayerHandler::CarCrash.get());
-        EXPECT_TRUE(PlayerHandler::crashOneTime.get());
-        EXPECT_EQ(PlayerHandler::nearpassforachivements.get(), 0);
-        EXPECT_EQ(PlayerHandler::stuntsforachievements.get(), 0);
+        EXPECT_TRUE(PlayerHandler::carCrashed.get());
+        EXPECT_TRUE(PlayerHandler::crashedOnce.get());
+        EXPECT_EQ(PlayerHandler::nearMissesForAchievements.get(), 0);
+        EXPECT_EQ(PlayerHandler::stuntsForAchievements.get(), 0);
         EXPECT_EQ(player().combo, 0);
         EXPECT_FALSE(traffic.activeSelf()) << "the car that was hit leaves the road";
         EXPECT_FALSE(player().gameOver) << "the revive flow decides";
@@ -440,12 +440,12 @@ TEST_F(Mission, DrivingIntoATrafficCarInThePhysicsWorldOpensTheOffer) {
     body().useGravity = false;
     SceneObject& panel = revivePanel();
     SceneObject& traffic = trafficCar("TrafficCar8(Clone)", {2.6, 1.1, 100}, false);
-    for (int i = 0; i < 50 && !PlayerHandler::CarCrash.get(); ++i) {
+    for (int i = 0; i < 50 && !PlayerHandler::carCrashed.get(); ++i) {
         body().setVelocity({15, 0, 0});  // sideways into its flank
         setSpeed(kFast);
         frames(1);
     }
-    EXPECT_TRUE(PlayerHandler::CarCrash.get());
+    EXPECT_TRUE(PlayerHandler::carCrashed.get());
     EXPECT_TRUE(panel.child(0)->activeSelf());
     EXPECT_FALSE(traffic.activeSelf());
     EXPECT_EQ(Time::timeScale(), 0);
@@ -512,7 +512,7 @@ TEST_F(Mission, WithoutTheOfferACrashOnlyResetsTheCar) {
         SceneObject* panel = c.panel ? &revivePanel() : nullptr;
         SceneObject& traffic = trafficCar("TrafficCar7(Clone)", {0, 0, 3000});
         vehicle::CarController::BoosterIsOn = c.booster;
-        PlayerHandler::stuntsforachievements = 5;
+        PlayerHandler::stuntsForAchievements = 5;
         LogCapture log;
         touch(traffic, {20, 0, 0});
         vehicle::CarController::BoosterIsOn = false;
@@ -523,8 +523,8 @@ TEST_F(Mission, WithoutTheOfferACrashOnlyResetsTheCar) {
             EXPECT_FALSE(panel->child(0)->activeSelf());
         }
         EXPECT_EQ(Time::timeScale(), 1);
-        EXPECT_FALSE(PlayerHandler::crashOneTime.get());
-        EXPECT_EQ(PlayerHandler::stuntsforachievements.get(), 5);
+        EXPECT_FALSE(PlayerHandler::crashedOnce.get());
+        EXPECT_EQ(PlayerHandler::stuntsForAchievements.get(), 5);
         EXPECT_TRUE(traffic.activeSelf());
         EXPECT_FALSE(player().gameOver);
     }
@@ -572,7 +572,7 @@ TEST_F(Mission, KnockoutOvertakesPayByThePlayersPosition) {
         EXPECT_EQ(player().nearMisses, 1);
         EXPECT_EQ(player().combo, 1);
         EXPECT_TRUE(log.contains(std::string(c.position) + " aa"));
-        EXPECT_EQ(PlayerHandler::nearpassforachivements.get(), 0);
+        EXPECT_EQ(PlayerHandler::nearMissesForAchievements.get(), 0);
     }
 }
 
@@ -621,7 +621,7 @@ TEST_F(Mission, TheTruckCarriesTheCarForThirtySecondsThenGoesAhead) {
     ASSERT_TRUE(log.contains("OnTriggerEnter Turck Internal"));
     EXPECT_TRUE(truckCar->canControl);
     EXPECT_EQ(truckCar->maxspeed, 400);
-    EXPECT_EQ(player().RoughTruck.get(), &truck);
+    EXPECT_EQ(player().rescueTruck.get(), &truck);
     // The truck scripts put the car inside the truck.
     player().object().setParent(&truck);
 

@@ -1,11 +1,9 @@
-// The autopilot's decisions: which lane to head for, how fast to go, how to steer, and
-// when to flash the car ahead or use the nitrous. Pure: the traffic comes in as a list.
+#include "autopilot/LanePlanner.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "autopilot/Autopilot.h"
-#include "platform/engine.h"
+#include "platform/math.h"
 
 namespace autopilot {
 using namespace engine;
@@ -77,7 +75,7 @@ double followGap(double speed) { return 5 + kFollowTime * std::max(0.0, speed); 
 
 /// Side distance from the band [from, to] to the part of the road an obstacle takes (both
 /// lanes while it changes), m.
-double sideDistance(const Autopilot::Obstacle& o, double from, double to) {
+double sideDistance(const LanePlanner::Obstacle& o, double from, double to) {
     double lo = o.x, hi = o.x;
     if (o.changingLane) {
         lo = std::min(lo, o.toX);
@@ -85,18 +83,21 @@ double sideDistance(const Autopilot::Obstacle& o, double from, double to) {
     }
     return std::max({lo - o.halfWidth - to, from - hi - o.halfWidth, 0.0});
 }
-double sideDistance(const Autopilot::Obstacle& o, double x) { return sideDistance(o, x, x); }
+double sideDistance(const LanePlanner::Obstacle& o, double x) { return sideDistance(o, x, x); }
 
 /// Where a car that changes lanes will be sideways after t seconds: it turns a few degrees
 /// and drifts over at a pace it barely reaches at first.
-double driftedX(const Autopilot::Obstacle& o, double t) {
+double driftedX(const LanePlanner::Obstacle& o, double t) {
     if (!o.changingLane) return o.x;
     double pace = std::max(std::abs(o.vx), kLaneDriftShare * std::abs(o.speed));
     return o.x + std::clamp(o.toX - o.x, -pace * t, pace * t);
 }
 }  // namespace
 
-Autopilot::Decision Autopilot::decide(const CarState& me, const std::vector<Obstacle>& traffic, const Road& road) {
+LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<Obstacle>& traffic, const Road& road,
+                                          const Style& style) {
+    const double cruiseSpeed = style.cruiseSpeed, passingGap = style.passingGap;
+    const bool keepRightOfCentre = style.keepRightOfCentre;
     Decision d;
     double lo = road.minX + me.halfWidth + 0.4, hi = road.maxX - me.halfWidth - 0.4;
     if (keepRightOfCentre) lo = std::max(lo, me.halfWidth + 0.6);

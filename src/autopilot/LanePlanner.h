@@ -1,0 +1,82 @@
+#pragma once
+// The autopilot's decisions for one frame: which lane to head for, how fast to go, how to
+// steer, and when to flash the car ahead or use the nitrous. Pure: the car and the traffic
+// come in as plain data, so tests can drive it without a scene. It remembers the lane it is
+// heading for from frame to frame, and keeps its working lists so a steady frame allocates
+// nothing.
+// Distances m, speeds m/s unless named km/h.
+
+#include <cstddef>
+#include <vector>
+
+namespace autopilot {
+class LanePlanner {
+public:
+    struct Obstacle {
+        double x, z;          ///< centre, world m
+        double halfWidth;     ///< m
+        double halfLength;    ///< m
+        double speed;         ///< along +z, m/s (negative for oncoming traffic)
+        double vx = 0;        ///< sideways, m/s
+        /// Where a car that signals a lane change is heading, world x; it counts as being
+        /// in both lanes until it is there.
+        double toX = 0;
+        bool changingLane = false;
+    };
+
+    /// Steering, gas, brake and nitrous for one frame.
+    struct Decision {
+        double steer = 0;  ///< -1..1
+        double gas = 0;    ///< 0..1
+        double brake = 0;  ///< 0..1
+        bool nitrous = false;
+        /// Flash the high beam (and sound the horn) at the car ahead: it moves out of the lane.
+        bool horn = false;
+        double targetX = 0;
+        int passing = -1;  ///< index of the obstacle it brushes past on purpose, or -1
+        double targetSpeed = 0;  ///< the speed it aims for, m/s
+        int slowingFor = -1;     ///< index of the obstacle that limits its speed, or -1
+        bool brakingPlan = false;  ///< it brakes to let a gap come by
+    };
+    struct CarState {
+        double x, z;        ///< m
+        double vx, vz;      ///< m/s
+        double yawDegrees;  ///< -180..180, positive to the right
+        double halfWidth;   ///< m
+        double halfLength;  ///< m
+        double topSpeed = 1e9;  ///< the car's top speed, km/h
+        bool nitrousReady = false;  ///< the car has nitrous to give
+    };
+    struct Road {
+        double minX, maxX;  ///< the drivable band, m
+        std::vector<double> lanes;  ///< lane centres, ascending
+    };
+    /// How the planner drives, from the autopilot's settings.
+    struct Style {
+        /// Speed it cruises at on a clear road, km/h; the car's own top speed caps it.
+        double cruiseSpeed = 400;
+        /// Body gap it leaves when it passes a traffic car on purpose, m.
+        double passingGap = 0.3;
+        /// Keeps out of the oncoming half of a two-way road (x at or below 0).
+        bool keepRightOfCentre = false;
+    };
+
+    /// Steering, gas, brake and nitrous for one frame, from the car's state and the traffic
+    /// around it.
+    Decision decide(const CarState& car, const std::vector<Obstacle>& traffic, const Road& road, const Style& style);
+
+private:
+    std::vector<double> queueSpeed_;   // the speed each obstacle is about to drive at
+    std::vector<double> queueTime_;    // when each obstacle closes up on the one ahead, s
+    std::vector<double> laneScratch_;
+    std::vector<double> planScratch_;  // the lane plan's table, steps x lanes
+    std::vector<size_t> nearScratch_;  // the obstacles the plan looks at
+    std::vector<double> earlyScratch_, lateScratch_;  // their places at each step
+    std::vector<double> oursScratch_, oursSpeedScratch_;  // and ours
+    std::vector<std::vector<size_t>> inLaneScratch_, onWayScratch_;  // which of them each check looks at
+    std::vector<size_t> everyoneScratch_;
+    double preferredLane_ = 0;  // the lane it heads for
+    bool lanePicked_ = false;
+};
+
+}  // namespace autopilot
