@@ -35,11 +35,11 @@ Car makeCar(double x) {
     auto* car = root.addComponent<vehicle::CarController>();
     car->canControl = false;  // the benchmark holds the pedal, not the keyboard
     car->engineTorque = 7500;
-    car->maxspeed = 180;
+    car->maxSpeed = 180;
     Car result{car, {}};
     const Vec3 corners[4] = {{-0.8, 0, 1.4}, {0.8, 0, 1.4}, {-0.8, 0, -1.4}, {0.8, 0, -1.4}};
-    Ref<vehicle::CarWheel>* slots[4] = {&car->FrontLeftWheelCollider, &car->FrontRightWheelCollider,
-                                        &car->RearLeftWheelCollider, &car->RearRightWheelCollider};
+    Ref<vehicle::CarWheel>* slots[4] = {&car->frontLeftWheel, &car->frontRightWheel,
+                                        &car->rearLeftWheel, &car->rearRightWheel};
     for (int i = 0; i < 4; ++i) {
         SceneObject& o = createObject("Wheel", &root);
         o.transform().setLocalPosition(corners[i]);

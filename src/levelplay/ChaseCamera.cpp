@@ -133,7 +133,7 @@ void ChaseCamera::OnPlayerCrashed(PlayerHandler*) { gameover = true; }
 // ---- Every frame and step --------------------------------------------------------------------
 
 void ChaseCamera::onFrame() {
-    const vehicle::VehicleSettings* settings = vehicle::VehicleSettings::Instance();
+    const vehicle::VehicleSettings* settings = vehicle::VehicleSettings::instance();
     if (settings && Input::getKeyDown(settings->changeCameraKB)) ChangeCamera();
 }
 

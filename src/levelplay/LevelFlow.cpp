@@ -85,7 +85,7 @@ void LevelFlow::onCreate() {
     if (settings && !settings->gameplayClips.empty()) {
         const auto& clips = settings->gameplayClips;
         const auto& clip = clips[Random::range(0, static_cast<int>(clips.size()))];
-        AudioSource* music = vehicle::CarAudioSources::NewAudioSource(object(), "GamePlay Soundtrack", 0, 0,
+        AudioSource* music = vehicle::CarAudioSources::newAudioSource(object(), "GamePlay Soundtrack", 0, 0,
                                                                    kSoundtrackVolume, clip, true, true, false);
         if (music) {
             music->ignoreListenerPause = true;
@@ -170,14 +170,14 @@ void LevelFlow::SpawnPlayer() {
 
 Sequence LevelFlow::StartHold(Ref<vehicle::CarController> car) {
     co_await WaitSeconds{kStartHold};
-    vehicle::Vehicles::SetControl(car.get(), true);
+    vehicle::Vehicles::setControl(car.get(), true);
     run_->gameStarted = true;
 }
 
 void LevelFlow::OnPlayerSpawned(PlayerHandler* handler) {
     run_->gameStarted = false;
     vehicle::CarController* car = handler ? handler->carController.get() : nullptr;
-    vehicle::Vehicles::SetControl(car, false);
+    vehicle::Vehicles::setControl(car, false);
     startSequence(StartHold(car));
 }
 

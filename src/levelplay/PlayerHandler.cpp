@@ -115,7 +115,7 @@ void PlayerHandler::onEnable() {
     if (!compareTag("Player")) return;
     OnPlayerSpawned(this);
     vehicle::CarController* car = carController.get();
-    if (car && !car->engineRunning) car->startSequence(car->StartEngineDelayed());
+    if (car && !car->engineRunning) car->startSequence(car->startEngineDelayed());
 }
 
 void PlayerHandler::onFirstFrame() {

@@ -35,7 +35,7 @@ void PlayerHandler::AddCurrency(int amount) {
 
 Vec3 PlayerHandler::RayOrigin() const {
     if (const vehicle::CarController* car = carController.get())
-        if (const SceneObject* com = car->COM.get()) return com->transform().position();
+        if (const SceneObject* com = car->centreOfMass.get()) return com->transform().position();
     if (const PhysicsBody* body = rigid.get()) return body->worldCenterOfMass();
     return transform().position();
 }

@@ -163,7 +163,7 @@ void PlayerHandler::TruckLoaded(SceneObject& truck) {
     log("OnTriggerEnter Turck Internal");
     if (vehicle::CarController* c = truckController(truck, carController.get())) {
         c->canControl = true;
-        c->maxspeed = kTruckLoadedSpeed;
+        c->maxSpeed = kTruckLoadedSpeed;
     }
     RoughTruck = &truck;
     invoke(&PlayerHandler::thirtySec, kTruckRide);
@@ -175,7 +175,7 @@ void PlayerHandler::thirtySec() {
     vehicle::CarController* c = truck ? truckController(*truck, carController.get()) : nullptr;
     if (c) c->canControl = false;
     object().setParent(nullptr);
-    if (c) c->maxspeed = kTruckFreeSpeed;
+    if (c) c->maxSpeed = kTruckFreeSpeed;
     if (truck) {
         const Vec3 at = truck->transform().position();
         truck->transform().setPosition({at.x, at.y, transform().position().z + kTruckAhead});
@@ -303,11 +303,11 @@ void PlayerHandler::Crash(const Contact& contact) {
         return;
     }
     log("OnCollisionEnter");
-    if (!vehicle::CarController::BoosterIsOn && IsReviveLevel(Scenes::activeIndex())) {
+    if (!vehicle::CarController::boosterIsOn && IsReviveLevel(Scenes::activeIndex())) {
         OfferRevive(contact);
         return;
     }
-    if (vehicle::CarController* car = carController.get(); car && resultOpen()) car->ResetOwn();
+    if (vehicle::CarController* car = carController.get(); car && resultOpen()) car->resetOwn();
 }
 
 void PlayerHandler::OfferRevive(const Contact& contact) {

@@ -17,7 +17,7 @@ namespace vehicle {
 using namespace engine;
 
 const VehicleSettings& CarController::settings() const {
-    if (!settingsInstance) settingsInstance = VehicleSettings::Instance();
+    if (!settingsInstance) settingsInstance = VehicleSettings::instance();
     // The game ships the resource; without it no car could be set up at all.
     assert(settingsInstance && "the resource \"VMX Assets/VMX_Settings\" is missing or faulty");
     return *settingsInstance;
@@ -30,13 +30,13 @@ ClipRef CarController::sirenClip() const {
 
 // ---- Effective inputs ------------------------------------------------------------------
 
-double CarController::_gasInput() const {
+double CarController::effectiveGas() const {
     if (fuelInput <= 0.25 || changingGear || cutGas) return 0;
     if (automaticGearbox() && direction != 1) return mathf::clamp01(brakeInput);
     return mathf::clamp01(gasInput + minGasInput);
 }
 
-double CarController::_brakeInput() const {
+double CarController::effectiveBrake() const {
     if (speed <= minimumSpeed) return 0;
     if (automaticGearbox()) {
         if (cutGas) return 0;
@@ -45,17 +45,16 @@ double CarController::_brakeInput() const {
     return mathf::clamp01(brakeInput);
 }
 
-double CarController::_boostInput() const {
-    return useNOS && NoS > 5 && _gasInput() >= 0.5 ? boostInput : 1.0;
+double CarController::effectiveBoost() const {
+    return useNitrous && nitrous > 5 && effectiveGas() >= 0.5 ? boostInput : 1.0;
 }
 
-double CarController::_handbrakeInput() const { return speed >= minimumSpeed ? handbrakeInput : 0.0; }
+double CarController::effectiveHandbrake() const { return speed >= minimumSpeed ? handbrakeInput : 0.0; }
 
-double CarController::_fuelInput() {
-    if (fuelTank > 0) return fuelInput;
+void CarController::stopEngineIfTankEmpty() {
+    if (fuelTank > 0) return;
     engineRunning = false;
     fuelInput = 0;
-    return 0;
 }
 
 double CarController::forwardVelocity() const {
@@ -64,7 +63,7 @@ double CarController::forwardVelocity() const {
 }
 
 double CarController::frontLeftSteerAngle() const {
-    CarWheel* fl = FrontLeftWheelCollider.get();
+    CarWheel* fl = frontLeftWheel.get();
     return fl ? fl->steerAngle() : 0.0;
 }
 
@@ -79,24 +78,24 @@ void CarController::onCreate() {
 
     std::vector<CarWheel*> wheels;
     object().getComponentsInChildren(wheels, true);
-    allWheelColliders.assign(wheels.begin(), wheels.end());
+    allWheels.assign(wheels.begin(), wheels.end());
     auto giveModel = [](const Ref<CarWheel>& wheel, const Ref<SceneObject>& model) {
         if (CarWheel* w = wheel.get()) w->wheelModel = model;
     };
-    giveModel(FrontLeftWheelCollider, FrontLeftWheelTransform);
-    giveModel(FrontRightWheelCollider, FrontRightWheelTransform);
-    giveModel(RearLeftWheelCollider, RearLeftWheelTransform);
-    giveModel(RearRightWheelCollider, RearRightWheelTransform);
-    for (size_t i = 0; i < ExtraRearWheelsCollider.size() && i < ExtraRearWheelsTransform.size(); ++i)
-        giveModel(ExtraRearWheelsCollider[i], ExtraRearWheelsTransform[i]);
+    giveModel(frontLeftWheel, frontLeftWheelTransform);
+    giveModel(frontRightWheel, frontRightWheelTransform);
+    giveModel(rearLeftWheel, rearLeftWheelTransform);
+    giveModel(rearRightWheel, rearRightWheelTransform);
+    for (size_t i = 0; i < extraRearWheels.size() && i < extraRearWheelTransforms.size(); ++i)
+        giveModel(extraRearWheels[i], extraRearWheelTransforms[i]);
 
-    orgSteerAngle = steerAngle;
+    baseSteerAngle = steerAngle;
 
-    allContactParticles = &createObject("All Contact Particles", &object());
+    contactParticlesRoot = &createObject("All Contact Particles", &object());
 
-    SetTorqueCurves();
-    SoundsInitialize();
-    if (useDamage) DamageInit();
+    setTorqueCurves();
+    createSounds();
+    if (useDamage) initDamage();
 
     if (shared.runEngineAtAwake || externalController) {
         fuelInput = 1;
@@ -106,7 +105,7 @@ void CarController::onCreate() {
     if (SceneObject* body = chassis.get(); body && !body->getComponent<ChassisLean>()) body->addComponent<ChassisLean>();
 
     if (shared.behaviorType == VehicleSettings::BehaviorType::Tarvoss) {
-        tractionHelper = ABS = TCS = ESP = applyCounterSteering = false;
+        tractionHelper = abs = tcs = esp = applyCounterSteering = false;
         steeringHelper = true;
         steerHelperAngularVelStrength = 1;
         antiRollFrontHorizontal = std::max(antiRollFrontHorizontal, 5000.0);
@@ -118,7 +117,7 @@ void CarController::onCreate() {
         }
     }
 
-    roadPooling = findObjectOfType<road::RoadPool>();
+    roadPool = findObjectOfType<road::RoadPool>();
     runState_ = kit::RunState::instance();
 }
 
@@ -130,63 +129,63 @@ void CarController::onEnable() {
 
 Sequence CarController::announcePlayerSpawned() {
     co_await EndOfFrame{};
-    if (!externalController && OnPlayerCarSpawned.subscriberCount() > 0) OnPlayerCarSpawned(this);
+    if (!externalController && playerCarSpawned.subscriberCount() > 0) playerCarSpawned(this);
 }
 
 void CarController::onDestroy() {
-    if (OnPlayerCarDestroyed.subscriberCount() > 0) OnPlayerCarDestroyed(this);
+    if (playerCarDestroyed.subscriberCount() > 0) playerCarDestroyed(this);
 }
 
 // ---- The frame and the physics step -----------------------------------------------------
 
 void CarController::onFrame() {
-    if (canControl && !externalController) Inputs();
-    Sounds();
-    ResetCar();
-    if (useDamage) RepairCar();
-    SteeringWheelControl();
-    FrameValues();
+    if (canControl && !externalController) readKeyboard();
+    updateSounds();
+    resetIfOverturned();
+    if (useDamage) repairCar();
+    turnSteeringWheel();
+    frameValues();
 }
 
-void CarController::FrameValues() {
+void CarController::frameValues() {
     const double dt = Time::deltaTime();
     indicatorTimer += dt;
 
-    double gas = _gasInput();
-    launched = mathf::clamp01(gas >= 0.1 ? launched + gas * dt : launched - dt);
+    double gas = effectiveGas();
+    launchProgress = mathf::clamp01(gas >= 0.1 ? launchProgress + gas * dt : launchProgress - dt);
 
     // Heading error: ±1 at 20 degrees, negative when turned right of the highway.
     Quat rotation = transform().rotation();
     double total = angleBetween(rotation, Quat::identity());
     double yaw = rotation.eulerAngles().y;
     double d = (yaw >= 0 && yaw <= 180) ? -20.0 : 20.0;
-    verticalAngle = mathf::clamp(total / d, -1, 1);
+    headingError = mathf::clamp(total / d, -1, 1);
 }
 
 void CarController::onPhysicsStep() {
-    SetTorqueCurves();
-    UpdateEngine();
-    EngineSounds();
-    Gearbox();
-    Clutch();
-    AntiRollBars();
-    DriftValues();
-    RevLimiter();
-    NOS();
-    Turbo();
-    CheckRoadWidth();
-    if (useFuelConsumption) Fuel();
-    if (useEngineHeat) EngineHeat();
-    if (steeringHelper) SteerHelper();
-    if (tractionHelper) TractionHelper();
-    if (ESP) ESPCheck();
+    setTorqueCurves();
+    updateEngine();
+    engineSounds();
+    shiftGears();
+    updateClutch();
+    antiRollBars();
+    driftValues();
+    revLimiter();
+    updateNitrous();
+    updateTurbo();
+    checkRoadWidth();
+    if (useFuelConsumption) burnFuel();
+    if (useEngineHeat) updateEngineHeat();
+    if (steeringHelper) steerHelper();
+    if (tractionHelper) applyTractionHelper();
+    if (esp) espCheck();
 
     PhysicsBody* body = rigid.get();
     if (!body) return;
-    if (useHelpersForHighway && roadPooling && speed > minimumSpeed)
+    if (useHelpersForHighway && roadPool && speed > minimumSpeed)
         body->addForce(Vec3(0, 0, -brakeInput * highwayBrakingHelper), ForceMode::Acceleration);
 
-    if (SceneObject* com = COM.get()) {
+    if (SceneObject* com = centreOfMass.get()) {
         Vec3 local = transform().rotation().inverse() * (com->transform().position() - transform().position());
         // Moving the centre of mass is not free for the physics world; skip it when it stays.
         if ((local - body->centerOfMass()).sqrLength() > 1e-12) body->setCenterOfMass(local);
@@ -197,20 +196,20 @@ void CarController::onPhysicsStep() {
 
 // ---- Engine start and stop ----------------------------------------------------------------
 
-void CarController::StartEngine() { startSequence(StartEngineDelayed()); }
+void CarController::startEngine() { startSequence(startEngineDelayed()); }
 
-void CarController::StartEngine(bool instantStart) {
+void CarController::startEngine(bool instantStart) {
     if (instantStart) {
         fuelInput = 1;
         engineRunning = true;
     } else {
-        StartEngine();
+        startEngine();
     }
 }
 
-Sequence CarController::StartEngineDelayed() {
+Sequence CarController::startEngineDelayed() {
     engineRunning = false;
-    engineStartSound = CarAudioSources::NewAudioSource(object(), "Engine Start AudioSource", 5, 10, 1,
+    engineStartSound = CarAudioSources::newAudioSource(object(), "Engine Start AudioSource", 5, 10, 1,
                                                              engineStartClip, false, true, true);
     co_await WaitSeconds{1};
     engineRunning = true;
@@ -218,32 +217,32 @@ Sequence CarController::StartEngineDelayed() {
     co_await WaitSeconds{1};
 }
 
-void CarController::KillEngine() {
+void CarController::killEngine() {
     engineRunning = false;
     fuelInput = 0;
 }
 
-void CarController::KillOrStartEngine() {
+void CarController::killOrStartEngine() {
     if (engineRunning)
-        KillEngine();
+        killEngine();
     else
-        StartEngine();
+        startEngine();
 }
 
-void CarController::SetEngine(bool engineState) {
+void CarController::setEngine(bool engineState) {
     if (engineState)
-        StartEngine();
+        startEngine();
     else
-        KillEngine();
+        killEngine();
 }
 
-void CarController::GetControllerType() {
+void CarController::loadControllerType() {
     const VehicleSettings& shared = settings();
     if (shared.controllerType != VehicleSettings::ControllerType::Mobile) return;
     shared.mobileController = Prefs::getInt("ControllerType", 0) != 0 ? VehicleSettings::MobileController::Gyro
                                                                          : VehicleSettings::MobileController::TouchScreen;
 }
 
-void CarController::ResetOwn() { log("RESETOWN"); }
+void CarController::resetOwn() { log("RESETOWN"); }
 
 }  // namespace vehicle

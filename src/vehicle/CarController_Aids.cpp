@@ -35,27 +35,27 @@ void antiRoll(PhysicsBody& body, const CarWheel* left, const CarWheel* right, do
 }
 }  // namespace
 
-void CarController::AntiRollBars() {
+void CarController::antiRollBars() {
     PhysicsBody* body = rigid.get();
     if (!body) return;
-    CarWheel* fl = FrontLeftWheelCollider.get();
-    CarWheel* fr = FrontRightWheelCollider.get();
-    CarWheel* rl = RearLeftWheelCollider.get();
-    CarWheel* rr = RearRightWheelCollider.get();
+    CarWheel* fl = frontLeftWheel.get();
+    CarWheel* fr = frontRightWheel.get();
+    CarWheel* rl = rearLeftWheel.get();
+    CarWheel* rr = rearRightWheel.get();
     antiRoll(*body, fl, fr, antiRollFrontHorizontal);
     antiRoll(*body, rl, rr, antiRollRearHorizontal);
     antiRoll(*body, fl, rl, antiRollVertical);
     antiRoll(*body, fr, rr, antiRollVertical);
 }
 
-void CarController::DriftValues() {
-    const CarWheel* rr = RearRightWheelCollider.get();
+void CarController::driftValues() {
+    const CarWheel* rr = rearRightWheel.get();
     const double s = rr ? rr->sidewaysSlip() : 0.0;
     driftingNow = std::fabs(s) > 0.25;
     driftAngle = speed > 10 ? s * 0.75 : 0.0;
 }
 
-void CarController::SteerHelper() {
+void CarController::steerHelper() {
     PhysicsBody* body = rigid.get();
     if (!body) return;
     if (!steeringDirection || !velocityDirection) {
@@ -87,39 +87,39 @@ void CarController::SteerHelper() {
 
     // Turn the velocity with the car, so it goes where it points instead of sliding on.
     const double heading = transform().eulerAngles().y;
-    if (std::fabs(oldRotation - heading) < 10) {
-        const Quat turn = Quat::angleAxis((heading - oldRotation) * steerHelperLinearVelStrength * 0.5, Vec3::up());
+    if (std::fabs(lastHeading - heading) < 10) {
+        const Quat turn = Quat::angleAxis((heading - lastHeading) * steerHelperLinearVelStrength * 0.5, Vec3::up());
         body->setVelocity(turn * body->velocity());
     }
-    oldRotation = heading;
+    lastHeading = heading;
 }
 
-void CarController::TractionHelper() {
+void CarController::applyTractionHelper() {
     PhysicsBody* body = rigid.get();
     if (!body) return;
     Vec3 horizontal = body->velocity();
     horizontal.y = 0;
     const Transform& t = transform();
-    angle = -std::asin(mathf::clamp(dot(t.up(), cross(t.forward(), horizontal.normalized())), -1, 1)) * kRad2Deg;
-    angularVelo = body->angularVelocity().y;
-    for (const Ref<CarWheel>& ref : {FrontLeftWheelCollider, FrontRightWheelCollider}) {
+    sideslipAngle = -std::asin(mathf::clamp(dot(t.up(), cross(t.forward(), horizontal.normalized())), -1, 1)) * kRad2Deg;
+    yawRate = body->angularVelocity().y;
+    for (const Ref<CarWheel>& ref : {frontLeftWheel, frontRightWheel}) {
         CarWheel* wheel = ref.get();
         if (!wheel) continue;
         wheel->tractionHelpedSidewaysStiffness =
-            angle * wheel->steerAngle() >= 0 ? 1.0 : 1.0 - mathf::clamp01(tractionHelperStrength * std::fabs(angularVelo));
+            sideslipAngle * wheel->steerAngle() >= 0 ? 1.0 : 1.0 - mathf::clamp01(tractionHelperStrength * std::fabs(yawRate));
     }
 }
 
-void CarController::ESPCheck() {
+void CarController::espCheck() {
     auto slip = [](const Ref<CarWheel>& ref) {
         const CarWheel* w = ref.get();
         return w ? w->sidewaysSlip() : 0.0;
     };
-    frontSlip = slip(FrontLeftWheelCollider) + slip(FrontRightWheelCollider);
-    rearSlip = slip(RearLeftWheelCollider) + slip(RearRightWheelCollider);
-    overSteering = std::fabs(frontSlip) >= ESPThreshold;
-    underSteering = std::fabs(rearSlip) >= ESPThreshold;
-    ESPAct = overSteering || underSteering;
+    frontSlip = slip(frontLeftWheel) + slip(frontRightWheel);
+    rearSlip = slip(rearLeftWheel) + slip(rearRightWheel);
+    overSteering = std::fabs(frontSlip) >= espThreshold;
+    underSteering = std::fabs(rearSlip) >= espThreshold;
+    espActive = overSteering || underSteering;
 }
 
 }  // namespace vehicle

@@ -11,12 +11,12 @@
 namespace vehicle {
 using namespace engine;
 
-void CarController::DamageInit() {
+void CarController::initDamage() {
     if (deformableMeshFilters.empty()) {
         std::vector<MeshFilter*> filters;
         object().getComponentsInChildren(filters, true);
-        const SceneObject* wheels[] = {FrontLeftWheelTransform.get(), FrontRightWheelTransform.get(),
-                                       RearLeftWheelTransform.get(), RearRightWheelTransform.get()};
+        const SceneObject* wheels[] = {frontLeftWheelTransform.get(), frontRightWheelTransform.get(),
+                                       rearLeftWheelTransform.get(), rearRightWheelTransform.get()};
         for (MeshFilter* filter : filters) {
             bool partOfWheel = false;
             for (const SceneObject* wheel : wheels)
@@ -42,7 +42,7 @@ void CarController::DamageInit() {
     contactSparks.clear();
     if (!shared.contactParticles.empty() && maximumContactSparkle > 0) {
         for (int i = 0; i < maximumContactSparkle; ++i) {
-            SceneObject* sparks = instantiate(shared.contactParticles, allContactParticles.get());
+            SceneObject* sparks = instantiate(shared.contactParticles, contactParticlesRoot.get());
             ParticleSystem* system = sparks ? sparks->getComponentInChildren<ParticleSystem>(true) : nullptr;
             if (!system) continue;
             // A spark system waits idle for a contact: one that played on its own would
@@ -58,8 +58,8 @@ void CarController::DamageInit() {
 void CarController::onContactEnter(const Contact& contact) {
     if (contact.pointCount < 1 || contact.relativeVelocity.length() < minimumCollisionForce) return;
 
-    if (OnPlayerCarCollision.subscriberCount() > 0 && VehicleSceneManager::Instance()->activePlayerVehicle.get() == this)
-        OnPlayerCarCollision(this, contact);
+    if (playerCarCollision.subscriberCount() > 0 && VehicleSceneManager::instance()->activePlayerVehicle.get() == this)
+        playerCarCollision(this, contact);
 
     if (!useDamage || !contact.object || !(damageFilter & layerBit(contact.object->layer()))) return;
 
@@ -80,15 +80,15 @@ void CarController::onContactEnter(const Contact& contact) {
     const double c = std::fabs(dot(n, v.normalized()));
     if (v.length() * c >= minimumCollisionForce) {
         repaired = false;
-        localVector = transform().inverseTransformDirection(v) * (damageMultiplier / 50);
-        if (originalMeshData.size() != deformableMeshFilters.size()) DamageInit();
+        dentPush = transform().inverseTransformDirection(v) * (damageMultiplier / 50);
+        if (originalMeshData.size() != deformableMeshFilters.size()) initDamage();
         deformMeshes(contact, c);
     }
 
     const auto& clips = crashClips();
     const SceneObject* parent = object().parent();
     if (!clips.empty() && !(first.thisCollider && parent && &first.thisCollider->object() == parent)) {
-        crashSound = CarAudioSources::NewAudioSource(object(), "Crash Sound AudioSource", 5, 20,
+        crashSound = CarAudioSources::newAudioSource(object(), "Crash Sound AudioSource", 5, 20,
                                                            settings().maxCrashSoundVolume,
                                                            clips[Random::range(0, static_cast<int>(clips.size()))],
                                                            false, true, true);
@@ -97,8 +97,8 @@ void CarController::onContactEnter(const Contact& contact) {
 
 void CarController::deformMeshes(const Contact& contact, double cos) {
     MeshDamage::Dent dent;
-    dent.push = localVector;
-    dent.rot = rot;
+    dent.push = dentPush;
+    dent.rot = dentRotation;
     dent.radius = damageRadius;
     dent.cos = cos;
     dent.randomize = randomizeVertices;
@@ -121,7 +121,7 @@ void CarController::writeBackMesh(size_t index) {
     filter->mesh->recalculateBounds();
 }
 
-void CarController::RepairCar() {
+void CarController::repairCar() {
     if (repaired || !repairNow) return;
     repaired = true;
     const double rate = 2 * Time::deltaTime();

@@ -11,10 +11,10 @@ void CarController::describe(engine::Fields& f) {
     f("canControl", canControl);
     f("engineRunning", engineRunning);
     f("speed", speed);
-    f("maxspeed", maxspeed);
+    f("maxspeed", maxSpeed);
     f("engineTorque", engineTorque);
-    f("minEngineRPM", minEngineRPM);
-    f("maxEngineRPM", maxEngineRPM);
+    f("minEngineRPM", minEngineRpm);
+    f("maxEngineRPM", maxEngineRpm);
     f("engineInertia", engineInertia);
     f("gasInput", gasInput);
     f("brakeInput", brakeInput);
@@ -30,30 +30,30 @@ void CarController::describe(engine::Fields& f) {
     f("useHelpersForHighway", useHelpersForHighway);
     f("highwaySteeringHelper", highwaySteeringHelper);
     f("highwayBrakingHelper", highwayBrakingHelper);
-    f("COM", COM);
+    f("COM", centreOfMass);
     f("currentGear", currentGear);
     f("direction", direction);
-    f("NGear", NGear);
-    f("useNOS", useNOS);
-    f("NoS", NoS);
+    f("NGear", neutralGear);
+    f("useNOS", useNitrous);
+    f("NoS", nitrous);
 
     f("rigid", rigid);
     f("isSleeping", isSleeping);
     f("externalController", externalController);
-    f("FrontLeftWheelTransform", FrontLeftWheelTransform);
-    f("FrontRightWheelTransform", FrontRightWheelTransform);
-    f("RearLeftWheelTransform", RearLeftWheelTransform);
-    f("RearRightWheelTransform", RearRightWheelTransform);
-    f("FrontLeftWheelCollider", FrontLeftWheelCollider);
-    f("FrontRightWheelCollider", FrontRightWheelCollider);
-    f("RearLeftWheelCollider", RearLeftWheelCollider);
-    f("RearRightWheelCollider", RearRightWheelCollider);
-    f("allWheelColliders", allWheelColliders);
-    f("ExtraRearWheelsTransform", ExtraRearWheelsTransform);
-    f("ExtraRearWheelsCollider", ExtraRearWheelsCollider);
-    f("applyEngineTorqueToExtraRearWheelColliders", applyEngineTorqueToExtraRearWheelColliders);
-    f("SteeringWheel", SteeringWheel);
-    f("orgSteeringWheelRot", orgSteeringWheelRot);
+    f("FrontLeftWheelTransform", frontLeftWheelTransform);
+    f("FrontRightWheelTransform", frontRightWheelTransform);
+    f("RearLeftWheelTransform", rearLeftWheelTransform);
+    f("RearRightWheelTransform", rearRightWheelTransform);
+    f("FrontLeftWheelCollider", frontLeftWheel);
+    f("FrontRightWheelCollider", frontRightWheel);
+    f("RearLeftWheelCollider", rearLeftWheel);
+    f("RearRightWheelCollider", rearRightWheel);
+    f("allWheelColliders", allWheels);
+    f("ExtraRearWheelsTransform", extraRearWheelTransforms);
+    f("ExtraRearWheelsCollider", extraRearWheels);
+    f("applyEngineTorqueToExtraRearWheelColliders", applyEngineTorqueToExtraRearWheels);
+    f("SteeringWheel", steeringWheel);
+    f("orgSteeringWheelRot", steeringWheelRestRotation);
     f("steeringWheelRotateAround", steeringWheelRotateAround);
     f("steeringWheelAngleMultiplier", steeringWheelAngleMultiplier);
     f("_wheelTypeChoise", driveLayout);
@@ -61,7 +61,7 @@ void CarController::describe(engine::Fields& f) {
 
     f("semiAutomaticGear", semiAutomaticGear);
     f("canGoReverseNow", canGoReverseNow);
-    f("engineTorqueCurve", engineTorqueCurve);
+    f("engineTorqueCurve", gearTorqueCurves);
     f("targetSpeedForGear", targetSpeedForGear);
     f("maxSpeedForGear", maxSpeedForGear);
     f("brakeTorque", brakeTorque);
@@ -69,15 +69,15 @@ void CarController::describe(engine::Fields& f) {
     f("useExhaustFlame", useExhaustFlame);
     f("useClutchMarginAtFirstGear", useClutchMarginAtFirstGear);
     f("steerAngle", steerAngle);
-    f("highspeedsteerAngle", highspeedsteerAngle);
-    f("highspeedsteerAngleAtspeed", highspeedsteerAngleAtspeed);
+    f("highspeedsteerAngle", highSpeedSteerAngle);
+    f("highspeedsteerAngleAtspeed", highSpeedSteerAngleAtSpeed);
     f("antiRollFrontHorizontal", antiRollFrontHorizontal);
     f("antiRollRearHorizontal", antiRollRearHorizontal);
     f("antiRollVertical", antiRollVertical);
     f("downForce", downForce);
-    f("orgMaxSpeed", orgMaxSpeed);
-    f("resetTime", resetTime);
-    f("orgSteerAngle", orgSteerAngle);
+    f("orgMaxSpeed", gearTablesMaxSpeed);
+    f("resetTime", stuckTime);
+    f("orgSteerAngle", baseSteerAngle);
     f("useFuelConsumption", useFuelConsumption);
     f("fuelTankCapacity", fuelTankCapacity);
     f("fuelTank", fuelTank);
@@ -91,9 +91,9 @@ void CarController::describe(engine::Fields& f) {
     f("gearShiftingDelay", gearShiftingDelay);
     f("gearShiftingThreshold", gearShiftingThreshold);
     f("clutchInertia", clutchInertia);
-    f("orgGearShiftingThreshold", orgGearShiftingThreshold);
+    f("orgGearShiftingThreshold", gearTablesShiftingThreshold);
     f("changingGear", changingGear);
-    f("launched", launched);
+    f("launched", launchProgress);
     f("autoGenerateGearCurves", autoGenerateGearCurves);
     f("autoGenerateTargetSpeedsForChangingGear", autoGenerateTargetSpeedsForChangingGear);
 
@@ -117,8 +117,8 @@ void CarController::describe(engine::Fields& f) {
     f("cutGas", cutGas);
     f("idleInput", idleInput);
     f("minGasInput", minGasInput);
-    f("rawEngineRPM", rawEngineRPM);
-    f("engineRPM", engineRPM);
+    f("rawEngineRPM", rawEngineRpm);
+    f("engineRPM", engineRpm);
 
     f("chassis", chassis);
     f("chassisVerticalLean", chassisVerticalLean);
@@ -137,34 +137,34 @@ void CarController::describe(engine::Fields& f) {
     f("minimumCollisionForce", minimumCollisionForce);
     f("damageMultiplier", damageMultiplier);
     f("maximumContactSparkle", maximumContactSparkle);
-    f("localVector", localVector);
-    f("rot", rot);
+    f("localVector", dentPush);
+    f("rot", dentRotation);
 
-    f("ABS", ABS);
-    f("TCS", TCS);
-    f("ESP", ESP);
+    f("ABS", abs);
+    f("TCS", tcs);
+    f("ESP", esp);
     f("steeringHelper", steeringHelper);
     f("tractionHelper", tractionHelper);
-    f("ABSThreshold", ABSThreshold);
-    f("TCSThreshold", TCSThreshold);
-    f("TCSStrength", TCSStrength);
-    f("ESPThreshold", ESPThreshold);
-    f("ESPStrength", ESPStrength);
+    f("ABSThreshold", absThreshold);
+    f("TCSThreshold", tcsThreshold);
+    f("TCSStrength", tcsStrength);
+    f("ESPThreshold", espThreshold);
+    f("ESPStrength", espStrength);
     f("steerHelperLinearVelStrength", steerHelperLinearVelStrength);
     f("steerHelperAngularVelStrength", steerHelperAngularVelStrength);
     f("tractionHelperStrength", tractionHelperStrength);
     f("applyCounterSteering", applyCounterSteering);
     f("counterSteeringFactor", counterSteeringFactor);
-    f("NoSConsumption", NoSConsumption);
-    f("NoSRegenerateTime", NoSRegenerateTime);
+    f("NoSConsumption", nitrousConsumption);
+    f("NoSRegenerateTime", nitrousRegenerateTime);
     f("useTurbo", useTurbo);
 
-    f("verticalAngle", verticalAngle);
-    f("a", a);
-    f("aa", aa);
-    f("bb", bb);
-    f("cc", cc);
-    f("dd", dd);
+    f("verticalAngle", headingError);
+    f("a", booster.running);
+    f("aa", booster.savedMaxSpeed);
+    f("bb", booster.savedEngineTorque);
+    f("cc", booster.savedMaxEngineRpm);
+    f("dd", booster.savedMinEngineRpm);
 }
 
 }  // namespace vehicle

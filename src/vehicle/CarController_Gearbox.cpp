@@ -8,25 +8,25 @@
 namespace vehicle {
 using namespace engine;
 
-void CarController::Gearbox() {
+void CarController::shiftGears() {
     const double forward = forwardVelocity();
     if (!externalController) {
         if (brakeInput > 0.9 && forward < 1 && canGoReverseNow && automaticGearbox() && !changingGear && direction != -1)
-            ChangeGear(-1);
+            changeGear(-1);
         if (brakeInput < 0.1 && forward > -1 && direction == -1 && !changingGear && automaticGearbox())
-            ChangeGear(0);
+            changeGear(0);
     }
 
     if (automaticGear()) {
         const int n = totalGears;
-        const CarWheel* frontLeft = FrontLeftWheelCollider.get();
+        const CarWheel* frontLeft = frontLeftWheel.get();
         const bool rollingForward = frontLeft && frontLeft->rpm() > 0;
         if (currentGear < n - 1 && !changingGear && currentGear < static_cast<int>(targetSpeedForGear.size()) &&
             speed >= targetSpeedForGear[currentGear] * 0.9 && rollingForward && !(semiAutomaticGear && direction == -1))
-            ChangeGear(currentGear + 1);
+            changeGear(currentGear + 1);
         if (currentGear > 0 && !changingGear && currentGear - 1 < static_cast<int>(targetSpeedForGear.size()) &&
             speed < 0.7 * targetSpeedForGear[currentGear - 1] && direction != -1)
-            ChangeGear(currentGear - 1);
+            changeGear(currentGear - 1);
     }
 
     if (AudioSource* reverse = reversingSound.get()) {
@@ -40,41 +40,41 @@ void CarController::Gearbox() {
     }
 }
 
-void CarController::ChangeGear(int gear) { startSequence(ChangeGearSequence(gear)); }
+void CarController::changeGear(int gear) { startSequence(changeGearSequence(gear)); }
 
-Sequence CarController::ChangeGearSequence(int gear) {
+Sequence CarController::changeGearSequence(int gear) {
     changingGear = true;
     const VehicleSettings& shared = settings();
     if (shared.useTelemetry) logLine("Shifted to: ", gear);
     if (!shared.gearShiftingClips.empty()) {
         const auto& clips = shared.gearShiftingClips;
-        gearShiftingSound = CarAudioSources::NewAudioSource(
+        gearShiftingSound = CarAudioSources::newAudioSource(
             object(), "Gear Shifting AudioSource", 0, 0.5, shared.maxGearShiftingSoundVolume,
             clips[Random::range(0, static_cast<int>(clips.size()))], false, true, true);
     }
     co_await WaitSeconds{gearShiftingDelay};
     if (gear == -1) {
         currentGear = 0;
-        direction = NGear ? 0 : -1;
+        direction = neutralGear ? 0 : -1;
     } else {
         // A gear outside the box (a stale button, a table that shrank) takes the nearest one.
         currentGear = std::clamp(gear, 0, std::max(totalGears - 1, 0));
-        direction = NGear ? 0 : 1;
+        direction = neutralGear ? 0 : 1;
     }
     changingGear = false;
 }
 
-void CarController::GearShiftUp() {
+void CarController::gearShiftUp() {
     if (currentGear >= totalGears - 1 || changingGear) return;
     if (direction == -1)
-        ChangeGear(0);
+        changeGear(0);
     else
-        ChangeGear(currentGear + 1);
+        changeGear(currentGear + 1);
 }
 
-void CarController::GearShiftDown() {
+void CarController::gearShiftDown() {
     if (currentGear < 0) return;
-    ChangeGear(currentGear - 1);
+    changeGear(currentGear - 1);
 }
 
 }  // namespace vehicle

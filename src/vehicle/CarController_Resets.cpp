@@ -8,7 +8,7 @@
 namespace vehicle {
 using namespace engine;
 
-void CarController::ResetCar() {
+void CarController::resetIfOverturned() {
     PhysicsBody* body = rigid.get();
     if (!(speed < 5) || !body || body->isKinematic || !settings().autoReset) return;
     Transform& t = transform();
@@ -17,17 +17,17 @@ void CarController::ResetCar() {
     const bool turned = euler.y > 40 && euler.y < 320;
     if (!rolled && !turned) return;
     // Kept across episodes on purpose: a car that keeps getting stuck is reset sooner.
-    resetTime += Time::deltaTime();
-    if (resetTime > 3) {
+    stuckTime += Time::deltaTime();
+    if (stuckTime > 3) {
         const Vec3 p = t.position();
         t.setPositionAndRotation(Vec3(p.x, p.y + 1, p.z + 10), Quat::identity());
-        resetTime = 0;
+        stuckTime = 0;
     }
 }
 
-void CarController::CheckRoadWidth() {
+void CarController::checkRoadWidth() {
     PhysicsBody* body = rigid.get();
-    if (!roadPooling || !body || body->isKinematic) return;
+    if (!roadPool || !body || body->isKinematic) return;
     if (runState_ && !runState_->gameStarted) return;
 
     Transform& t = transform();
@@ -44,38 +44,38 @@ void CarController::CheckRoadWidth() {
     }
 }
 
-void CarController::ResetRewarded() {
+void CarController::resetRewarded() {
     log("RESETOWN");
     Transform& t = transform();
     const Vec3 p = t.position();
     t.setPositionAndRotation(Vec3(p.x, p.y + 0.5, p.z - 20), Quat::identity());
 }
 
-void CarController::GenerateBooster() {
-    if (!compareTag("Player") || a != 0) return;
-    aa = maxspeed;
-    bb = engineTorque;
-    cc = maxEngineRPM;
-    dd = minEngineRPM;
+void CarController::generateBooster() {
+    if (!compareTag("Player") || booster.running != 0) return;
+    booster.savedMaxSpeed = maxSpeed;
+    booster.savedEngineTorque = engineTorque;
+    booster.savedMaxEngineRpm = maxEngineRpm;
+    booster.savedMinEngineRpm = minEngineRpm;
     // Absolute values: a car faster than 220 km/h of its own drives slower while boosted.
-    maxspeed = 220;
+    maxSpeed = 220;
     engineTorque = 2000;
-    maxEngineRPM = 7000;
-    minEngineRPM = 2000;
+    maxEngineRpm = 7000;
+    minEngineRpm = 2000;
     engineInertia = 1;
     if (PhysicsBody* body = rigid.get()) body->mass = 1000;
-    a += 1;
-    BoosterIsOn = true;
+    booster.running += 1;
+    boosterIsOn = true;
     invoke(&CarController::boosterOff, 5.1);
 }
 
 void CarController::boosterOff() {
-    a = 0;
-    BoosterIsOn = false;
-    maxspeed = aa;
-    engineTorque = bb;
-    maxEngineRPM = cc;
-    minEngineRPM = dd;
+    booster.running = 0;
+    boosterIsOn = false;
+    maxSpeed = booster.savedMaxSpeed;
+    engineTorque = booster.savedEngineTorque;
+    maxEngineRpm = booster.savedMaxEngineRpm;
+    minEngineRpm = booster.savedMinEngineRpm;
     engineInertia = 1;
     if (PhysicsBody* body = rigid.get()) body->mass = 1500;
 }

@@ -15,16 +15,16 @@ namespace {
 double ratio(double a, double b) { return b != 0 ? a / b : 0.0; }
 }  // namespace
 
-void CarController::SoundsInitialize() {
+void CarController::createSounds() {
     SceneObject& car = object();
     auto engineSource = [&](const char* name, double maxDistance, const ClipRef& clip) {
-        return Ref<AudioSource>(CarAudioSources::NewAudioSource(car, name, 5, maxDistance, 0, clip, true, true, false));
+        return Ref<AudioSource>(CarAudioSources::newAudioSource(car, name, 5, maxDistance, 0, clip, true, true, false));
     };
     // The "off" twin is heard while the driver is off the gas: the same clip behind a
     // low-pass filter, or the template's own clip.
     auto offTwin = [&](const char* name, double maxDistance, const ClipRef& clip, const ClipRef& offClip) {
         Ref<AudioSource> s = engineSource(name, maxDistance, autoCreateEngineOffSounds ? clip : offClip);
-        if (autoCreateEngineOffSounds) CarAudioSources::NewLowPassFilter(s.get(), 3000);
+        if (autoCreateEngineOffSounds) CarAudioSources::newLowPassFilter(s.get(), 3000);
         return s;
     };
     switch (audioType) {
@@ -49,30 +49,30 @@ void CarController::SoundsInitialize() {
         case AudioType::Off:
             break;
     }
-    engineSoundIdle = CarAudioSources::NewAudioSource(car, "Engine Sound Idle AudioSource", 5, 25, 0, engineClipIdle, true, true, false);
-    reversingSound = CarAudioSources::NewAudioSource(car, "Reverse Sound AudioSource", 1, 10, 0, reversingClip(), true, false, false);
-    windSound = CarAudioSources::NewAudioSource(car, "Wind Sound AudioSource", 1, 10, 0, windClip(), true, true, false);
-    brakeSound = CarAudioSources::NewAudioSource(car, "Brake Sound AudioSource", 1, 10, 0, brakeClip(), true, true, false);
+    engineSoundIdle = CarAudioSources::newAudioSource(car, "Engine Sound Idle AudioSource", 5, 25, 0, engineClipIdle, true, true, false);
+    reversingSound = CarAudioSources::newAudioSource(car, "Reverse Sound AudioSource", 1, 10, 0, reversingClip(), true, false, false);
+    windSound = CarAudioSources::newAudioSource(car, "Wind Sound AudioSource", 1, 10, 0, windClip(), true, true, false);
+    brakeSound = CarAudioSources::newAudioSource(car, "Brake Sound AudioSource", 1, 10, 0, brakeClip(), true, true, false);
     const bool sirenFitted = Prefs::getInt(std::string(car.name()) + "SirenAttached", 0) == 1;
-    hornSound = CarAudioSources::NewAudioSource(car, "Horn/Siren Sound AudioSource", 0, 0, 1,
+    hornSound = CarAudioSources::newAudioSource(car, "Horn/Siren Sound AudioSource", 0, 0, 1,
                                                       sirenFitted ? sirenClip() : hornClip, true, false, false);
-    if (useNOS)
-        NOSSound = CarAudioSources::NewAudioSource(car, "NOS Sound AudioSource", 5, 10, 1, NOSClip(), true, false, false);
-    if (useNOS || useTurbo) ensureBlowSource();
+    if (useNitrous)
+        nitrousSound = CarAudioSources::newAudioSource(car, "NOS Sound AudioSource", 5, 10, 1, nitrousClip(), true, false, false);
+    if (useNitrous || useTurbo) ensureBlowSource();
     if (useTurbo) {
-        turboSound = CarAudioSources::NewAudioSource(car, "Turbo Sound AudioSource", 0.1, 0.5, 0, turboClip(), true, true, false);
-        CarAudioSources::NewHighPassFilter(turboSound.get(), 10000, 10);
+        turboSound = CarAudioSources::newAudioSource(car, "Turbo Sound AudioSource", 0.1, 0.5, 0, turboClip(), true, true, false);
+        CarAudioSources::newHighPassFilter(turboSound.get(), 10000, 10);
     }
 }
 
-void CarController::EngineSounds() {
-    const double r = engineRPM, m = maxEngineRPM;
+void CarController::engineSounds() {
+    const double r = engineRpm, m = maxEngineRpm;
     const double half = m / 2;
     const double vmax = maxEngineSoundVolume;
     const double low = mathf::clamp01(r < half ? mathf::lerp(0, 1, ratio(r, half)) : mathf::lerp(1, 0.25, ratio(r, m))) * vmax;
     const double medium = mathf::clamp01(r < half ? mathf::lerp(-0.5, 1, ratio(r, half)) : mathf::lerp(1, 0.5, ratio(r, m))) * vmax;
     const double high = mathf::clamp01(mathf::lerp(-1, 1, ratio(r, m))) * vmax;
-    const double g = mathf::clamp01(_gasInput());
+    const double g = mathf::clamp01(effectiveGas());
 
     AudioSource* highSource = engineSoundHigh.get();
     // The pitch curve is tied to a 7000 rpm engine whatever the car's own rev limit.
@@ -110,15 +110,15 @@ void CarController::EngineSounds() {
     set(engineSoundIdle, mathf::lerp(engineRunning ? 1 : 0, 0, ratio(r, m)));
 }
 
-void CarController::Sounds() {
+void CarController::updateSounds() {
     const VehicleSettings& shared = settings();
     if (AudioSource* wind = windSound.get()) {
         wind->volume = mathf::lerp(0, shared.maxWindSoundVolume, speed / 300);
         wind->pitch = Random::range(0.9, 1.0);
     }
     if (AudioSource* brake = brakeSound.get()) {
-        const CarWheel* fl = FrontLeftWheelCollider.get();
-        const CarWheel* fr = FrontRightWheelCollider.get();
+        const CarWheel* fl = frontLeftWheel.get();
+        const CarWheel* fr = frontRightWheel.get();
         if (direction == 1 && fl && fr) {
             const double braking = mathf::clamp01(ratio(fl->brakeTorque() + fr->brakeTorque(), 2 * brakeTorque));
             brake->volume = mathf::lerp(0, shared.maxBrakeSoundVolume, braking * mathf::lerp(0, 1, fl->rpm() / 50));

@@ -27,7 +27,7 @@ void ChassisLean::onFirstFrame() {
         return;
     }
     rigid = car->getComponent<PhysicsBody>();
-    if (!settingsInstance) settingsInstance = VehicleSettings::Instance();
+    if (!settingsInstance) settingsInstance = VehicleSettings::instance();
     started_ = true;
     useJoint_ = settingsInstance && !settingsInstance->dontUseChassisJoint && !settingsInstance->chassisJoint.empty();
     if (useJoint_) buildJoint();

@@ -38,7 +38,7 @@ TEST_F(TestTrack, ArrowKeysDriveTheCarThroughTheOnScreenControls) {
     using namespace engine;
     ASSERT_TRUE(engine.loadSceneFile("scenes/test_track"));
     engine.runFrames(60);
-    vehicle::VehicleSceneManager* manager = vehicle::VehicleSceneManager::Instance();
+    vehicle::VehicleSceneManager* manager = vehicle::VehicleSceneManager::instance();
     ASSERT_NE(manager, nullptr);
     vehicle::CarController* car = manager->activePlayerVehicle.get();
     ASSERT_NE(car, nullptr) << "the track's car is the player's";
@@ -64,7 +64,7 @@ TEST_F(TestTrack, ScrapingTheBarrierThrowsSparks) {
     using namespace engine;
     ASSERT_TRUE(engine.loadSceneFile("scenes/test_track"));
     engine.runFrames(60);
-    vehicle::CarController* car = vehicle::VehicleSceneManager::Instance()->activePlayerVehicle.get();
+    vehicle::CarController* car = vehicle::VehicleSceneManager::instance()->activePlayerVehicle.get();
     ASSERT_NE(car, nullptr);
     std::vector<ParticleSystem*> sparks;
     car->object().getComponentsInChildren<ParticleSystem>(sparks, true);

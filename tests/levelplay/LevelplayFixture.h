@@ -35,7 +35,7 @@ inline void loadGameRecords() {
     loaded = true;
     engine::Engine game;
     kit::HighwaySettings::Instance();
-    vehicle::VehicleSettings::Instance();
+    vehicle::VehicleSettings::instance();
 }
 
 class LevelplayTest : public ::testing::Test {

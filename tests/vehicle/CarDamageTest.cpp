@@ -53,10 +53,10 @@ TEST_F(Damage, AHardContactOfThePlayerVehicleRaisesTheEventAndDentsTheBody) {
     wall({0, 1, 20});
     CarParts parts = makeCar();
     CarController& car = *parts.car;
-    VehicleSceneManager::Instance()->SetPlayer(&car);
+    VehicleSceneManager::instance()->setPlayer(&car);
     int collisions = 0;
     double impact = 0;
-    CarController::OnPlayerCarCollision.subscribe([&](CarController* c, const Contact& contact) {
+    CarController::playerCarCollision.subscribe([&](CarController* c, const Contact& contact) {
         EXPECT_EQ(c, &car);
         ++collisions;
         impact = contact.relativeVelocity.length();
@@ -67,7 +67,7 @@ TEST_F(Damage, AHardContactOfThePlayerVehicleRaisesTheEventAndDentsTheBody) {
     EXPECT_EQ(collisions, 1);
     EXPECT_GE(impact, car.minimumCollisionForce);
     EXPECT_FALSE(car.repaired);
-    EXPECT_LT(car.localVector.z, 0) << "pushed back along the car";
+    EXPECT_LT(car.dentPush.z, 0) << "pushed back along the car";
 }
 
 TEST_F(Damage, ASoftContactIsIgnoredCompletely) {
@@ -76,9 +76,9 @@ TEST_F(Damage, ASoftContactIsIgnoredCompletely) {
     CarParts parts = makeCar();
     CarController& car = *parts.car;
     car.minimumSpeed = 0;  // no automatic gas: the car just rolls into the wall
-    VehicleSceneManager::Instance()->SetPlayer(&car);
+    VehicleSceneManager::instance()->setPlayer(&car);
     int collisions = 0;
-    CarController::OnPlayerCarCollision.subscribe([&](CarController*, const Contact&) { ++collisions; });
+    CarController::playerCarCollision.subscribe([&](CarController*, const Contact&) { ++collisions; });
     run(0.5);
     parts.body->setVelocity(Vec3(0, 0, 2));
     run(3);
@@ -128,7 +128,7 @@ TEST_F(Damage, ABodyMeshIsDentedOnlyOnItsOwnCarAndRepaired) {
 class Sparks : public Damage {
 protected:
     VehicleSettings sparkSettings = [this] {
-        VehicleSettings s = *VehicleSettings::Instance();
+        VehicleSettings s = *VehicleSettings::instance();
         s.contactParticles.path =
             std::filesystem::relative(HIGHWAY_VEHICLE_FIXTURES "/ContactSparks", engine.config().contentDir).string();
         s.crashClips = {AudioClip::fromSamples("crash", 1, 22050, std::vector<int16_t>(22050, 0))};
@@ -185,7 +185,7 @@ TEST_F(Sparks, TheyWaitIdleThenFlyAtTheFirstContactPointUntilTheBurstIsOver) {
     ASSERT_EQ(systems(car).size(), 3u);
     for (ParticleSystem* p : systems(car)) {
         ASSERT_NE(p, nullptr);
-        EXPECT_TRUE(p->object().isChildOf(*car.allContactParticles.get()));
+        EXPECT_TRUE(p->object().isChildOf(*car.contactParticlesRoot.get()));
         EXPECT_FALSE(p->emissionEnabled);
     }
     EXPECT_EQ(playing(car), 0) << "a system busy on its own would block every contact";
@@ -253,10 +253,10 @@ TEST_F(Sparks, WhatAContactSetsOff) {
         if (c.twist == Twist::OnItsCarrier) car.object().setParent(&carrier);
         SceneObject& w = wall({0, 1, 3});
         if (c.twist == Twist::IgnoredLayer) w.setLayer(kIgnoredLayer);
-        if (c.twist != Twist::NotThePlayer) VehicleSceneManager::Instance()->SetPlayer(&car);
+        if (c.twist != Twist::NotThePlayer) VehicleSceneManager::instance()->setPlayer(&car);
         int events = 0;
         const auto counting =
-            CarController::OnPlayerCarCollision.subscribe([&](CarController*, const Contact&) { ++events; });
+            CarController::playerCarCollision.subscribe([&](CarController*, const Contact&) { ++events; });
         engine.runFrame();
 
         hit(car, w, {0, 0.6, 2.4}, c.relativeVelocity, c.normal, c.twist == Twist::NoContactPoint ? 0 : 1,
@@ -265,7 +265,7 @@ TEST_F(Sparks, WhatAContactSetsOff) {
         EXPECT_EQ(playing(car) > 0, c.sparks);
         EXPECT_EQ(!car.repaired, c.dent);
         EXPECT_EQ(car.object().findChild("All Audio Sources/Crash Sound AudioSource") != nullptr, c.sound);
-        CarController::OnPlayerCarCollision.unsubscribe(counting);
+        CarController::playerCarCollision.unsubscribe(counting);
     }
 }
 

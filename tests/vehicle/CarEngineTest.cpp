@@ -31,8 +31,8 @@ TEST_F(EngineModel, BelowTheMinimumSpeedTheCarGetsGasAndCannotBrake) {
         steps(1);
         car.speed = c.speed;
         EXPECT_NEAR(car.minGasInput, c.minGas, 0.02) << c.speed << " km/h";
-        EXPECT_EQ(car._brakeInput() > 0, c.brakes) << c.speed << " km/h";
-        EXPECT_EQ(car._handbrakeInput() > 0, c.speed >= car.minimumSpeed) << c.speed << " km/h";
+        EXPECT_EQ(car.effectiveBrake() > 0, c.brakes) << c.speed << " km/h";
+        EXPECT_EQ(car.effectiveHandbrake() > 0, c.speed >= car.minimumSpeed) << c.speed << " km/h";
     }
 }
 
@@ -42,17 +42,17 @@ TEST_F(EngineModel, WithTheEngineOffNoTorqueReachesTheWheelsAndTheEngineWindsDow
     flatRoad();
     car.gasInput = 1;
     run(1.0);
-    ASSERT_GT(car.rawEngineRPM, 0);
-    car.KillEngine();
+    ASSERT_GT(car.rawEngineRpm, 0);
+    car.killEngine();
     steps(2);
     for (CarWheel* w : parts.wheels) EXPECT_EQ(w->motorTorque(), 0.0);
-    EXPECT_EQ(car.rawEngineRPM, 0.0);
+    EXPECT_EQ(car.rawEngineRpm, 0.0);
     run(2.0);
-    EXPECT_LT(car.engineRPM, 1.0);
+    EXPECT_LT(car.engineRpm, 1.0);
 }
 
 TEST_F(EngineModel, AboveMaxspeedNoWheelGetsDriveTorqueAndBelowItTheTorqueReturns) {
-    CarParts parts = makeCar({.drive = CarController::WheelType::AWD});
+    CarParts parts = makeCar({.drive = CarController::DriveLayout::AWD});
     CarController& car = *parts.car;
     flatRoad();
     car.gasInput = 1;
@@ -65,7 +65,7 @@ TEST_F(EngineModel, AboveMaxspeedNoWheelGetsDriveTorqueAndBelowItTheTorqueReturn
             steps(1);
         }
         for (CarWheel* w : parts.wheels) {
-            EXPECT_EQ(w->OverTorque(), !driven) << kmh;
+            EXPECT_EQ(w->isOverTorque(), !driven) << kmh;
             if (driven)
                 EXPECT_GT(w->motorTorque(), 0.0) << kmh;
             else
@@ -92,21 +92,21 @@ TEST_F(EngineModel, NitrousAtFivePointFiveLastsOneStepAndRegeneratesFiveSecondsL
     // Without wheels the car never shifts, so no gear change cuts the gas mid-test.
     CarParts parts = makeCar({.tag = "Player", .withWheels = false});
     CarController& car = *parts.car;
-    car.useNOS = true;
+    car.useNitrous = true;
     car.gasInput = 1;
     car.boostInput = 2.5;
-    car.NoS = 5.5;
+    car.nitrous = 5.5;
     steps(1);
-    EXPECT_NEAR(car.NoS, 5.0, 1e-9);
-    EXPECT_EQ(car.NoSRegenerateTime, 0.0);
-    EXPECT_EQ(car._boostInput(), 1.0) << "the boost ends with the nitrous under 5";
+    EXPECT_NEAR(car.nitrous, 5.0, 1e-9);
+    EXPECT_EQ(car.nitrousRegenerateTime, 0.0);
+    EXPECT_EQ(car.effectiveBoost(), 1.0) << "the boost ends with the nitrous under 5";
     steps(1);
-    EXPECT_NEAR(car.NoS, 5.0, 1e-9);
+    EXPECT_NEAR(car.nitrous, 5.0, 1e-9);
     // 5 s of rest (the timer counts from the step after the last use), then it refills.
     run(4.96);
-    EXPECT_NEAR(car.NoS, 5.0, 1e-9);
+    EXPECT_NEAR(car.nitrous, 5.0, 1e-9);
     steps(3);
-    EXPECT_GT(car.NoS, 5.0);
+    EXPECT_GT(car.nitrous, 5.0);
 }
 
 TEST_F(EngineModel, TheRevLimiterCutsTheGasAtTheLimitAndReleasesItFivePercentBelow) {
@@ -118,7 +118,7 @@ TEST_F(EngineModel, TheRevLimiterCutsTheGasAtTheLimitAndReleasesItFivePercentBel
         bool cut;
     } sequence[] = {{6900, false}, {7000, true}, {6700, true}, {6640, false}, {6900, false}};
     for (const auto& s : sequence) {
-        car.engineRPM = car.rawEngineRPM = s.rpm;
+        car.engineRpm = car.rawEngineRpm = s.rpm;
         car.engineInertia = 0;  // hold the engine speed where the test puts it
         steps(1);
         EXPECT_EQ(car.cutGas, s.cut) << s.rpm;

@@ -441,7 +441,7 @@ TEST_F(VehicleLights, FlareFactorByDistanceAndAngle) {
         {4, 135, 1, 0.0},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(CarLamp::FlareFactor(c.distance, c.angle, c.brightness), c.factor, 1e-5)
+        EXPECT_NEAR(CarLamp::flareFactor(c.distance, c.angle, c.brightness), c.factor, 1e-5)
             << c.distance << " m, " << c.angle << " degrees";
 }
 

@@ -14,22 +14,22 @@ protected:
     /// The torque a wheel was handed before the clutch, boost, gas and curve factors, from
     /// what it gave the physics wheel in the last step (standing car, first gear, full gas).
     static double baseTorque(const CarController& car, const CarWheel& wheel) {
-        const double factors = (1 - car.clutchInput) * car._boostInput() * car._gasInput() *
-                               car.engineTorqueCurve[0].evaluate(wheel.wheelRPMToSpeed) * car.direction;
+        const double factors = (1 - car.clutchInput) * car.effectiveBoost() * car.effectiveGas() *
+                               car.gearTorqueCurves[0].evaluate(wheel.wheelSpeedKmh) * car.direction;
         return factors != 0 ? wheel.motorTorque() / factors : 0.0;
     }
 };
 
 TEST_F(Wheels, DriveTorqueIsSharedByTheDriveType) {
-    using WheelType = CarController::WheelType;
+    using DriveLayout = CarController::DriveLayout;
     struct Case {
-        WheelType drive;
+        DriveLayout drive;
         double biased;
         double front, rear;  // N m per wheel before the other factors
     };
     const Case cases[] = {
-        {WheelType::FWD, 100, 2000, 0},  {WheelType::RWD, 100, 0, 2000},  {WheelType::AWD, 100, 1000, 1000},
-        {WheelType::BIASED, 100, 0, 1000}, {WheelType::BIASED, 25, 750, 250},
+        {DriveLayout::FWD, 100, 2000, 0},  {DriveLayout::RWD, 100, 0, 2000},  {DriveLayout::AWD, 100, 1000, 1000},
+        {DriveLayout::BIASED, 100, 0, 1000}, {DriveLayout::BIASED, 25, 750, 250},
     };
     for (const Case& c : cases) {
         engine.clearWorld();
@@ -49,7 +49,7 @@ TEST_F(Wheels, HeadingCorrectionCountersTenDegreesToTheRight) {
     flatRoad();
     CarParts parts = makeCar({.rotation = Quat::euler(0, 10, 0)});
     steps(2);
-    EXPECT_NEAR(parts.car->verticalAngle, -0.5, 1e-6);
+    EXPECT_NEAR(parts.car->headingError, -0.5, 1e-6);
     EXPECT_NEAR(parts.wheels[0]->steerAngle(), -10, 1e-6);
     EXPECT_NEAR(parts.wheels[1]->steerAngle(), -10, 1e-6);
     EXPECT_EQ(parts.wheels[2]->steerAngle(), 0.0) << "rear wheels do not steer";
@@ -66,7 +66,7 @@ TEST_F(Wheels, BeyondTheRoadEdgeTheDriverCanOnlySteerBack) {
     levelplay::LevelFlow* flow = createObject("Flow").addComponent<levelplay::LevelFlow>();
     CarParts parts = makeCar({.position = {8, 0.6, 0}});
     CarController& car = *parts.car;
-    ASSERT_TRUE(car.roadPooling);
+    ASSERT_TRUE(car.roadPool);
     struct Case {
         double x, steer, angle;
     };

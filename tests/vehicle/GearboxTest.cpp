@@ -16,7 +16,7 @@ TEST_F(Gearbox, TablesWithTheDefaultsMatchTheTuningSheet) {
     CarController& car = *parts.car;
     ASSERT_EQ(car.maxSpeedForGear.size(), 6u);
     ASSERT_EQ(car.targetSpeedForGear.size(), 5u);
-    ASSERT_EQ(car.engineTorqueCurve.size(), 6u);
+    ASSERT_EQ(car.gearTorqueCurves.size(), 6u);
     const double top[] = {40.33, 80.67, 121, 161.33, 201.67, 242};
     const double target[] = {31.17, 62.33, 93.5, 124.67, 155.83};
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(car.maxSpeedForGear[i], top[i], 0.01) << "gear " << i;
@@ -30,10 +30,10 @@ TEST_F(Gearbox, TablesWithTheDefaultsMatchTheTuningSheet) {
                         {1, 73.33, 0.15}, {1, 146.67, -3},   {2, 36.67, 0.8333}, {2, 110, 0.15},  {3, 55, 0.75},
                         {4, 183.33, 0.15}, {5, 0, 0.05},     {5, 91.67, 0.5833}, {5, 440, -3}};
     for (const Key& k : keys)
-        EXPECT_NEAR(car.engineTorqueCurve[k.gear].evaluate(k.speed), k.factor, 0.005) << "gear " << k.gear << " at " << k.speed;
+        EXPECT_NEAR(car.gearTorqueCurves[k.gear].evaluate(k.speed), k.factor, 0.005) << "gear " << k.gear << " at " << k.speed;
     // The curves hold their ends: flat before the first key, the last value beyond the last.
-    EXPECT_DOUBLE_EQ(car.engineTorqueCurve[2].evaluate(1000), -3);
-    EXPECT_DOUBLE_EQ(car.engineTorqueCurve[0].evaluate(-10), 2);
+    EXPECT_DOUBLE_EQ(car.gearTorqueCurves[2].evaluate(1000), -3);
+    EXPECT_DOUBLE_EQ(car.gearTorqueCurves[0].evaluate(-10), 2);
 }
 
 TEST(TorqueCurve, IsSmoothAndNeverOvershootsItsKeys) {
@@ -87,12 +87,12 @@ TEST_F(Gearbox, ChangingMaxspeedRebuildsTheCurvesIntoFirstGear) {
     CarParts parts = makeCar({.withWheels = false});
     CarController& car = *parts.car;
     car.currentGear = 4;
-    car.maxspeed = 140;
+    car.maxSpeed = 140;
     steps(1);
     EXPECT_EQ(car.currentGear, 0);
-    EXPECT_DOUBLE_EQ(car.orgMaxSpeed, 140);
+    EXPECT_DOUBLE_EQ(car.gearTablesMaxSpeed, 140);
     EXPECT_NEAR(car.maxSpeedForGear[5], 154, 1e-9);
-    EXPECT_NEAR(car.engineTorqueCurve[5].evaluate(140), 0.15, 1e-9);
+    EXPECT_NEAR(car.gearTorqueCurves[5].evaluate(140), 0.15, 1e-9);
     car.currentGear = 3;
     steps(1);
     EXPECT_EQ(car.currentGear, 3) << "an unchanged top speed leaves the gear alone";
@@ -109,7 +109,7 @@ TEST_F(Gearbox, NoGearsAtAllIsReportedAndBecomesOneGear) {
     steps(2);
     EXPECT_EQ(car.maxSpeedForGear.size(), 1u);
     EXPECT_TRUE(car.targetSpeedForGear.empty());
-    EXPECT_EQ(car.engineTorqueCurve.size(), 1u);
+    EXPECT_EQ(car.gearTorqueCurves.size(), 1u);
     EXPECT_TRUE(std::isfinite(car.clutchInput)) << "a single gear has no shift speed, and the clutch copes";
 }
 
@@ -126,7 +126,7 @@ TEST_F(Gearbox, HoldingTheBrakeAtAStandstillEngagesReverseAndReleasingItReturnsT
     run(car.gearShiftingDelay);
     EXPECT_EQ(car.direction, -1);
     EXPECT_EQ(car.currentGear, 0);
-    EXPECT_DOUBLE_EQ(car._gasInput(), 1) << "the brake pedal drives backwards";
+    EXPECT_DOUBLE_EQ(car.effectiveGas(), 1) << "the brake pedal drives backwards";
     run(1.0);
     EXPECT_LT(car.forwardVelocity(), -0.5) << "the car rolls backwards";
 
