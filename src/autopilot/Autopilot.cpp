@@ -137,16 +137,16 @@ void Autopilot::onLateFrame() {
     double yaw = t.eulerAngles().y;
     if (yaw > 180) yaw -= 360;
     CarState me{p.x, p.z, v.x, v.z, yaw, 0.95, 2.3};
-    me.topSpeed = c->maxSpeed;
+    me.topSpeed = c->tuning.maxSpeed;
     // Nitrous is tried once; when the boost leaves the car a lower top speed than its own (a
     // fast car), it is not used again.
     if (vehicle::CarController::boosterIsOn) {
-        if (ownTopSpeed_ > 0 && c->maxSpeed < ownTopSpeed_) nitrousSlows_ = true;
+        if (ownTopSpeed_ > 0 && c->tuning.maxSpeed < ownTopSpeed_) nitrousSlows_ = true;
     } else {
-        ownTopSpeed_ = c->maxSpeed;
+        ownTopSpeed_ = c->tuning.maxSpeed;
     }
     const vehicle::ControlButton* nos = buttons.nitrousButton.get();
-    me.nitrousReady = c->useNitrous && c->nitrous > 5 && nos && nos->object().activeInHierarchy() && !nitrousSlows_;
+    me.nitrousReady = c->tuning.useNitrous && c->state.nitrous > 5 && nos && nos->object().activeInHierarchy() && !nitrousSlows_;
 
     Road& road = road_;
     road.minX = -13.5;

@@ -125,7 +125,7 @@ void PlayerHandler::onFirstFrame() {
     crashOneTime = false;
     CarCrash = false;
     Time::setTimeScale(1);
-    if (vehicle::CarController* car = carController.get()) car->useDamage = false;
+    if (vehicle::CarController* car = carController.get()) car->tuning.useDamage = false;
 
     const int level = Scenes::activeIndex();
     if (const double limit = TimeLimit(level); limit > 0) timeLeft = limit;
@@ -156,7 +156,7 @@ void PlayerHandler::onFrame() {
 
 void PlayerHandler::Measure(double dt) {
     const vehicle::CarController* car = carController.get();
-    speed = car ? car->speed : 0;
+    speed = car ? car->state.speed : 0;
 
     const Vec3 position = transform().position();
     distance += (position - previousPosition).length() / 1000;

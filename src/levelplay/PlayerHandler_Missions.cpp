@@ -163,7 +163,7 @@ void PlayerHandler::TruckLoaded(SceneObject& truck) {
     log("OnTriggerEnter Turck Internal");
     if (vehicle::CarController* c = truckController(truck, carController.get())) {
         c->canControl = true;
-        c->maxSpeed = kTruckLoadedSpeed;
+        c->tuning.maxSpeed = kTruckLoadedSpeed;
     }
     RoughTruck = &truck;
     invoke(&PlayerHandler::thirtySec, kTruckRide);
@@ -175,7 +175,7 @@ void PlayerHandler::thirtySec() {
     vehicle::CarController* c = truck ? truckController(*truck, carController.get()) : nullptr;
     if (c) c->canControl = false;
     object().setParent(nullptr);
-    if (c) c->maxSpeed = kTruckFreeSpeed;
+    if (c) c->tuning.maxSpeed = kTruckFreeSpeed;
     if (truck) {
         const Vec3 at = truck->transform().position();
         truck->transform().setPosition({at.x, at.y, transform().position().z + kTruckAhead});

@@ -187,7 +187,7 @@ void CarLamp::onFrame() {
         lighting(target);
         break;
     }
-    case LightType::ReverseLight: lighting(car.direction == -1 ? 1.0 : 0.0); break;
+    case LightType::ReverseLight: lighting(car.state.direction == -1 ? 1.0 : 0.0); break;
     case LightType::Indicator: updateIndicator(); break;
     case LightType::ParkLight: lighting(car.lowBeamHeadLightsOn ? kTailGlow : 0.0); break;
     case LightType::HighBeamHeadLight:

@@ -103,15 +103,15 @@ void CarWheel::onPhysicsStep() {
     applyDriveTorque(*car, where);
     if (where == Position::FrontLeft || where == Position::FrontRight) applySteering();
     applyBrakes(*car, where);
-    if (!car->isSleeping) updateFrictions(*car, where);
+    if (!car->state.isSleeping) updateFrictions(*car, where);
 }
 
 void CarWheel::applyDriveTorque(CarController& car, Position where) {
     using DriveLayout = CarController::DriveLayout;
-    const double t0 = car.engineTorque;
+    const double t0 = car.tuning.engineTorque;
     const bool front = where == Position::FrontLeft || where == Position::FrontRight;
     const bool rear = where == Position::RearLeft || where == Position::RearRight;
-    switch (car.driveLayout) {
+    switch (car.tuning.driveLayout) {
         case DriveLayout::FWD:
             if (front) applyMotorTorque(t0);
             break;
@@ -122,16 +122,16 @@ void CarWheel::applyDriveTorque(CarController& car, Position where) {
             if (front || rear) applyMotorTorque(t0 * 0.5);
             break;
         case DriveLayout::BIASED:
-            if (front) applyMotorTorque(t0 * (100 - car.biasedWheelTorque) / 100 * 0.5);
-            if (rear) applyMotorTorque(t0 * car.biasedWheelTorque / 100 * 0.5);
+            if (front) applyMotorTorque(t0 * (100 - car.tuning.biasedWheelTorque) / 100 * 0.5);
+            if (rear) applyMotorTorque(t0 * car.tuning.biasedWheelTorque / 100 * 0.5);
             break;
     }
-    if (where == Position::ExtraRear && car.applyEngineTorqueToExtraRearWheels) applyMotorTorque(t0);
+    if (where == Position::ExtraRear && car.tuning.applyEngineTorqueToExtraRearWheels) applyMotorTorque(t0);
 }
 
 bool CarWheel::isOverTorque() const {
     const CarController* car = carController.get();
-    return !car || car->speed > car->maxSpeed || !car->engineRunning;
+    return !car || car->state.speed > car->tuning.maxSpeed || !car->engineRunning;
 }
 
 void CarWheel::applyMotorTorque(double torque) {
@@ -139,42 +139,42 @@ void CarWheel::applyMotorTorque(double torque) {
     Wheel* wheel = wheelCollider.get();
     if (!car || !wheel) return;
 
-    if (car->tcs) {
+    if (car->tuning.tcs) {
         const double s = forwardSlip();
         if (std::fabs(wheel->rpm()) >= 100) {
             if (s > 0.25) {
-                car->tcsActive = true;
-                torque -= mathf::clamp(s * torque * car->tcsStrength, 0, car->engineTorque);
+                car->state.tcsActive = true;
+                torque -= mathf::clamp(s * torque * car->tuning.tcsStrength, 0, car->tuning.engineTorque);
             } else {
-                car->tcsActive = false;
-                torque += mathf::clamp(s * torque * car->tcsStrength, -car->engineTorque, 0);
+                car->state.tcsActive = false;
+                torque += mathf::clamp(s * torque * car->tuning.tcsStrength, -car->tuning.engineTorque, 0);
             }
         } else {
-            car->tcsActive = false;
+            car->state.tcsActive = false;
         }
     }
     if (isOverTorque()) torque = 0;
 
-    const int gear = car->currentGear;
-    const auto& curves = car->gearTorqueCurves;
+    const int gear = car->state.currentGear;
+    const auto& curves = car->tuning.gearTorqueCurves;
     const double factor = gear >= 0 && gear < static_cast<int>(curves.size())
-                              ? curves[gear].evaluate(wheelSpeedKmh * car->direction)
+                              ? curves[gear].evaluate(wheelSpeedKmh * car->state.direction)
                               : 0.0;
-    wheel->motorTorque = torque * (1 - car->clutchInput) * car->effectiveBoost() * car->effectiveGas() * factor * car->direction;
+    wheel->motorTorque = torque * (1 - car->state.clutchInput) * car->effectiveBoost() * car->effectiveGas() * factor * car->state.direction;
 }
 
 void CarWheel::applySteering() {
     CarController* car = carController.get();
     Wheel* wheel = wheelCollider.get();
     if (!car || !wheel) return;
-    double angle = car->steerAngle * car->steerInput + car->headingError * 20;
+    double angle = car->state.steerAngle * car->steerInput + car->state.headingError * 20;
     if (const road::RoadPool* road = car->roadPool.get()) {
         // Beyond the road edge the driver may only steer back towards the road.
         const double x = car->transform().position().x;
         if (x > road->roadWidth)
-            angle = mathf::clamp(angle, -car->steerAngle, 0) + car->roadAngle * 20;
+            angle = mathf::clamp(angle, -car->state.steerAngle, 0) + car->state.roadAngle * 20;
         else if (x < -road->roadWidth)
-            angle = mathf::clamp(angle, 0, car->steerAngle) + car->roadAngle * 20;
+            angle = mathf::clamp(angle, 0, car->state.steerAngle) + car->state.roadAngle * 20;
     }
     wheel->steerAngle = angle;
 }
@@ -183,9 +183,9 @@ void CarWheel::applyBrakeTorque(double brake) {
     CarController* car = carController.get();
     Wheel* wheel = wheelCollider.get();
     if (!car || !wheel) return;
-    if (car->abs && car->effectiveHandbrake() <= 0.1) {
-        car->absActive = std::fabs(forwardSlip()) * mathf::clamp01(brake) >= car->absThreshold;
-        if (car->absActive) brake = 0;
+    if (car->tuning.abs && car->effectiveHandbrake() <= 0.1) {
+        car->state.absActive = std::fabs(forwardSlip()) * mathf::clamp01(brake) >= car->tuning.absThreshold;
+        if (car->state.absActive) brake = 0;
     }
     wheel->brakeTorque = brake;
 }
@@ -195,21 +195,21 @@ void CarWheel::applyBrakes(CarController& car, Position where) {
     const bool rearPair = where == Position::RearLeft || where == Position::RearRight;
     const double handbrake = car.effectiveHandbrake();
     if (handbrake <= 0.1) {
-        const double full = car.brakeTorque * mathf::clamp01(car.effectiveBrake());
+        const double full = car.tuning.brakeTorque * mathf::clamp01(car.effectiveBrake());
         applyBrakeTorque(front ? full : full * 0.5);
     } else if (rearPair) {
-        applyBrakeTorque(car.brakeTorque * 1.5 * handbrake);
+        applyBrakeTorque(car.tuning.brakeTorque * 1.5 * handbrake);
     }
 
-    if (car.esp && handbrake < 0.5) {
-        const double k = car.brakeTorque * car.espStrength;
-        if (car.underSteering) {
-            if (where == Position::RearLeft) applyBrakeTorque(k * std::max(0.0, -car.rearSlip));
-            if (where == Position::RearRight) applyBrakeTorque(k * std::max(0.0, car.rearSlip));
+    if (car.tuning.esp && handbrake < 0.5) {
+        const double k = car.tuning.brakeTorque * car.tuning.espStrength;
+        if (car.state.underSteering) {
+            if (where == Position::RearLeft) applyBrakeTorque(k * std::max(0.0, -car.state.rearSlip));
+            if (where == Position::RearRight) applyBrakeTorque(k * std::max(0.0, car.state.rearSlip));
         }
-        if (car.overSteering) {
-            if (where == Position::FrontLeft) applyBrakeTorque(k * std::max(0.0, -car.frontSlip));
-            if (where == Position::FrontRight) applyBrakeTorque(k * std::max(0.0, car.frontSlip));
+        if (car.state.overSteering) {
+            if (where == Position::FrontLeft) applyBrakeTorque(k * std::max(0.0, -car.state.frontSlip));
+            if (where == Position::FrontRight) applyBrakeTorque(k * std::max(0.0, car.state.frontSlip));
         }
     }
 }

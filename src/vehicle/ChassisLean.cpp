@@ -97,8 +97,8 @@ Sequence ChassisLean::reenableInterpolation(Ref<PhysicsBody> body) {
 
 void ChassisLean::onFrame() {
     if (const CarController* car = carController.get()) {
-        chassisVerticalLean = car->chassisVerticalLean;
-        chassisHorizontalLean = car->chassisHorizontalLean;
+        chassisVerticalLean = car->tuning.chassisVerticalLean;
+        chassisHorizontalLean = car->tuning.chassisHorizontalLean;
     }
 }
 

@@ -53,10 +53,10 @@ void DashboardButton::onClicked() {
     auto indicate = [car](Ind side) { car->indicatorsOn = car->indicatorsOn == side ? Ind::Off : side; };
     switch (buttonType) {
         case ButtonType::Start: car->killOrStartEngine(); break;
-        case ButtonType::ABS: car->abs = !car->abs; break;
-        case ButtonType::ESP: car->esp = !car->esp; break;
-        case ButtonType::TCS: car->tcs = !car->tcs; break;
-        case ButtonType::SH: car->steeringHelper = !car->steeringHelper; break;
+        case ButtonType::ABS: car->tuning.abs = !car->tuning.abs; break;
+        case ButtonType::ESP: car->tuning.esp = !car->tuning.esp; break;
+        case ButtonType::TCS: car->tuning.tcs = !car->tuning.tcs; break;
+        case ButtonType::SH: car->tuning.steeringHelper = !car->tuning.steeringHelper; break;
         case ButtonType::Headlights:
             // Off, then low beam, then both beams, then off again.
             if (!car->lowBeamHeadLightsOn && !car->highBeamHeadLightsOn) {
@@ -88,10 +88,10 @@ void DashboardButton::check() {
     if (!image || !car) return;
     bool on = false;
     switch (buttonType) {
-        case ButtonType::ABS: on = car->abs; break;
-        case ButtonType::ESP: on = car->esp; break;
-        case ButtonType::TCS: on = car->tcs; break;
-        case ButtonType::SH: on = car->steeringHelper; break;
+        case ButtonType::ABS: on = car->tuning.abs; break;
+        case ButtonType::ESP: on = car->tuning.esp; break;
+        case ButtonType::TCS: on = car->tuning.tcs; break;
+        case ButtonType::SH: on = car->tuning.steeringHelper; break;
         case ButtonType::Headlights: on = car->lowBeamHeadLightsOn || car->highBeamHeadLightsOn; break;
         default: return;  // the other buttons keep their colour
     }
@@ -105,7 +105,7 @@ void DashboardButton::changeGear() {
     const int g = static_cast<int>(std::ceil(2 * bar->value()));
     if (g == gearDirection) return;
     gearDirection = g;
-    car->semiAutomaticGear = true;
+    car->tuning.semiAutomaticGear = true;
     if (g == 2) {
         car->changeGear(-1);  // reverse
         car->neutralGear = false;

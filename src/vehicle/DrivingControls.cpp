@@ -196,7 +196,7 @@ void DrivingControls::onFrame() {
     CarController* car = manager ? manager->activePlayerVehicle.get() : nullptr;
     if (!car) return;
     // After the layout rules: a car with nitrous always shows its button, one without never does.
-    if (SceneObject* nos = objectOf(nitrousButton); nos && nos->activeSelf() != car->useNitrous) nos->setActive(car->useNitrous);
+    if (SceneObject* nos = objectOf(nitrousButton); nos && nos->activeSelf() != car->tuning.useNitrous) nos->setActive(car->tuning.useNitrous);
     if (car->canControl && !car->externalController) feed(*car);
 }
 

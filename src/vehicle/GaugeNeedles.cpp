@@ -56,20 +56,20 @@ void GaugeNeedles::onFrame() {
     // Gauges follow only the car the player drives, never one an AI driver owns.
     if (!car || !car->canControl || car->externalController) return;
 
-    showOnly(nitrousGauge.get(), car->useNitrous);
-    showOnly(turboGauge.get(), car->useTurbo);
-    showOnly(heatGauge.get(), car->useEngineHeat);
-    showOnly(fuelGauge.get(), car->useFuelConsumption);
+    showOnly(nitrousGauge.get(), car->tuning.useNitrous);
+    showOnly(turboGauge.get(), car->tuning.useTurbo);
+    showOnly(heatGauge.get(), car->tuning.useEngineHeat);
+    showOnly(fuelGauge.get(), car->tuning.useFuelConsumption);
 
-    const double dial = settings->units == VehicleSettings::Units::MPH ? car->speed * kMphPerKmh : car->speed;
-    turn(rpmNeedle.get(), car->engineRpm / kRpmPerDegree, rpmNeedleRotation);
+    const double dial = settings->units == VehicleSettings::Units::MPH ? car->state.speed * kMphPerKmh : car->state.speed;
+    turn(rpmNeedle.get(), car->state.engineRpm / kRpmPerDegree, rpmNeedleRotation);
     turn(kmhNeedle.get(), dial, kmhNeedleRotation);
-    turn(turboNeedle.get(), car->turboBoost / 30 * kSweep, boostNeedleRotation);
-    turn(nitrousNeedle.get(), car->nitrous / 100 * kSweep, nitrousNeedleRotation);
-    turn(heatNeedle.get(), car->engineHeat / 110 * kSweep, heatNeedleRotation);
+    turn(turboNeedle.get(), car->state.turboBoost / 30 * kSweep, boostNeedleRotation);
+    turn(nitrousNeedle.get(), car->state.nitrous / 100 * kSweep, nitrousNeedleRotation);
+    turn(heatNeedle.get(), car->state.engineHeat / 110 * kSweep, heatNeedleRotation);
     // An empty tank size would turn the needle by NaN and poison its transform.
-    if (car->fuelTankCapacity > 0)
-        turn(fuelNeedle.get(), car->fuelTank / car->fuelTankCapacity * kSweep, fuelNeedleRotation);
+    if (car->tuning.fuelTankCapacity > 0)
+        turn(fuelNeedle.get(), car->state.fuelTank / car->tuning.fuelTankCapacity * kSweep, fuelNeedleRotation);
 }
 
 }  // namespace vehicle

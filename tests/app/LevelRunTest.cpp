@@ -105,8 +105,8 @@ TEST(LevelRun, TheAutopilotDrivesOnlyThroughTheOnScreenControls) {
         engine::removeLogSink(sink);
         vehicle::CarController* car = vehicle::VehicleSceneManager::instance()->activePlayerVehicle.get();
         ASSERT_NE(car, nullptr);
-        EXPECT_GT(car->speed, c.slowest) << "controls shown: " << c.controlsShown;
-        EXPECT_LT(car->speed, c.fastest) << "controls shown: " << c.controlsShown;
+        EXPECT_GT(car->state.speed, c.slowest) << "controls shown: " << c.controlsShown;
+        EXPECT_LT(car->state.speed, c.fastest) << "controls shown: " << c.controlsShown;
         EXPECT_EQ(gasHeld, c.controlsShown) << "the gas button is held like a finger holds it";
         const bool complained =
             std::find(lines.begin(), lines.end(), "The autopilot finds no on-screen driving controls to drive with") !=
@@ -134,9 +134,9 @@ TEST(LevelRun, TheAutopilotLeavesTheNitrousAloneOnceItHasSeenItSlowTheCarDown) {
     }
     vehicle::CarController* car = vehicle::VehicleSceneManager::instance()->activePlayerVehicle.get();
     ASSERT_NE(car, nullptr);
-    ASSERT_TRUE(car->useNitrous);
+    ASSERT_TRUE(car->tuning.useNitrous);
     EXPECT_EQ(boosts, 1) << "tried once, then left alone";
-    EXPECT_GT(car->maxSpeed, 300) << "km/h: its own top speed again";
+    EXPECT_GT(car->tuning.maxSpeed, 300) << "km/h: its own top speed again";
 }
 
 }  // namespace app

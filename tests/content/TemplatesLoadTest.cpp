@@ -96,7 +96,7 @@ TEST_F(TemplatesTest, DriveableCarsLineUpWithTheirModels) {
         ASSERT_NE(car, nullptr);
         auto* controller = car->getComponent<vehicle::CarController>();
         ASSERT_NE(controller, nullptr);
-        fastest = std::max(fastest, controller->maxSpeed);
+        fastest = std::max(fastest, controller->tuning.maxSpeed);
         ASSERT_TRUE(controller->centreOfMass.get());
         ASSERT_TRUE(controller->chassis.get());
 
@@ -231,7 +231,7 @@ TEST_F(TemplatesTest, TheCatalogueNamesThirteenPlayerCarsAndTheBombCar) {
         SceneObject* car = copy("Playercar" + std::to_string(i + 1));
         ASSERT_NE(car, nullptr);
         EXPECT_EQ(car->tag(), "Player");
-        EXPECT_DOUBLE_EQ(c["maxSpeed"].get<double>(), car->getComponent<vehicle::CarController>()->maxSpeed);
+        EXPECT_DOUBLE_EQ(c["maxSpeed"].get<double>(), car->getComponent<vehicle::CarController>()->tuning.maxSpeed);
         free += c["price"].get<int>() <= 0 || c["unlocked"].get<bool>();
     }
     EXPECT_GE(free, 1);  // a first launch can drive something

@@ -47,7 +47,7 @@ TEST_F(TestTrack, ArrowKeysDriveTheCarThroughTheOnScreenControls) {
 
     const double startZ = car->transform().position().z;
     hold(Key::UpArrow, 8);
-    EXPECT_GT(car->speed, 80.0) << "eight seconds of gas";
+    EXPECT_GT(car->state.speed, 80.0) << "eight seconds of gas";
     EXPECT_GT(car->transform().position().z - startZ, 100.0);
 
     const double x = car->transform().position().x;
@@ -55,9 +55,9 @@ TEST_F(TestTrack, ArrowKeysDriveTheCarThroughTheOnScreenControls) {
     engine.runFrames(30);
     EXPECT_LT(car->transform().position().x, x - 0.5) << "left steers towards -x";
 
-    const double before = car->speed;
+    const double before = car->state.speed;
     hold(Key::DownArrow, 2);
-    EXPECT_LT(car->speed, before - 30) << "the brake slows the car";
+    EXPECT_LT(car->state.speed, before - 30) << "the brake slows the car";
 }
 
 TEST_F(TestTrack, ScrapingTheBarrierThrowsSparks) {

@@ -620,7 +620,7 @@ TEST_F(Mission, TheTruckCarriesTheCarForThirtySecondsThenGoesAhead) {
     frames(2);
     ASSERT_TRUE(log.contains("OnTriggerEnter Turck Internal"));
     EXPECT_TRUE(truckCar->canControl);
-    EXPECT_EQ(truckCar->maxSpeed, 400);
+    EXPECT_EQ(truckCar->tuning.maxSpeed, 400);
     EXPECT_EQ(player().RoughTruck.get(), &truck);
     // The truck scripts put the car inside the truck.
     player().object().setParent(&truck);
@@ -630,7 +630,7 @@ TEST_F(Mission, TheTruckCarriesTheCarForThirtySecondsThenGoesAhead) {
     seconds(0.2);
     EXPECT_TRUE(log.contains("30sec"));
     EXPECT_FALSE(truckCar->canControl);
-    EXPECT_EQ(truckCar->maxSpeed, 20);
+    EXPECT_EQ(truckCar->tuning.maxSpeed, 20);
     EXPECT_EQ(player().object().parent(), nullptr);
     const Vec3 at = truck.transform().position();
     EXPECT_EQ(at.x, 4);

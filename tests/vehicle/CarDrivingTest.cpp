@@ -12,8 +12,8 @@ namespace {
 using DriveLayout = CarController::DriveLayout;
 
 /// A light and a strong player car, as the car templates tune them.
-const CarTuning lightCar{.name = "Light", .mass = 1200, .maxSpeed = 180, .engineTorque = 7500, .drive = DriveLayout::FWD};
-const CarTuning strongCar{.name = "Strong", .mass = 1600, .maxSpeed = 260, .engineTorque = 12000, .drive = DriveLayout::AWD};
+const TestCarSpec lightCar{.name = "Light", .mass = 1200, .maxSpeed = 180, .engineTorque = 7500, .drive = DriveLayout::FWD};
+const TestCarSpec strongCar{.name = "Strong", .mass = 1600, .maxSpeed = 260, .engineTorque = 12000, .drive = DriveLayout::AWD};
 
 class Driving : public VehicleTest {
 protected:
@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(Driving, EachCarReachesItsTopSpeedAndNoMore) {
-    for (const CarTuning& tuning : {lightCar, strongCar}) {
+    for (const TestCarSpec& tuning : {lightCar, strongCar}) {
         engine.clearWorld();
         flatRoad(20000);
         CarParts parts = makeCar(tuning);
@@ -51,7 +51,7 @@ TEST_F(Driving, BrakesStopTheCarAndOnTheHighwayHoldItAtTheMinimumSpeed) {
         flatRoad(20000);
         CarParts parts = makeCar(lightCar);
         CarController& car = *parts.car;
-        car.minimumSpeed = minimum;
+        car.tuning.minimumSpeed = minimum;
         parts.body->setVelocity(Vec3(0, 0, 100 / 3.6));
         steps(1);
         const double startZ = parts.object().transform().position().z;
@@ -94,7 +94,7 @@ TEST_F(Driving, WithNoInputTheCarHoldsItsLaneAndTurnsBackToTheRoad) {
 }
 
 TEST_F(Driving, AFullLockTurnAtSpeedStaysOnItsWheels) {
-    for (const CarTuning& tuning : {lightCar, strongCar}) {
+    for (const TestCarSpec& tuning : {lightCar, strongCar}) {
         engine.clearWorld();
         flatRoad(20000);
         CarParts parts = makeCar(tuning);

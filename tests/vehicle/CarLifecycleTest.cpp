@@ -126,15 +126,15 @@ TEST_F(Lifecycle, CreationSetsUpTheHighwayCar) {
     // A second of silence stands in for every engine and horn clip.
     auto clip = AudioClip::fromSamples("silence", 1, 22050, std::vector<int16_t>(22050, 0));
     CarParts parts = makeCar({.tune = [&](CarController& c) {
-        c.engineClipHigh = c.engineClipMed = c.engineClipLow = c.engineClipIdle = c.hornClip = clip;
+        c.tuning.engineClipHigh = c.tuning.engineClipMed = c.tuning.engineClipLow = c.tuning.engineClipIdle = c.tuning.hornClip = clip;
     }});
     CarController& car = *parts.car;
     EXPECT_EQ(Time::fixedDeltaTime(), 0.02);
     EXPECT_EQ(parts.body->maxAngularVelocity, 6);
     EXPECT_EQ(car.allWheels.size(), 4u);
     EXPECT_NE(car.object().findChild("All Contact Particles"), nullptr);
-    EXPECT_TRUE(car.steeringHelper);
-    EXPECT_FALSE(car.abs || car.tcs || car.esp || car.tractionHelper);
+    EXPECT_TRUE(car.tuning.steeringHelper);
+    EXPECT_FALSE(car.tuning.abs || car.tuning.tcs || car.tuning.esp || car.tuning.tractionHelper);
     EXPECT_GE(parts.body->drag, 0.1);
     EXPECT_GE(parts.body->angularDrag, 5);
     SceneObject* sounds = car.object().findChild("All Audio Sources");

@@ -24,21 +24,21 @@ TEST_F(Resets, AStuckCarIsPutUprightAfterThreeSecondsOnlyWhenSlow) {
                 parts.body->setVelocity(Quat::euler(0, 90, 0) * Vec3(0, 0, kmh / 3.6));
                 parts.body->setAngularVelocity(Vec3{});
                 steps(1);
-                if (car.stuckTime == 0 && t > 0.1) break;
+                if (car.state.stuckTime == 0 && t > 0.1) break;
             }
         };
         const Vec3 start = parts.object().transform().position();
         hold(2.9);
         if (kmh < 5) {
-            EXPECT_GT(car.stuckTime, 2.8) << "time accumulates while slow and turned";
+            EXPECT_GT(car.state.stuckTime, 2.8) << "time accumulates while slow and turned";
             hold(0.3);
             const Vec3 p = parts.object().transform().position();
             EXPECT_NEAR(angleBetween(parts.object().transform().rotation(), Quat::identity()), 0, 1.0);
-            EXPECT_EQ(car.stuckTime, 0.0);
+            EXPECT_EQ(car.state.stuckTime, 0.0);
             EXPECT_NEAR(p.z - start.z, 10, 0.5) << "moved 10 m forward";
         } else {
             hold(3.0);
-            EXPECT_EQ(car.stuckTime, 0.0) << "at " << kmh << " km/h the rule never runs";
+            EXPECT_EQ(car.state.stuckTime, 0.0) << "at " << kmh << " km/h the rule never runs";
             EXPECT_NEAR(parts.object().transform().eulerAngles().y, 90, 1.0);
         }
     }
@@ -94,37 +94,37 @@ TEST_F(Resets, RewardedResetPutsTheCarUprightTwentyMetresBackWithItsVelocity) {
 TEST_F(Resets, TheBoosterSavesAndRestoresTheTuningAndLeavesTheBodyAt1500Kg) {
     CarParts parts = makeCar({.tag = "Player", .mass = 1200, .maxSpeed = 300, .engineTorque = 2600, .withWheels = false});
     CarController& car = *parts.car;
-    car.maxEngineRpm = 8000;
-    car.minEngineRpm = 900;
+    car.tuning.maxEngineRpm = 8000;
+    car.tuning.minEngineRpm = 900;
     car.generateBooster();
     EXPECT_TRUE(CarController::boosterIsOn.get());
-    EXPECT_EQ(car.booster.running, 1);
-    EXPECT_EQ(car.maxSpeed, 220);
-    EXPECT_EQ(car.engineTorque, 2000);
-    EXPECT_EQ(car.maxEngineRpm, 7000);
-    EXPECT_EQ(car.minEngineRpm, 2000);
+    EXPECT_EQ(car.resets.booster.running, 1);
+    EXPECT_EQ(car.tuning.maxSpeed, 220);
+    EXPECT_EQ(car.tuning.engineTorque, 2000);
+    EXPECT_EQ(car.tuning.maxEngineRpm, 7000);
+    EXPECT_EQ(car.tuning.minEngineRpm, 2000);
     EXPECT_EQ(parts.body->mass, 1000);
-    car.maxSpeed = 250;
+    car.tuning.maxSpeed = 250;
     car.generateBooster();  // while it runs, further calls do nothing
-    EXPECT_EQ(car.booster.savedMaxSpeed, 300);
-    car.maxSpeed = 220;
+    EXPECT_EQ(car.resets.booster.savedMaxSpeed, 300);
+    car.tuning.maxSpeed = 220;
 
     run(5.0);
     EXPECT_TRUE(CarController::boosterIsOn.get());
     run(0.12);
     EXPECT_FALSE(CarController::boosterIsOn.get());
-    EXPECT_EQ(car.booster.running, 0);
-    EXPECT_EQ(car.maxSpeed, 300);
-    EXPECT_EQ(car.engineTorque, 2600);
-    EXPECT_EQ(car.maxEngineRpm, 8000);
-    EXPECT_EQ(car.minEngineRpm, 900);
+    EXPECT_EQ(car.resets.booster.running, 0);
+    EXPECT_EQ(car.tuning.maxSpeed, 300);
+    EXPECT_EQ(car.tuning.engineTorque, 2600);
+    EXPECT_EQ(car.tuning.maxEngineRpm, 8000);
+    EXPECT_EQ(car.tuning.minEngineRpm, 900);
     EXPECT_EQ(parts.body->mass, 1500) << "a fixed mass, not the car's own 1200 kg";
 }
 
 TEST_F(Resets, OnlyThePlayerCarBoosts) {
     CarParts parts = makeCar({.withWheels = false});
     parts.car->generateBooster();
-    EXPECT_EQ(parts.car->booster.running, 0);
+    EXPECT_EQ(parts.car->resets.booster.running, 0);
     EXPECT_FALSE(CarController::boosterIsOn.get());
     EXPECT_EQ(parts.body->mass, 1500);
 }
@@ -132,17 +132,17 @@ TEST_F(Resets, OnlyThePlayerCarBoosts) {
 TEST_F(Resets, NitrousHeldPastTheBoosterStartsTheNextOneInTheFollowingStep) {
     CarParts parts = makeCar({.tag = "Player", .withWheels = false});
     CarController& car = *parts.car;
-    car.useNitrous = true;
-    car.nitrousConsumption = 1;  // enough nitrous for the whole test
+    car.tuning.useNitrous = true;
+    car.tuning.nitrousConsumption = 1;  // enough nitrous for the whole test
     car.gasInput = 1;
     car.boostInput = 2.5;
     steps(1);
-    ASSERT_EQ(car.booster.running, 1);
+    ASSERT_EQ(car.resets.booster.running, 1);
     // Every frame here is one physics step followed by the scheduled calls.
     std::vector<int> endedAt;
     for (int frame = 0; frame < 300; ++frame) {
         steps(1);
-        if (car.booster.running == 0) endedAt.push_back(frame);
+        if (car.resets.booster.running == 0) endedAt.push_back(frame);
     }
     ASSERT_EQ(endedAt.size(), 1u) << "one booster ended within 6 s";
     EXPECT_NEAR(endedAt[0], 255, 1) << "5.1 s after the start, give or take the step it falls in";

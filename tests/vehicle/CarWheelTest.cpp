@@ -14,8 +14,8 @@ protected:
     /// The torque a wheel was handed before the clutch, boost, gas and curve factors, from
     /// what it gave the physics wheel in the last step (standing car, first gear, full gas).
     static double baseTorque(const CarController& car, const CarWheel& wheel) {
-        const double factors = (1 - car.clutchInput) * car.effectiveBoost() * car.effectiveGas() *
-                               car.gearTorqueCurves[0].evaluate(wheel.wheelSpeedKmh) * car.direction;
+        const double factors = (1 - car.state.clutchInput) * car.effectiveBoost() * car.effectiveGas() *
+                               car.tuning.gearTorqueCurves[0].evaluate(wheel.wheelSpeedKmh) * car.state.direction;
         return factors != 0 ? wheel.motorTorque() / factors : 0.0;
     }
 };
@@ -35,7 +35,7 @@ TEST_F(Wheels, DriveTorqueIsSharedByTheDriveType) {
         engine.clearWorld();
         flatRoad();
         CarParts parts = makeCar({.drive = c.drive});
-        parts.car->biasedWheelTorque = c.biased;
+        parts.car->tuning.biasedWheelTorque = c.biased;
         parts.car->gasInput = 1;
         run(0.3);
         const double expected[4] = {c.front, c.front, c.rear, c.rear};
@@ -49,7 +49,7 @@ TEST_F(Wheels, HeadingCorrectionCountersTenDegreesToTheRight) {
     flatRoad();
     CarParts parts = makeCar({.rotation = Quat::euler(0, 10, 0)});
     steps(2);
-    EXPECT_NEAR(parts.car->headingError, -0.5, 1e-6);
+    EXPECT_NEAR(parts.car->state.headingError, -0.5, 1e-6);
     EXPECT_NEAR(parts.wheels[0]->steerAngle(), -10, 1e-6);
     EXPECT_NEAR(parts.wheels[1]->steerAngle(), -10, 1e-6);
     EXPECT_EQ(parts.wheels[2]->steerAngle(), 0.0) << "rear wheels do not steer";
@@ -87,8 +87,8 @@ TEST_F(Wheels, BeyondTheRoadEdgeTheDriverCanOnlySteerBack) {
     parts.body->setVelocity(Quat::euler(0, 10, 0) * Vec3(0, 0, 20));
     car.steerInput = 1;
     steps(1);
-    EXPECT_NEAR(car.roadAngle, -1.0 / 3.0, 0.01);
-    EXPECT_NEAR(parts.wheels[0]->steerAngle(), car.roadAngle * 20, 0.2);
+    EXPECT_NEAR(car.state.roadAngle, -1.0 / 3.0, 0.01);
+    EXPECT_NEAR(parts.wheels[0]->steerAngle(), car.state.roadAngle * 20, 0.2);
 }
 
 TEST_F(Wheels, HandbrakeHoldsTheRearWheelsOnlyAboveTheMinimumSpeed) {

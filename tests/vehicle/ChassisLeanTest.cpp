@@ -86,7 +86,7 @@ TEST_F(ChassisLeanTest, TheControllerAddsTheChassisAndItsStrengthsFollowTheContr
     root.setActive(true);
     ChassisLean* chassis = visible.getComponent<ChassisLean>();
     ASSERT_NE(chassis, nullptr);
-    car->chassisHorizontalLean = 2;
+    car->tuning.chassisHorizontalLean = 2;
     engine.runFrame();
     EXPECT_EQ(chassis->chassisHorizontalLean, 2);
     EXPECT_EQ(chassis->carController.get(), car);

@@ -39,21 +39,21 @@ protected:
 TEST_F(DashboardButtonTest, AidTogglesFlipTheirFlagAndShowIt) {
     const struct Case {
         Type type;
-        bool CarController::*flag;
-    } cases[] = {{Type::ABS, &CarController::abs},
-                 {Type::ESP, &CarController::esp},
-                 {Type::TCS, &CarController::tcs},
-                 {Type::SH, &CarController::steeringHelper}};
+        bool CarTuning::*flag;
+    } cases[] = {{Type::ABS, &CarTuning::abs},
+                 {Type::ESP, &CarTuning::esp},
+                 {Type::TCS, &CarTuning::tcs},
+                 {Type::SH, &CarTuning::steeringHelper}};
     for (const Case& c : cases) {
         DashboardButton& b = button(c.type);
-        const bool before = car->*c.flag;
+        const bool before = car->tuning.*c.flag;
         EXPECT_EQ(colourOf(b), before ? DashboardButton::kOn : DashboardButton::kOff)
             << "coloured when enabled";
         b.onClicked();
-        EXPECT_EQ(car->*c.flag, !before);
+        EXPECT_EQ(car->tuning.*c.flag, !before);
         EXPECT_EQ(colourOf(b), !before ? DashboardButton::kOn : DashboardButton::kOff);
         b.onClicked();
-        EXPECT_EQ(car->*c.flag, before);
+        EXPECT_EQ(car->tuning.*c.flag, before);
     }
 }
 
@@ -127,9 +127,9 @@ TEST_F(DashboardButtonTest, TheGearLeverPicksFirstNeutralOrReverse) {
         run(0.5);
         EXPECT_EQ(b->gearDirection, c.gearDirection) << c.lever;
         EXPECT_EQ(car->neutralGear, c.neutral) << c.lever;
-        EXPECT_TRUE(car->semiAutomaticGear);
+        EXPECT_TRUE(car->tuning.semiAutomaticGear);
         if (!c.neutral) {
-            EXPECT_EQ(car->direction, c.direction) << c.lever;
+            EXPECT_EQ(car->state.direction, c.direction) << c.lever;
         }
     }
 }

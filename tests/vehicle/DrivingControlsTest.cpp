@@ -46,7 +46,7 @@ protected:
         controls->steeringWheel->settingsInstance = &settings;
         car = makeCar({.canControl = true, .withWheels = false, .tune = [this](CarController& c) {
                            c.settingsInstance = &settings;
-                           c.useNitrous = true;
+                           c.tuning.useNitrous = true;
                        }}).car;
         VehicleSceneManager::instance()->setPlayer(car);
         engine.runFrame();
@@ -178,7 +178,7 @@ TEST_F(MobileControls, TheControlSettingPicksButtonsOrTilt) {
     controls->setMobileController(7);
     EXPECT_EQ(settings.mobileController, MC::SteeringWheel) << "an unknown layout is ignored";
 
-    car->useNitrous = false;
+    car->tuning.useNitrous = false;
     for (int layout : {0, 1, 2}) {
         controls->setMobileController(layout);
         engine.runFrame();

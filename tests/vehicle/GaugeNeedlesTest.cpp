@@ -55,13 +55,13 @@ protected:
 };
 
 TEST_F(GaugesTest, NeedlesTurnClockwiseByTheirScale) {
-    car->engineRpm = 3500;
-    car->speed = 120;
-    car->turboBoost = 15;
-    car->nitrous = 50;
-    car->engineHeat = 55;
-    car->fuelTank = 31;
-    car->fuelTankCapacity = 62;
+    car->state.engineRpm = 3500;
+    car->state.speed = 120;
+    car->state.turboBoost = 15;
+    car->state.nitrous = 50;
+    car->state.engineHeat = 55;
+    car->state.fuelTank = 31;
+    car->tuning.fuelTankCapacity = 62;
     const struct {
         const char* what;
         Ref<SceneObject> needle;
@@ -84,7 +84,7 @@ TEST_F(GaugesTest, NeedlesTurnClockwiseByTheirScale) {
 
 TEST_F(GaugesTest, SpeedNeedleReadsMilesPerHourWhenTheSettingsSaySo) {
     settings.units = VehicleSettings::Units::MPH;
-    car->speed = 100;
+    car->state.speed = 100;
     gauges->kmhNeedle->transform().setLocalEulerAngles({10, 20, 0});
     engine.runFrame();
     EXPECT_NEAR(gauges->kmhNeedleRotation, 62, 1e-9);
@@ -99,7 +99,7 @@ TEST_F(GaugesTest, GaugesFollowTheCarsSystems) {
         bool nos, turbo, heat, fuel;
     } cases[] = {{true, false, true, false}, {false, true, false, true}, {false, false, false, false}};
     for (const auto& c : cases) {
-        car->useNitrous = c.nos, car->useTurbo = c.turbo, car->useEngineHeat = c.heat, car->useFuelConsumption = c.fuel;
+        car->tuning.useNitrous = c.nos, car->tuning.useTurbo = c.turbo, car->tuning.useEngineHeat = c.heat, car->tuning.useFuelConsumption = c.fuel;
         engine.runFrame();
         EXPECT_EQ(gauges->nitrousGauge->activeSelf(), c.nos);
         EXPECT_EQ(gauges->turboGauge->activeSelf(), c.turbo);
@@ -109,8 +109,8 @@ TEST_F(GaugesTest, GaugesFollowTheCarsSystems) {
 }
 
 TEST_F(GaugesTest, LeaveEverythingAloneWithoutACarThePlayerDrives) {
-    car->speed = 150;
-    car->useNitrous = true;
+    car->state.speed = 150;
+    car->tuning.useNitrous = true;
     const struct {
         const char* what;
         bool canControl, external, present;
@@ -129,9 +129,9 @@ TEST_F(GaugesTest, LeaveEverythingAloneWithoutACarThePlayerDrives) {
 }
 
 TEST_F(GaugesTest, AnEmptyTankSizeLeavesTheFuelNeedleWhereItIs) {
-    car->fuelTank = 10;
-    car->fuelTankCapacity = 0;
-    car->speed = 80;
+    car->state.fuelTank = 10;
+    car->tuning.fuelTankCapacity = 0;
+    car->state.speed = 80;
     engine.runFrame();
     EXPECT_EQ(gauges->fuelNeedleRotation, 0);
     EXPECT_FALSE(std::isnan(gauges->fuelNeedle->transform().eulerAngles().z));
@@ -140,7 +140,7 @@ TEST_F(GaugesTest, AnEmptyTankSizeLeavesTheFuelNeedleWhereItIs) {
 
 TEST_F(GaugesTest, SwitchOffForGoodWhenTheGameHasNoDashboard) {
     settings.uiType = VehicleSettings::UIType::None;
-    car->speed = 90;
+    car->state.speed = 90;
     engine.runFrame();
     EXPECT_FALSE(gauges->object().activeSelf());
     EXPECT_FALSE(gauges->enabled());

@@ -20,7 +20,7 @@
 namespace vehicle {
 
 /// The tuning a test car is built with; the rest are the controller's defaults.
-struct CarTuning {
+struct TestCarSpec {
     std::string name = "Car";
     std::string tag = "Untagged";
     double mass = 1500;                  ///< kg
@@ -74,7 +74,7 @@ protected:
     engine::Engine engine;
 
     /// Builds the car inactive, wires it, then activates it so every part is created together.
-    CarParts makeCar(const CarTuning& tuning = {}) {
+    CarParts makeCar(const TestCarSpec& tuning = {}) {
         using namespace engine;
         CarParts parts;
         SceneObject& root = createObject(tuning.name);
@@ -90,9 +90,9 @@ protected:
         com.transform().setLocalPosition({0, 0.1, 0});
 
         auto* car = root.addComponent<CarController>();
-        car->maxSpeed = tuning.maxSpeed;
-        car->engineTorque = tuning.engineTorque;
-        car->driveLayout = tuning.drive;
+        car->tuning.maxSpeed = tuning.maxSpeed;
+        car->tuning.engineTorque = tuning.engineTorque;
+        car->tuning.driveLayout = tuning.drive;
         car->canControl = tuning.canControl;
         car->centreOfMass = &com;
         if (tuning.bodyMesh) createObject("Body", &root).addComponent<MeshFilter>()->mesh = tuning.bodyMesh;
