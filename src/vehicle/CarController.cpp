@@ -181,6 +181,8 @@ void CarController::onPhysicsStep() {
     if (tuning.steeringHelper) aids.steerHelper(*this);
     if (tuning.tractionHelper) aids.tractionHelper(*this);
     if (tuning.esp) aids.stabilityCheck(*this);
+    // Last: the wheels get what the whole step decided.
+    drivetrain.step(*this);
 
     PhysicsBody* body = rigid.get();
     if (!body) return;

@@ -11,7 +11,8 @@
 // What content sets is `tuning`, what the simulation changes every step is `state`; the
 // driver's inputs and switches are plain fields. The work is done by the parts the
 // controller owns: the engine, the gearbox, the sounds, the driving aids, the damage,
-// the booster and resets and the keyboard driver.
+// the booster and resets, the keyboard driver and the drivetrain, which hands every wheel
+// its command at the end of the physics step.
 
 #include <array>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "vehicle/CarSounds.h"
 #include "vehicle/CarState.h"
 #include "vehicle/CarTuning.h"
+#include "vehicle/Drivetrain.h"
 #include "vehicle/DrivingAids.h"
 #include "vehicle/Gearbox.h"
 #include "vehicle/KeyboardDriving.h"
@@ -116,6 +118,7 @@ public:
     CarDamage damage;
     BoosterAndResets resets;
     KeyboardDriving keyboard;
+    Drivetrain drivetrain;
 
     /// True while a booster runs on any car; a crash then opens no revive offer.
     static inline engine::ClassField<bool> boosterIsOn{false};

@@ -16,7 +16,7 @@ double ratio(double a, double b) { return b != 0 ? a / b : 0.0; }
 
 double wheelSpeed(const Ref<CarWheel>& wheel) {
     const CarWheel* w = wheel.get();
-    return w ? w->wheelSpeedKmh : 0.0;
+    return w ? w->report().speedKmh : 0.0;
 }
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "vehicle/CarWheel.h"
 
-#include "road/RoadPool.h"
 #include "vehicle/CarController.h"
 #include "vehicle/GroundMaterials.h"
 #include "vehicle/VehicleSettings.h"
@@ -76,145 +75,24 @@ double CarWheel::sidewaysSlip() const {
 
 // ---- The physics step -------------------------------------------------------------------
 
-CarWheel::Position CarWheel::position(const CarController& car) const {
-    if (car.frontLeftWheel.get() == this) return Position::FrontLeft;
-    if (car.frontRightWheel.get() == this) return Position::FrontRight;
-    if (car.rearLeftWheel.get() == this) return Position::RearLeft;
-    if (car.rearRightWheel.get() == this) return Position::RearRight;
-    for (const auto& extra : car.extraRearWheels)
-        if (extra.get() == this) return Position::ExtraRear;
-    return Position::Other;
+void CarWheel::refreshReport(double carScaleY) {
+    const Wheel* wheel = wheelCollider.get();
+    if (!wheel) return;
+    report_.speedKmh = wheel->rpm() * wheel->radius / 2.9 * carScaleY;
+    report_.compression = wheel->compression();
 }
 
-void CarWheel::onPhysicsStep() {
-    CarController* car = carController.get();
+void CarWheel::drive(const WheelCommand& command) {
     Wheel* wheel = wheelCollider.get();
-    // A disabled controller leaves drive, brakes and steering where they were.
-    if (!car || !car->isActiveAndEnabled() || !wheel) return;
-    if (!positionKnown_) {
-        position_ = position(*car);
-        positionKnown_ = true;
-    }
-    const Position where = position_;
-
-    wheelSpeedKmh = wheel->rpm() * wheel->radius / 2.9 * car->transform().lossyScale().y;
-    compression = wheel->compression();
-
-    applyDriveTorque(*car, where);
-    if (where == Position::FrontLeft || where == Position::FrontRight) applySteering();
-    applyBrakes(*car, where);
-    if (!car->state.isSleeping) updateFrictions(*car, where);
+    if (!wheel) return;
+    driveCut_ = command.driveCut;
+    if (command.drives) wheel->motorTorque = command.motorTorque;
+    if (command.steers) wheel->steerAngle = command.steerAngle;
+    if (command.brakes) wheel->brakeTorque = command.brakeTorque;
+    if (command.updateGrip) updateFrictions(command.handbrakeGrip);
 }
 
-void CarWheel::applyDriveTorque(CarController& car, Position where) {
-    using DriveLayout = CarController::DriveLayout;
-    const double t0 = car.tuning.engineTorque;
-    const bool front = where == Position::FrontLeft || where == Position::FrontRight;
-    const bool rear = where == Position::RearLeft || where == Position::RearRight;
-    switch (car.tuning.driveLayout) {
-        case DriveLayout::FWD:
-            if (front) applyMotorTorque(t0);
-            break;
-        case DriveLayout::RWD:
-            if (rear) applyMotorTorque(t0);
-            break;
-        case DriveLayout::AWD:
-            if (front || rear) applyMotorTorque(t0 * 0.5);
-            break;
-        case DriveLayout::BIASED:
-            if (front) applyMotorTorque(t0 * (100 - car.tuning.biasedWheelTorque) / 100 * 0.5);
-            if (rear) applyMotorTorque(t0 * car.tuning.biasedWheelTorque / 100 * 0.5);
-            break;
-    }
-    if (where == Position::ExtraRear && car.tuning.applyEngineTorqueToExtraRearWheels) applyMotorTorque(t0);
-}
-
-bool CarWheel::isOverTorque() const {
-    const CarController* car = carController.get();
-    return !car || car->state.speed > car->tuning.maxSpeed || !car->engineRunning;
-}
-
-void CarWheel::applyMotorTorque(double torque) {
-    CarController* car = carController.get();
-    Wheel* wheel = wheelCollider.get();
-    if (!car || !wheel) return;
-
-    if (car->tuning.tcs) {
-        const double s = forwardSlip();
-        if (std::fabs(wheel->rpm()) >= 100) {
-            if (s > 0.25) {
-                car->state.tcsActive = true;
-                torque -= mathf::clamp(s * torque * car->tuning.tcsStrength, 0, car->tuning.engineTorque);
-            } else {
-                car->state.tcsActive = false;
-                torque += mathf::clamp(s * torque * car->tuning.tcsStrength, -car->tuning.engineTorque, 0);
-            }
-        } else {
-            car->state.tcsActive = false;
-        }
-    }
-    if (isOverTorque()) torque = 0;
-
-    const int gear = car->state.currentGear;
-    const auto& curves = car->tuning.gearTorqueCurves;
-    const double factor = gear >= 0 && gear < static_cast<int>(curves.size())
-                              ? curves[gear].evaluate(wheelSpeedKmh * car->state.direction)
-                              : 0.0;
-    wheel->motorTorque = torque * (1 - car->state.clutchInput) * car->effectiveBoost() * car->effectiveGas() * factor * car->state.direction;
-}
-
-void CarWheel::applySteering() {
-    CarController* car = carController.get();
-    Wheel* wheel = wheelCollider.get();
-    if (!car || !wheel) return;
-    double angle = car->state.steerAngle * car->steerInput + car->state.headingError * 20;
-    if (const road::RoadPool* road = car->roadPool.get()) {
-        // Beyond the road edge the driver may only steer back towards the road.
-        const double x = car->transform().position().x;
-        if (x > road->roadWidth)
-            angle = mathf::clamp(angle, -car->state.steerAngle, 0) + car->state.roadAngle * 20;
-        else if (x < -road->roadWidth)
-            angle = mathf::clamp(angle, 0, car->state.steerAngle) + car->state.roadAngle * 20;
-    }
-    wheel->steerAngle = angle;
-}
-
-void CarWheel::applyBrakeTorque(double brake) {
-    CarController* car = carController.get();
-    Wheel* wheel = wheelCollider.get();
-    if (!car || !wheel) return;
-    if (car->tuning.abs && car->effectiveHandbrake() <= 0.1) {
-        car->state.absActive = std::fabs(forwardSlip()) * mathf::clamp01(brake) >= car->tuning.absThreshold;
-        if (car->state.absActive) brake = 0;
-    }
-    wheel->brakeTorque = brake;
-}
-
-void CarWheel::applyBrakes(CarController& car, Position where) {
-    const bool front = where == Position::FrontLeft || where == Position::FrontRight;
-    const bool rearPair = where == Position::RearLeft || where == Position::RearRight;
-    const double handbrake = car.effectiveHandbrake();
-    if (handbrake <= 0.1) {
-        const double full = car.tuning.brakeTorque * mathf::clamp01(car.effectiveBrake());
-        applyBrakeTorque(front ? full : full * 0.5);
-    } else if (rearPair) {
-        applyBrakeTorque(car.tuning.brakeTorque * 1.5 * handbrake);
-    }
-
-    if (car.tuning.esp && handbrake < 0.5) {
-        const double k = car.tuning.brakeTorque * car.tuning.espStrength;
-        if (car.state.underSteering) {
-            if (where == Position::RearLeft) applyBrakeTorque(k * std::max(0.0, -car.state.rearSlip));
-            if (where == Position::RearRight) applyBrakeTorque(k * std::max(0.0, car.state.rearSlip));
-        }
-        if (car.state.overSteering) {
-            if (where == Position::FrontLeft) applyBrakeTorque(k * std::max(0.0, -car.state.frontSlip));
-            if (where == Position::FrontRight) applyBrakeTorque(k * std::max(0.0, car.state.frontSlip));
-        }
-    }
-}
-
-void CarWheel::updateFrictions(const CarController& car, Position where) {
+void CarWheel::updateFrictions(double handbrakeGrip) {
     Wheel* wheel = wheelCollider.get();
     WheelHit hit;
     if (!wheel->getGroundHit(hit)) {
@@ -237,8 +115,7 @@ void CarWheel::updateFrictions(const CarController& car, Position where) {
     // Without a ground table every surface grips like asphalt.
     const double forward = entry ? entry->forwardStiffness : 1.0;
     const double sideways = entry ? entry->sidewaysStiffness : 1.0;
-    const bool rearPair = where == Position::RearLeft || where == Position::RearRight;
-    const double k = rearPair && car.effectiveHandbrake() > 0.7 ? 0.7 : 1.0;
+    const double k = handbrakeGrip;
 
     wheel->forwardFriction.stiffness = forwardFrictionCurve.stiffness = forward;
     wheel->sidewaysFriction.stiffness = sidewaysFrictionCurve.stiffness = k * sideways * tractionHelpedSidewaysStiffness;

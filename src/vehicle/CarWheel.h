@@ -1,14 +1,16 @@
 #pragma once
 // One wheel of a drivable car, on the same object as the engine's physics wheel. Every
-// physics step it turns the controller's engine and gearbox state into motor torque,
-// brake torque and (front wheels) a steering angle, and sets the tyre's grip from the
-// ground under it.
+// physics step the car hands it a command (motor torque, brake torque, the front wheels'
+// steering angle, the handbrake's grip) that it gives the physics wheel, and it sets the
+// tyre's grip from the ground under it. What the car needs back it reads from report()
+// and the read-only accessors; the wheel never writes into the car.
 
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "vehicle/WheelCommand.h"
 
 namespace vehicle {
 class CarController;
@@ -34,9 +36,6 @@ public:
     double wheelRotation = 0;
     /// Camber of the model, degrees.
     double camber = 0;
-
-    /// Ground speed estimate, km/h: rpm x radius / 2.9 x the car's vertical scale.
-    double wheelSpeedKmh = 0;
 
     /// Slip above which the tyre leaves marks and smoke (content only here).
     double startSlipValue = 0.25;
@@ -66,15 +65,14 @@ public:
     double maxForwardStiffness = 1;
     double minSidewaysStiffness = 0.75;
     double maxSidewaysStiffness = 1;
-    /// Suspension compression, 0..1, for placing the wheel model.
-    double compression = 0;
 
-    // The wheel's own operations, run from its physics step.
-    void applyMotorTorque(double torque);
-    void applyBrakeTorque(double brake);
-    void applySteering();
-    /// True above the car's top speed or with the engine off: no drive torque then.
-    bool isOverTorque() const;
+    /// Gives the physics wheel this step's command and sets the tyre's grip.
+    void drive(const WheelCommand& command);
+    /// Measures the wheel for this step's command, from its rpm and the car's vertical scale.
+    void refreshReport(double carScaleY);
+    const WheelReport& report() const { return report_; }
+    /// The last command cut the drive: the car was above its top speed or its engine off.
+    bool isOverTorque() const { return driveCut_; }
 
     // What the controller and the visuals read.
     engine::Wheel* physicsWheel() const { return wheelCollider.get(); }
@@ -88,18 +86,12 @@ public:
 
     void describe(engine::Fields& f) override;
     void onCreate() override;
-    void onPhysicsStep() override;
 
 private:
-    enum class Position { Other, FrontLeft, FrontRight, RearLeft, RearRight, ExtraRear };
-    Position position(const CarController& car) const;
-    void updateFrictions(const CarController& car, Position where);
-    void applyDriveTorque(CarController& car, Position where);
-    void applyBrakes(CarController& car, Position where);
+    void updateFrictions(double handbrakeGrip);
 
-    // Which of the car's wheels this is, found at the first step (the car's wiring is fixed by then).
-    Position position_ = Position::Other;
-    bool positionKnown_ = false;
+    WheelReport report_;
+    bool driveCut_ = false;
     // The ground under the wheel in the last step, to find its grip entry only when it changes.
     int groundLayer_ = -1;
     const void* groundEntry_ = nullptr;

@@ -15,7 +15,7 @@ protected:
     /// what it gave the physics wheel in the last step (standing car, first gear, full gas).
     static double baseTorque(const CarController& car, const CarWheel& wheel) {
         const double factors = (1 - car.state.clutchInput) * car.effectiveBoost() * car.effectiveGas() *
-                               car.tuning.gearTorqueCurves[0].evaluate(wheel.wheelSpeedKmh) * car.state.direction;
+                               car.tuning.gearTorqueCurves[0].evaluate(wheel.report().speedKmh) * car.state.direction;
         return factors != 0 ? wheel.motorTorque() / factors : 0.0;
     }
 };
