@@ -1,5 +1,6 @@
 #include "vehicle/ControlButton.h"
 
+#include "vehicle/DrivingControls.h"
 #include "vehicle/VehicleSettings.h"
 
 namespace vehicle {
@@ -54,7 +55,14 @@ void ControlButton::onCreate() {
     });
 }
 
+void ControlButton::setSteppedBy(DrivingControls* controls) { steppedBy_ = controls; }
+
 void ControlButton::onFrame() {
+    if (const DrivingControls* controls = steppedBy_.get(); controls && controls->isActiveAndEnabled()) return;
+    step(Time::deltaTime());
+}
+
+void ControlButton::step(double dt) {
     Button* b = button.get();
     Slider* s = slider.get();
     const bool held = isHeld();
@@ -75,7 +83,7 @@ void ControlButton::onFrame() {
         input = pressing ? s->value() : (keyPressing ? 1.0 : 0.0);
         s->setValue(input);  // the slider springs back to 0 on release
     } else {
-        input += Time::deltaTime() * (held ? sensitivity() : -gravity());
+        input += dt * (held ? sensitivity() : -gravity());
     }
     input = mathf::clamp01(input);
 }

@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 
 namespace vehicle {
+class DrivingControls;
 class VehicleSettings;
 
 class ControlButton : public engine::Component {
@@ -27,6 +28,12 @@ public:
     double gravity() const;
     /// Held by a finger, a key or a pad.
     bool isHeld() const { return pressing || keyPressing; }
+    /// This frame's value change: the ramp while held, the fall after release, the slider's
+    /// value. Runs once a frame, from the button's own frame or, for the driving buttons, from
+    /// the controls right after they read the keys, so a press reaches the car in that frame.
+    void step(double dt);
+    /// The controls that step this button; while they run, the button's own frame leaves it.
+    void setSteppedBy(DrivingControls* controls);
 
     void onPointerDown() { pressing = true; }
     void onPointerUp() { pressing = false; }
@@ -41,6 +48,7 @@ public:
 private:
     void onPressMessage(const engine::MessageArg& a) { onPress(a.number() != 0); }
     const VehicleSettings* settings() const;
+    engine::Ref<DrivingControls> steppedBy_;
 };
 
 }  // namespace vehicle

@@ -86,9 +86,30 @@ void DrivingControls::writeLengthLabel() {
     text->text = buf;
 }
 
+std::array<ControlButton*, 9> DrivingControls::buttons() const {
+    return {gasButton.get(),   gradualGasButton.get(), brakeButton.get(),   leftButton.get(),
+            rightButton.get(), handbrakeButton.get(),  nitrousButton.get(), nitrousButtonSteeringWheel.get(),
+            headLightsButton.get()};
+}
+
+void DrivingControls::stepButtons() {
+    const double dt = Time::deltaTime();
+    const std::array<ControlButton*, 9> all = buttons();
+    for (size_t i = 0; i < all.size(); ++i) {
+        ControlButton* b = all[i];
+        // A button wired to two roles still ramps once a frame.
+        if (!b || !b->isActiveAndEnabled() || std::find(all.begin(), all.begin() + i, b) != all.begin() + i) continue;
+        b->step(dt);
+    }
+}
+
 void DrivingControls::onFirstFrame() {
     writeLengthLabel();
     if (settings().controllerType == VehicleSettings::ControllerType::Mobile) {
+        // The buttons change with the keys this component reads, in the same frame, so a
+        // press reaches the car's next physics step; a button stepping itself could run first.
+        for (ControlButton* b : buttons())
+            if (b) b->setSteppedBy(this);
         if (SceneObject* brake = objectOf(brakeButton)) brakeButtonStartPosition = brake->transform().position();
         return;
     }
@@ -182,6 +203,7 @@ void DrivingControls::onFrame() {
     }
     layout();
     pressFromKeys();
+    stepButtons();
 
     gasInput = inputOf(gasButton.get()) + inputOf(gradualGasButton.get());
     brakeInput = inputOf(brakeButton.get());

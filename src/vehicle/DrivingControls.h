@@ -3,6 +3,8 @@
 // mixed into the player car's raw inputs once per frame. On a desktop the keyboard and a
 // gamepad hold the same buttons, so the car is driven the same way either way.
 
+#include <array>
+
 #include "platform/engine.h"
 
 namespace vehicle {
@@ -65,6 +67,9 @@ private:
     void writeLengthLabel();
     void layout();
     void pressFromKeys();
+    /// The driving buttons this component steps (empty roles are nullptr).
+    std::array<ControlButton*, 9> buttons() const;
+    void stepButtons();
     void feed(CarController& car);
     bool lengthWritten_ = false;
 };

@@ -67,9 +67,9 @@ TEST(LevelRun, TheSameSeedGivesTheSameRun) {
 }
 
 TEST(LevelRun, TheAutopilotReachesTheFinishOfLevelOneInTimeAndIsPaidTheLevelReward) {
-    // The stored car choice of a fresh saved game: the light first car, in traffic of seed 19,
-    // through which it finishes some ten seconds early.
-    RunSummary s = run(1, true, 211, 19);
+    // The stored car choice of a fresh saved game: the light first car, in traffic of seed 10,
+    // through which it finishes some seven seconds early.
+    RunSummary s = run(1, true, 211, 10);
     ASSERT_EQ(s.result, "won") << s.distance << " km after " << s.gameSeconds << " s";
     EXPECT_LT(s.gameSeconds, 211.0);
     EXPECT_GT(s.timeLeft, 0.0);

@@ -232,6 +232,47 @@ TEST_F(MobileControls, AFingerOnTheGasPedalDrivesAsTheKeyDoes) {
     EXPECT_EQ(car->gasInput, 0.0);
 }
 
+// A key read in one frame acts on the tyres in the very next physics step: the button's
+// ramp, the mix into the car's inputs and the wheels' commands happen in that order, in
+// frames that follow each other without a frame in between.
+TEST_F(MobileControls, AKeyReadInAFrameReachesTheWheelsInTheNextPhysicsStep) {
+    const struct Case {
+        Key key;
+        const char* what;
+        std::function<double(const CarWheel&)> response;
+        double clearly;  // the least change that counts as a response
+    } cases[] = {
+        {Key::D, "steers right", [](const CarWheel& w) { return w.steerAngle(); }, 0.5},       // degrees
+        {Key::LeftArrow, "steers left", [](const CarWheel& w) { return -w.steerAngle(); }, 0.5},
+        {Key::S, "brakes", [](const CarWheel& w) { return w.brakeTorque(); }, 100},            // N m
+    };
+    for (const Case& c : cases) {
+        engine.clearWorld();
+        flatRoad();
+        SceneObject* hud = instantiate(TemplateRef{"templates/KX_GameplayCanvas"});
+        ASSERT_NE(hud, nullptr);
+        controls = hud->findChild("DrivingControls")->getComponent<DrivingControls>();
+        controls->settingsInstance = &settings;
+        controls->steeringWheel->settingsInstance = &settings;
+        CarParts parts =
+            makeCar({.canControl = true, .tune = [this](CarController& car) { car.settingsInstance = &settings; }});
+        VehicleSceneManager::instance()->setPlayer(parts.car);
+        run(1.0);
+        // Above the minimum speed, where the brake acts.
+        parts.body->setVelocity(Vec3(0, 0, 40 / 3.6));
+        engine.runFrame();
+        const CarWheel& frontLeft = *parts.wheels[0];
+        const double before = c.response(frontLeft);
+
+        ScriptedInput::keyDown(c.key);
+        engine.runFrame();  // its physics step comes before the key is read
+        EXPECT_LT(c.response(frontLeft) - before, c.clearly) << c.what << ": the step before the read";
+        engine.runFrame();  // one physics step
+        EXPECT_GT(c.response(frontLeft) - before, c.clearly) << c.what << " in the next physics step";
+        ScriptedInput::keyUp(c.key);
+    }
+}
+
 TEST(MobileControlsLabel, ShowsTheLevelsLengthInKilometres) {
     app::registerGameComponents();
     engine::Engine engine;
