@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "kit/LevelRules.h"
 #include "platform/input.h"
 #include "vehicle/CarController.h"
 
@@ -78,7 +79,7 @@ void VehicleSceneManager::deregisterPlayer() {
 }
 
 void VehicleSceneManager::onFrame() {
-    if (Scenes::activeIndex() == 5) {
+    if (kit::activeLevelRules().hasRescueTruck) {
         SceneObject* truck = truck_.get();
         if (!truck || !truck->activeInHierarchy() || truck->name() != "BigTruck02") truck_ = truck = find("BigTruck02");
         if (truck) {
