@@ -23,7 +23,8 @@ struct Prefs {
     static void setString(std::string_view key, std::string_view value);
 
     /// Uses the saved game at `path` for every later call, closing the one in use. False when
-    /// the file could not be used and this run's values stay in memory.
+    /// the file could not be used (a read-only file, another program's database, no access)
+    /// and this run's values stay in memory; the log says why.
     static bool open(const std::filesystem::path& path);
     /// Closes the saved game in use; the next call opens the default one again.
     static void close();

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -27,6 +28,8 @@ constexpr const char* kGet = "SELECT value FROM prefs WHERE key = ?1";
 constexpr const char* kSet =
     "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+// The tables this game makes; a database holding any other is some other program's.
+constexpr const char* kOurTables[] = {"prefs"};
 
 // Another copy of the game may hold the write lock for a moment.
 constexpr int kBusyTimeoutMs = 2000;
@@ -89,6 +92,20 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& path) {
         // The file may be perfectly good (locked, no permission); leave it exactly as it is.
         return inMemory("cannot open " + path.string() + " (" + first.reason + ")");
     }
+    if (first.outcome == Outcome::Foreign) {
+        // Someone's database given by mistake: renaming or adding to it would damage it.
+        return inMemory(path.string() + " is not a saved game of this game (" + first.reason +
+                        "), so it is left untouched");
+    }
+    if (first.outcome == Outcome::ReadOnly) {
+        // The player keeps what the file holds for this run; nothing is written to it.
+        logLine("Saved game: ", path.string(), " is read-only (", first.reason,
+                "); this run starts from its values, but progress made in it will not be kept. "
+                "Make the file writable to save again");
+        store->copiedFrom_ = path.string();
+        store->path_.clear();
+        return store;
+    }
 
     std::optional<fs::path> aside = store->moveAside(path);
     if (!aside) {
@@ -139,6 +156,22 @@ PrefsStore::Connect PrefsStore::connect(const std::string& target, bool onDisk) 
             return {Outcome::Damaged, "integrity check: " + verdict};
         }
 
+        // Before anything below writes to the file (the journal mode, our table).
+        if (std::string foreign = foreignReason(); !foreign.empty()) {
+            disconnect(true);
+            return {Outcome::Foreign, foreign};
+        }
+        if (sqlite3_db_readonly(db_, "main") == 1) {
+            std::string error;
+            if (!copyIntoMemory(&error)) {
+                disconnect(true);
+                return {Outcome::Unusable, "it is read-only and cannot be read: " + error};
+            }
+            Connect ready = prepareStatements();
+            if (ready.outcome != Outcome::Ok) return ready;
+            return {Outcome::ReadOnly, "no permission to write it"};
+        }
+
         sqlite3_stmt* mode = nullptr;
         rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode = WAL", -1, &mode, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
@@ -163,21 +196,91 @@ PrefsStore::Connect PrefsStore::connect(const std::string& target, bool onDisk) 
 
     rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
+    return prepareStatements();
+}
 
-    // A table of the same name laid out differently is some other program's file.
+PrefsStore::Connect PrefsStore::prepareStatements() {
     const std::pair<const char*, sqlite3_stmt**> statements[] = {
         {kHas, &has_}, {kGet, &get_}, {kSet, &set_}};
     for (auto [sql, slot] : statements) {
-        rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
+        int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
         if (rc != SQLITE_OK) {
             std::string reason = sqlite3_errmsg(db_);
-            bool foreign = (rc & 0xff) == SQLITE_ERROR || isDamage(rc);
+            Outcome outcome = isDamage(rc) ? Outcome::Damaged : Outcome::Unusable;
             disconnect(true);
-            return {foreign ? Outcome::Damaged : Outcome::Unusable, reason};
+            return {outcome, reason};
         }
     }
     return {Outcome::Ok, {}};
 }
+
+std::string PrefsStore::foreignReason() {
+    std::vector<std::string> others;
+    bool hasPrefs = false;
+    int entries = 0;
+    sqlite3_stmt* schema = nullptr;
+    const char* listing =
+        "SELECT type, name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+    if (sqlite3_prepare_v2(db_, listing, -1, &schema, nullptr) != SQLITE_OK) return {};
+    while (sqlite3_step(schema) == SQLITE_ROW) {
+        ++entries;
+        auto text = [schema](int column) {
+            const unsigned char* t = sqlite3_column_text(schema, column);
+            return std::string(t ? reinterpret_cast<const char*>(t) : "");
+        };
+        std::string type = text(0), name = text(1);
+        if (type != "table" && type != "view") continue;
+        if (name == kOurTables[0]) hasPrefs = true;
+        if (std::find(std::begin(kOurTables), std::end(kOurTables), name) == std::end(kOurTables)) {
+            others.push_back(type + " " + name);
+        }
+    }
+    sqlite3_finalize(schema);
+
+    auto joined = [](const std::vector<std::string>& names) {
+        std::string out;
+        for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+        return out;
+    };
+    if (!others.empty()) return "it holds " + joined(others);
+    if (!hasPrefs) return entries > 0 ? "it has no prefs table but is not empty" : std::string();
+
+    std::vector<std::string> columns;
+    sqlite3_stmt* info = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT name FROM pragma_table_info('prefs')", -1, &info, nullptr) ==
+        SQLITE_OK) {
+        while (sqlite3_step(info) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(info, 0);
+            columns.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+        }
+    }
+    sqlite3_finalize(info);
+    if (columns != std::vector<std::string>{"key", "value"}) {
+        return "its prefs table has the columns " + joined(columns) + " instead of key, value";
+    }
+    return {};
+}
+
+bool PrefsStore::copyIntoMemory(std::string* error) {
+    sqlite3* memory = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* copy = sqlite3_backup_init(memory, "main", db_, "main");
+        rc = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(memory);
+        if (copy) sqlite3_backup_finish(copy);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK) {
+        *error = memory ? sqlite3_errmsg(memory) : sqlite3_errstr(rc);
+        sqlite3_close_v2(memory);
+        return false;
+    }
+    disconnect(true);
+    db_ = memory;
+    sqlite3_extended_result_codes(db_, 1);
+    return true;
+}
+
 
 void PrefsStore::disconnect(bool leaveFilesAlone) {
     if (db_ && leaveFilesAlone && foundLog_) {
@@ -245,7 +348,9 @@ bool PrefsStore::bindKey(sqlite3_stmt* stmt, std::string_view key) {
 }
 
 std::string PrefsStore::location() const {
-    return path_.empty() ? std::string("the in-memory saved game") : path_.string();
+    if (!path_.empty()) return path_.string();
+    if (!copiedFrom_.empty()) return "the in-memory copy of " + copiedFrom_;
+    return "the in-memory saved game";
 }
 
 bool PrefsStore::has(std::string_view key) {

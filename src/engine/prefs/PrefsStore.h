@@ -21,7 +21,8 @@ class PrefsStore {
 public:
     /// Opens or creates the store at `path`, creating its folders. A damaged file is moved
     /// aside and replaced by a fresh one; when no file can be used at all (or `path` is
-    /// empty) the store lives in memory for this run. Never returns null.
+    /// empty) the store lives in memory for this run. A read-only saved game is copied into
+    /// memory, and a database of another program is left untouched. Never returns null.
     static std::unique_ptr<PrefsStore> open(const std::filesystem::path& path);
     ~PrefsStore();
     PrefsStore(const PrefsStore&) = delete;
@@ -40,7 +41,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    enum class Outcome { Ok, Damaged, Unusable };
+    enum class Outcome { Ok, Damaged, Unusable, Foreign, ReadOnly };
     struct Connect {
         Outcome outcome;
         std::string reason;
@@ -48,8 +49,13 @@ private:
 
     PrefsStore() = default;
     Connect connect(const std::string& target, bool onDisk);
+    Connect prepareStatements();
     void disconnect(bool leaveFilesAlone = false);
     std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path);
+    /// Why the open database is not this game's saved game; empty when it is (or is new).
+    std::string foreignReason();
+    /// Replaces the read-only connection by an in-memory copy of its database.
+    bool copyIntoMemory(std::string* error);
     bool exec(const char* sql, std::string* error);
     bool bindKey(sqlite3_stmt* stmt, std::string_view key);
     void write(std::string_view key, sqlite3_stmt* stmt);
@@ -60,7 +66,8 @@ private:
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* set_ = nullptr;
     std::filesystem::path path_;
-    bool foundLog_ = false;  // a -wal file was there before we opened the database
+    std::string copiedFrom_;  // the read-only file this run's values came from
+    bool foundLog_ = false;   // a -wal file was there before we opened the database
 };
 
 /// Opens the store at `path` for every later Prefs call, closing the one that was open.
