@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -18,21 +20,21 @@ namespace engine::prefs {
 
 namespace {
 
-// Every set is a transaction of its own in autocommit mode. WAL keeps a commit to one
-// append, and synchronous=FULL makes that append reach the disk before the set returns:
-// a killed process or a dead battery loses nothing the game was told was saved.
+// The writer commits each batch of values as one transaction. WAL keeps a commit to one
+// append, and synchronous=FULL makes that append reach the disk before the commit returns:
+// a killed process or a dead battery loses nothing the writer has committed.
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 constexpr const char* kHas = "SELECT 1 FROM prefs WHERE key = ?1";
 constexpr const char* kGet = "SELECT value FROM prefs WHERE key = ?1";
-constexpr const char* kSet =
-    "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-    "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
 // The tables this game makes; a database holding any other is some other program's.
 constexpr const char* kOurTables[] = {"prefs"};
 
-// Another copy of the game may hold the write lock for a moment.
+// Reads on the main thread: in WAL they never wait for a writer, only for another
+// connection's recovery of the log, which is short.
 constexpr int kBusyTimeoutMs = 2000;
+// How long flush() waits for values held up by another program's lock.
+constexpr auto kFlushLimit = std::chrono::seconds(5);
 
 std::unique_ptr<PrefsStore>& openStore() {
     static std::unique_ptr<PrefsStore> store;
@@ -71,6 +73,7 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& path) {
             // Nothing left to fall back to; every call now returns its default.
             logLine("Saved game: cannot even keep values in memory (", memory.reason, ")");
         }
+        store->startWriter();
         return std::move(store);
     };
 
@@ -87,7 +90,10 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& path) {
 
     store->path_ = path;
     Connect first = store->connect(path.string(), true);
-    if (first.outcome == Outcome::Ok) return store;
+    if (first.outcome == Outcome::Ok) {
+        store->startWriter();
+        return store;
+    }
     if (first.outcome == Outcome::Unusable) {
         // The file may be perfectly good (locked, no permission); leave it exactly as it is.
         return inMemory("cannot open " + path.string() + " (" + first.reason + ")");
@@ -104,6 +110,7 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& path) {
                 "Make the file writable to save again");
         store->copiedFrom_ = path.string();
         store->path_.clear();
+        store->startWriter();
         return store;
     }
 
@@ -115,12 +122,44 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& path) {
     logLine("Saved game: ", path.string(), " is damaged (", first.reason, "); it was moved to ",
             aside->string(), " and a fresh saved game was started");
     Connect fresh = store->connect(path.string(), true);
-    if (fresh.outcome == Outcome::Ok) return store;
+    if (fresh.outcome == Outcome::Ok) {
+        store->startWriter();
+        return store;
+    }
     return inMemory("cannot create a fresh saved game at " + path.string() + " (" + fresh.reason +
                     ")");
 }
 
-PrefsStore::~PrefsStore() { disconnect(); }
+PrefsStore::~PrefsStore() {
+    if (writer_) {
+        writer_->stop();
+        logWriterMessages();
+        writer_.reset();
+    }
+    disconnect();
+}
+
+void PrefsStore::startWriter() {
+    if (!path_.empty() && db_) {
+        // A connection of its own: the writer's thread is the only one that ever uses it.
+        sqlite3* connection = nullptr;
+        int rc = sqlite3_open_v2(path_.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(connection, 1);
+            rc = sqlite3_exec(connection, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+        }
+        if (rc == SQLITE_OK) {
+            writer_ = std::make_unique<PrefsWriter>(connection, true, location());
+            return;
+        }
+        logLine("Saved game: cannot open a second connection to ", path_.string(), " (",
+                connection ? sqlite3_errmsg(connection) : sqlite3_errstr(rc),
+                "); saves wait on the caller");
+        sqlite3_close_v2(connection);
+    }
+    writer_ = std::make_unique<PrefsWriter>(db_, false, location());
+    logWriterMessages();
+}
 
 PrefsStore::Connect PrefsStore::connect(const std::string& target, bool onDisk) {
     disconnect();
@@ -200,8 +239,7 @@ PrefsStore::Connect PrefsStore::connect(const std::string& target, bool onDisk) 
 }
 
 PrefsStore::Connect PrefsStore::prepareStatements() {
-    const std::pair<const char*, sqlite3_stmt**> statements[] = {
-        {kHas, &has_}, {kGet, &get_}, {kSet, &set_}};
+    const std::pair<const char*, sqlite3_stmt**> statements[] = {{kHas, &has_}, {kGet, &get_}};
     for (auto [sql, slot] : statements) {
         int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
         if (rc != SQLITE_OK) {
@@ -281,7 +319,6 @@ bool PrefsStore::copyIntoMemory(std::string* error) {
     return true;
 }
 
-
 void PrefsStore::disconnect(bool leaveFilesAlone) {
     if (db_ && leaveFilesAlone && foundLog_) {
         // A normal close folds the log into the file and deletes it; a file we reject must
@@ -290,7 +327,7 @@ void PrefsStore::disconnect(bool leaveFilesAlone) {
         int keep = 1;
         sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
     }
-    for (sqlite3_stmt** stmt : {&has_, &get_, &set_}) {
+    for (sqlite3_stmt** stmt : {&has_, &get_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -353,7 +390,14 @@ std::string PrefsStore::location() const {
     return "the in-memory saved game";
 }
 
+void PrefsStore::logWriterMessages() {
+    if (!writer_) return;
+    for (const std::string& line : writer_->takeMessages()) logLine(line);
+}
+
 bool PrefsStore::has(std::string_view key) {
+    logWriterMessages();
+    if (auto waiting = writer_->pending(key)) return true;
     if (!has_ || !bindKey(has_, key)) return false;
     int rc = sqlite3_step(has_);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -365,6 +409,11 @@ bool PrefsStore::has(std::string_view key) {
 }
 
 std::optional<int32_t> PrefsStore::getInt(std::string_view key) {
+    logWriterMessages();
+    if (auto waiting = writer_->pending(key)) {
+        if (const auto* number = std::get_if<int32_t>(&*waiting)) return *number;
+        return std::nullopt;
+    }
     if (!get_ || !bindKey(get_, key)) return std::nullopt;
     std::optional<int32_t> out;
     int rc = sqlite3_step(get_);
@@ -373,6 +422,7 @@ std::optional<int32_t> PrefsStore::getInt(std::string_view key) {
             sqlite3_int64 v = sqlite3_column_int64(get_, 0);
             if (v >= INT32_MIN && v <= INT32_MAX) out = static_cast<int32_t>(v);
         }
+
     } else if (rc != SQLITE_DONE) {
         logLine("Saved game: cannot read \"", key, "\" from ", location(), " (", sqlite3_errmsg(db_),
                 ")");
@@ -382,6 +432,11 @@ std::optional<int32_t> PrefsStore::getInt(std::string_view key) {
 }
 
 std::optional<std::string> PrefsStore::getString(std::string_view key) {
+    logWriterMessages();
+    if (auto waiting = writer_->pending(key)) {
+        if (auto* text = std::get_if<std::string>(&*waiting)) return std::move(*text);
+        return std::nullopt;
+    }
     if (!get_ || !bindKey(get_, key)) return std::nullopt;
     std::optional<std::string> out;
     int rc = sqlite3_step(get_);
@@ -400,41 +455,26 @@ std::optional<std::string> PrefsStore::getString(std::string_view key) {
 }
 
 void PrefsStore::setInt(std::string_view key, int32_t value) {
-    if (!set_) {
-        logLine("Saved game: cannot save \"", key, "\", no store is available");
-        return;
-    }
     // Some screens write the same value every frame; only a change is worth a disk sync.
     if (getInt(key) == value) return;
-    sqlite3_bind_int(set_, 2, value);
-    write(key, set_);
+    writer_->set(key, value);
+    logWriterMessages();
 }
 
 void PrefsStore::setString(std::string_view key, std::string_view value) {
-    if (!set_) {
-        logLine("Saved game: cannot save \"", key, "\", no store is available");
-        return;
-    }
     if (getString(key) == value) return;
     if (value.size() > static_cast<size_t>(INT_MAX)) {
         logLine("Saved game: cannot save \"", key, "\", the text is too long");
         return;
     }
-    const char* data = value.data() ? value.data() : "";
-    sqlite3_bind_text(set_, 2, data, static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    write(key, set_);
+    writer_->set(key, std::string(value));
+    logWriterMessages();
 }
 
-void PrefsStore::write(std::string_view key, sqlite3_stmt* stmt) {
-    int rc = bindKey(stmt, key) ? sqlite3_step(stmt) : SQLITE_TOOBIG;
-    if (rc != SQLITE_DONE) {
-        logLine("Saved game: could not save \"", key, "\" to ", location(), " (",
-                db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), "); the previous value stays");
-    }
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    // A failed commit normally rolls itself back; make sure no half transaction lingers.
-    if (db_ && !sqlite3_get_autocommit(db_)) exec("ROLLBACK", nullptr);
+bool PrefsStore::flush() {
+    bool done = writer_->flush(std::chrono::duration_cast<std::chrono::milliseconds>(kFlushLimit));
+    logWriterMessages();
+    return done;
 }
 
 bool open(const fs::path& path) {
@@ -444,6 +484,8 @@ bool open(const fs::path& path) {
 }
 
 void close() { openStore().reset(); }
+
+bool flush() { return !openStore() || openStore()->flush(); }
 
 fs::path defaultPath() {
     if (const char* chosen = std::getenv("HIGHWAY_PREFS"); chosen && *chosen) return chosen;
