@@ -15,12 +15,14 @@ namespace engine {
 struct Prefs {
     /// True if a value is stored under the key.
     static bool hasKey(std::string_view key);
-    /// The stored 32-bit integer, or `defaultValue` when the key is missing or not an integer.
+    /// The stored 32-bit integer, or `defaultValue` when the key is missing or holds anything
+    /// else; a value of another kind or range is logged and kept aside, never lost.
     static int32_t getInt(std::string_view key, int32_t defaultValue = 0);
     /// Stores the value without waiting for the disk; a failed write is logged and the
     /// previous value stays.
     static void setInt(std::string_view key, int32_t value);
-    /// The stored text, or `defaultValue` when the key is missing or not a string.
+    /// The stored text, or `defaultValue` when the key is missing or holds anything else
+    /// (logged and kept aside as by getInt).
     static std::string getString(std::string_view key, std::string_view defaultValue = {});
     /// Stores the text as setInt stores a number.
     static void setString(std::string_view key, std::string_view value);

@@ -28,7 +28,7 @@ constexpr const char* kSchema =
 constexpr const char* kHas = "SELECT 1 FROM prefs WHERE key = ?1";
 constexpr const char* kGet = "SELECT value FROM prefs WHERE key = ?1";
 // The tables this game makes; a database holding any other is some other program's.
-constexpr const char* kOurTables[] = {"prefs"};
+constexpr const char* kOurTables[] = {"prefs", "prefs_aside"};
 
 // Reads on the main thread: in WAL they never wait for a writer, only for another
 // connection's recovery of the log, which is short.
@@ -395,6 +395,47 @@ void PrefsStore::logWriterMessages() {
     for (const std::string& line : writer_->takeMessages()) logLine(line);
 }
 
+namespace {
+/// What a stored value is, for a message: its kind and, where short, the value.
+std::string describeValue(sqlite3_stmt* stmt) {
+    switch (sqlite3_column_type(stmt, 0)) {
+        case SQLITE_INTEGER: {
+            sqlite3_int64 v = sqlite3_column_int64(stmt, 0);
+            bool fits = v >= INT32_MIN && v <= INT32_MAX;
+            return "the whole number " + std::to_string(v) + (fits ? "" : ", outside the 32-bit range");
+        }
+        case SQLITE_FLOAT: {
+            char text[40];
+            std::snprintf(text, sizeof text, "%.17g", sqlite3_column_double(stmt, 0));
+            return std::string("the real number ") + text;
+        }
+        case SQLITE_TEXT: {
+            const unsigned char* t = sqlite3_column_text(stmt, 0);
+            std::string shown(t ? reinterpret_cast<const char*>(t) : "",
+                              static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+            constexpr size_t kShown = 40;
+            if (shown.size() > kShown) shown = shown.substr(0, kShown) + "...";
+            return "the text \"" + shown + "\"";
+        }
+        case SQLITE_BLOB:
+            return "a blob of " + std::to_string(sqlite3_column_bytes(stmt, 0)) + " bytes";
+        default:
+            return "NULL";
+    }
+}
+}  // namespace
+
+void PrefsStore::reportMisfit(std::string_view key, std::string_view wanted, std::string found) {
+    if (!reported_.emplace(key).second) return;
+    std::string kept = !path_.empty() ? "; it is copied to the prefs_aside table before anything replaces it"
+                       : !copiedFrom_.empty() ? "; the file is not written in this run"
+                                              : "";
+    logLine("Saved game: \"", key, "\" in ", location(), " holds ", found, ", not ", wanted, kept,
+            ", and the game's default is used");
+    writer_->keepAside(key, found);
+    logWriterMessages();
+}
+
 bool PrefsStore::has(std::string_view key) {
     logWriterMessages();
     if (auto waiting = writer_->pending(key)) return true;
@@ -416,18 +457,20 @@ std::optional<int32_t> PrefsStore::getInt(std::string_view key) {
     }
     if (!get_ || !bindKey(get_, key)) return std::nullopt;
     std::optional<int32_t> out;
+    std::string misfit;
     int rc = sqlite3_step(get_);
     if (rc == SQLITE_ROW) {
         if (sqlite3_column_type(get_, 0) == SQLITE_INTEGER) {
             sqlite3_int64 v = sqlite3_column_int64(get_, 0);
             if (v >= INT32_MIN && v <= INT32_MAX) out = static_cast<int32_t>(v);
         }
-
+        if (!out) misfit = describeValue(get_);
     } else if (rc != SQLITE_DONE) {
         logLine("Saved game: cannot read \"", key, "\" from ", location(), " (", sqlite3_errmsg(db_),
                 ")");
     }
     sqlite3_reset(get_);
+    if (!misfit.empty()) reportMisfit(key, "a 32-bit whole number", misfit);
     return out;
 }
 
@@ -439,18 +482,22 @@ std::optional<std::string> PrefsStore::getString(std::string_view key) {
     }
     if (!get_ || !bindKey(get_, key)) return std::nullopt;
     std::optional<std::string> out;
+    std::string misfit;
     int rc = sqlite3_step(get_);
     if (rc == SQLITE_ROW) {
         if (sqlite3_column_type(get_, 0) == SQLITE_TEXT) {
             const unsigned char* text = sqlite3_column_text(get_, 0);
             int size = sqlite3_column_bytes(get_, 0);
             out.emplace(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
+        } else {
+            misfit = describeValue(get_);
         }
     } else if (rc != SQLITE_DONE) {
         logLine("Saved game: cannot read \"", key, "\" from ", location(), " (", sqlite3_errmsg(db_),
                 ")");
     }
     sqlite3_reset(get_);
+    if (!misfit.empty()) reportMisfit(key, "text", misfit);
     return out;
 }
 

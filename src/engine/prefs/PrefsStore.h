@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,11 @@ public:
     PrefsStore& operator=(const PrefsStore&) = delete;
 
     bool has(std::string_view key);
-    /// Empty when the key is missing, holds text, or cannot be read.
+    /// Empty when the key is missing, holds anything but a 32-bit integer, or cannot be read.
+    /// A value of another kind is reported once and copied aside (see PrefsWriter).
     std::optional<int32_t> getInt(std::string_view key);
-    /// Empty when the key is missing, holds an integer, or cannot be read.
+    /// Empty when the key is missing, holds anything but text, or cannot be read; a value of
+    /// another kind is reported and copied aside as by getInt.
     std::optional<std::string> getString(std::string_view key);
     /// Hands the value to the writer and returns; reads see it at once. Writing the value
     /// already stored costs one read.
@@ -66,6 +69,8 @@ private:
     void startWriter();
     bool exec(const char* sql, std::string* error);
     bool bindKey(sqlite3_stmt* stmt, std::string_view key);
+    /// Reports a stored value that is not of the kind asked for, once per key and run.
+    void reportMisfit(std::string_view key, std::string_view wanted, std::string found);
     void logWriterMessages();
     std::string location() const;
 
@@ -76,6 +81,7 @@ private:
     std::string copiedFrom_;  // the read-only file this run's values came from
     bool foundLog_ = false;   // a -wal file was there before we opened the database
     std::unique_ptr<PrefsWriter> writer_;
+    std::set<std::string, std::less<>> reported_;
 };
 
 /// Opens the store at `path` for every later Prefs call, closing the one that was open.

@@ -12,6 +12,16 @@ namespace {
 constexpr const char* kSet =
     "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+// A value the game could not read is copied here before anything replaces it, once per
+// distinct value, so the player's balance can be recovered by hand.
+constexpr const char* kAsideSchema =
+    "CREATE TABLE IF NOT EXISTS prefs_aside "
+    "(key TEXT NOT NULL, value, found TEXT NOT NULL, moved_at TEXT NOT NULL)";
+constexpr const char* kAside =
+    "INSERT INTO prefs_aside (key, value, found, moved_at) "
+    "SELECT key, value, ?2, datetime('now') FROM prefs WHERE key = ?1 AND NOT EXISTS "
+    "(SELECT 1 FROM prefs_aside AS a WHERE a.key = prefs.key AND a.value IS prefs.value)";
+
 // The writer waits this long for a lock on each attempt, off the main thread.
 constexpr int kAttemptTimeoutMs = 100;
 // How long closing the store keeps trying to get values past another program's lock.
@@ -62,7 +72,7 @@ void PrefsWriter::stop() {
 
 void PrefsWriter::set(std::string_view key, Value value) {
     if (!ownThread_) {
-        Batch batch{{std::string(key), Entry{std::move(value), 0}}};
+        Batch batch{{std::string(key), Entry{std::move(value), {}, 0}}};
         std::vector<Result> results;
         commit(batch, results);
         return;
@@ -72,6 +82,25 @@ void PrefsWriter::set(std::string_view key, Value value) {
         auto it = pending_.find(key);
         if (it == pending_.end()) it = pending_.emplace(std::string(key), Entry{}).first;
         it->second.value = std::move(value);
+        it->second.serial = nextSerial_++;
+    }
+    wake_.notify_one();
+}
+
+void PrefsWriter::keepAside(std::string_view key, std::string found) {
+    if (!ownThread_) {
+        Batch batch{{std::string(key), Entry{std::nullopt, std::move(found), 0}}};
+        std::vector<Result> results;
+        commit(batch, results);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        auto it = pending_.find(key);
+        if (it == pending_.end()) it = pending_.emplace(std::string(key), Entry{}).first;
+        // A value set earlier in this run has not replaced the stored one yet: the copy is
+        // still made first, in the same transaction.
+        it->second.asideReason = std::move(found);
         it->second.serial = nextSerial_++;
     }
     wake_.notify_one();
@@ -174,12 +203,22 @@ PrefsWriter::Result PrefsWriter::commitOne(const std::pair<std::string, Entry>& 
         return isBusy(rc) ? Result::Busy : Result::Failed;
     };
     if (ownTransaction && !exec("BEGIN IMMEDIATE")) return fail();
-    {
+    if (!entry.asideReason.empty()) {
+        // Rare, so prepared each time: the table may have come and gone with a rollback.
+        if (!exec(kAsideSchema)) return fail();
+        sqlite3_stmt* aside = nullptr;
+        if (sqlite3_prepare_v2(db_, kAside, -1, &aside, nullptr) != SQLITE_OK) return fail();
+        bool bound = bindText(aside, 1, key) && bindText(aside, 2, entry.asideReason);
+        rc = bound ? sqlite3_step(aside) : SQLITE_TOOBIG;
+        sqlite3_finalize(aside);
+        if (rc != SQLITE_DONE) return fail();
+    }
+    if (entry.value) {
         bool bound = bindText(set_, 1, key);
-        if (const auto* number = std::get_if<int32_t>(&entry.value)) {
+        if (const auto* number = std::get_if<int32_t>(&*entry.value)) {
             bound = bound && sqlite3_bind_int(set_, 2, *number) == SQLITE_OK;
         } else {
-            bound = bound && bindText(set_, 2, std::get<std::string>(entry.value));
+            bound = bound && bindText(set_, 2, std::get<std::string>(*entry.value));
         }
         rc = bound ? sqlite3_step(set_) : SQLITE_TOOBIG;
         sqlite3_reset(set_);
@@ -202,8 +241,12 @@ void PrefsWriter::settle(const Batch& batch, const std::vector<Result>& results)
         if (results[i] == Result::Busy) continue;
         auto it = pending_.find(batch[i].first);
         if (it == pending_.end()) continue;
-        // Set again meanwhile: the newer value still waits.
-        if (it->second.serial == batch[i].second.serial) pending_.erase(it);
+        if (it->second.serial == batch[i].second.serial) {
+            pending_.erase(it);
+        } else if (results[i] == Result::Committed && !batch[i].second.asideReason.empty()) {
+            // Set again meanwhile: the newer value still waits, the copy aside is made.
+            it->second.asideReason.clear();
+        }
     }
 }
 

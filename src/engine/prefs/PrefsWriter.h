@@ -39,6 +39,9 @@ public:
 
     /// Queues `value` under `key`, replacing a value still waiting there.
     void set(std::string_view key, Value value);
+    /// Copies the value stored under `key` to the prefs_aside table before any later value
+    /// of the key is committed; `found` says what it was.
+    void keepAside(std::string_view key, std::string found);
     /// The value waiting under `key`, if one does.
     std::optional<Value> pending(std::string_view key) const;
     /// Waits until nothing waits or `limit` has passed; true when everything was committed
@@ -49,8 +52,9 @@ public:
 
 private:
     struct Entry {
-        Value value;
-        uint64_t serial = 0;  // which set this is, so a newer one is not dropped
+        std::optional<Value> value;
+        std::string asideReason;  // non-empty: copy the stored value aside first
+        uint64_t serial = 0;      // which set this is, so a newer one is not dropped
     };
     using Batch = std::vector<std::pair<std::string, Entry>>;
     enum class Result { Committed, Failed, Busy };

@@ -1,5 +1,5 @@
-// What the store makes of files it did not write the way it expects: a read-only saved
-// game and databases of other programs.
+// What the store makes of files it did not write the way it expects: values of another kind,
+// a read-only saved game, and databases of other programs.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -52,7 +53,85 @@ std::string readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+size_t linesContaining(const std::vector<std::string>& lines, const std::string& text) {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                             [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+// Collects the log lines of a test, to count them as well as search them.
+class LogLines {
+public:
+    LogLines() : id_(engine::addLogSink([this](std::string_view l) { lines.emplace_back(l); })) {}
+    ~LogLines() { engine::removeLogSink(id_); }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+    std::vector<std::string> lines;
+
+private:
+    engine::LogSinkId id_;
+};
+
 }  // namespace
+
+TEST(PrefsStoreContents, ValueOfAnotherKindIsReportedKeptAsideAndNeverLost) {
+    struct Case {
+        const char* name;
+        const char* stored;  // an SQL literal
+        bool readAsText;     // read with getString instead of getInt
+        const char* reported;
+    } cases[] = {
+        {"text", "'10000 coins'", false, "the text \"10000 coins\""},
+        {"text of digits", "'10000'", false, "the text \"10000\""},
+        {"real", "12.5", false, "the real number 12.5"},
+        {"blob", "x'00ff10'", false, "a blob of 3 bytes"},
+        {"NULL", "NULL", false, "NULL"},
+        {"above the range", "5000000000", false, "the whole number 5000000000, outside the 32-bit range"},
+        {"below the range", "-2147483649", false, "the whole number -2147483649, outside the 32-bit range"},
+        {"number read as text", "42", true, "the whole number 42"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempPrefs prefs;
+        const std::string key = c.readAsText ? "Playercar1(Clone)BodyColor" : "Currency";
+        Prefs::setInt("TotalPlayedCount", 3);
+        engine::prefs::close();
+        query(prefs.path(), "INSERT INTO prefs (key, value) VALUES ('" + key + "', " + c.stored + ")");
+        const std::string original = query(prefs.path(), "SELECT typeof(value), quote(value) FROM prefs WHERE key = '" + key + "'")[0];
+
+        {
+            LogLines log;
+            engine::prefs::open(prefs.path());
+            if (c.readAsText) {
+                EXPECT_EQ(Prefs::getString(key, "fallback"), "fallback");
+                EXPECT_EQ(Prefs::getString(key, "fallback"), "fallback");
+                Prefs::setString(key, "AAAAgD8=");
+            } else {
+                EXPECT_EQ(Prefs::getInt(key, 250), 250);
+                EXPECT_EQ(Prefs::getInt(key, 250), 250);
+                // The game adds its reward to the default and stores the sum.
+                Prefs::setInt(key, Prefs::getInt(key, 250) + 100);
+            }
+            EXPECT_EQ(Prefs::getInt("TotalPlayedCount"), 3) << "other keys read as before";
+            EXPECT_EQ(linesContaining(log.lines, "\"" + key + "\""), 1u) << "reported once, naming the key";
+            EXPECT_EQ(linesContaining(log.lines, c.reported), 1u) << "and what was found";
+            EXPECT_EQ(linesContaining(log.lines, "prefs_aside"), 1u);
+            engine::prefs::close();
+        }
+
+        // The stored value survives, exactly as it was, beside the game's new one.
+        EXPECT_EQ(query(prefs.path(), "SELECT typeof(value), quote(value) FROM prefs_aside WHERE key = '" + key + "'"),
+                  std::vector<std::string>{original});
+        EXPECT_EQ(query(prefs.path(), "SELECT count(*) FROM prefs_aside"), std::vector<std::string>{"1"});
+        LogLines log;
+        engine::prefs::open(prefs.path());
+        if (c.readAsText) {
+            EXPECT_EQ(Prefs::getString(key), "AAAAgD8=");
+        } else {
+            EXPECT_EQ(Prefs::getInt(key), 350);
+        }
+        EXPECT_EQ(linesContaining(log.lines, "holds"), 0u) << "the new value is of the right kind";
+    }
+}
 
 TEST(PrefsStoreContents, ReadOnlySavedGameIsPlayedFromMemoryAndLeftAsItWas) {
     TempPrefs prefs;
