@@ -432,7 +432,7 @@ void PrefsStore::reportMisfit(std::string_view key, std::string_view wanted, std
                                               : "";
     logLine("Saved game: \"", key, "\" in ", location(), " holds ", found, ", not ", wanted, kept,
             ", and the game's default is used");
-    writer_->keepAside(key, found);
+    writer_->keepAside(key, std::move(found));
     logWriterMessages();
 }
 
