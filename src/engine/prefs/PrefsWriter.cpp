@@ -36,8 +36,7 @@ bool bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
     if (text.size() > static_cast<size_t>(INT_MAX)) return false;
     // A null pointer would bind SQL NULL; the empty key is a key like any other.
     const char* data = text.data() ? text.data() : "";
-    return sqlite3_bind_text(stmt, index, data, static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
-           SQLITE_OK;
+    return sqlite3_bind_text(stmt, index, data, static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
 }  // namespace
@@ -187,8 +186,8 @@ void PrefsWriter::commit(const Batch& batch, std::vector<Result>& results) {
         if (results[i] == Result::Busy) break;
         if (results[i] == Result::Failed) {
             std::lock_guard lock(mutex_);
-            messages_.push_back("Saved game: could not save \"" + batch[i].first + "\" to " + location_ +
-                                " (" + failure_ + "); the previous value stays");
+            messages_.push_back("Saved game: could not save \"" + batch[i].first + "\" to " + location_ + " (" +
+                                failure_ + "); the previous value stays");
         }
     }
 }

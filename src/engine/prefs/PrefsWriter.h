@@ -76,8 +76,8 @@ private:
     std::string failure_;  // the reason of the last failed statement
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;      // something to write, or stop
-    std::condition_variable settled_;   // a commit finished
+    std::condition_variable wake_;     // something to write, or stop
+    std::condition_variable settled_;  // a commit finished
     std::map<std::string, Entry, std::less<>> pending_;
     std::vector<std::string> messages_;
     uint64_t nextSerial_ = 1;

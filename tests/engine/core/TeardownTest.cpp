@@ -107,10 +107,8 @@ TEST_F(Teardown, ScatteredDestructionLeavesEverySurvivorItsCallbacks) {
         for (size_t i = static_cast<size_t>(round.offset); i < all.size(); i += static_cast<size_t>(round.every)) {
             Ticker* t = refs[i].get();
             if (!t) continue;
-            if (round.wholeObject)
-                destroy(&t->object());
-            else
-                destroy(t);
+            if (round.wholeObject) destroy(&t->object());
+            else destroy(t);
         }
         engine.runFrames(round.framesAfter + 1);
         int physicsSteps = -1;

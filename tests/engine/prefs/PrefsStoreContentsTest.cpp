@@ -96,7 +96,8 @@ TEST(PrefsStoreContents, ValueOfAnotherKindIsReportedKeptAsideAndNeverLost) {
         Prefs::setInt("TotalPlayedCount", 3);
         engine::prefs::close();
         query(prefs.path(), "INSERT INTO prefs (key, value) VALUES ('" + key + "', " + c.stored + ")");
-        const std::string original = query(prefs.path(), "SELECT typeof(value), quote(value) FROM prefs WHERE key = '" + key + "'")[0];
+        const std::string original = query(
+            prefs.path(), "SELECT typeof(value), quote(value) FROM prefs WHERE key = '" + key + "'")[0];
 
         {
             LogLines log;
@@ -155,7 +156,8 @@ TEST(PrefsStoreContents, ReadOnlySavedGameIsPlayedFromMemoryAndLeftAsItWas) {
         {
             engine::LogCapture log;
             if (engine::prefs::open(prefs.path())) faults |= 1;
-            if (!log.contains(prefs.path().string() + " is read-only") || !log.contains("will not be kept")) faults |= 2;
+            if (!log.contains(prefs.path().string() + " is read-only") || !log.contains("will not be kept"))
+                faults |= 2;
             if (Prefs::getInt("Currency") != 777 || Prefs::getString("Playercar1(Clone)BodyColor") != "AAAAgD8=") {
                 faults |= 4;
             }
