@@ -195,7 +195,8 @@ Sequence LevelFlow::gameOverSequence(Ref<PlayerHandler> handler) {
     // The last run's score, whether it beat the stored one or not.
     if (PlayerHandler* p = handler.get())
         Prefs::setInt(bestScoreKey(run_->mode), static_cast<int>(std::clamp(p->score, 0.0, double(INT_MAX))));
-    totalPlayedCount += 1;
+    // A counter that has reached the top of its 32-bit key stays there instead of wrapping.
+    if (totalPlayedCount < INT_MAX) totalPlayedCount += 1;
     Prefs::setInt("TotalPlayedCount", totalPlayedCount);
 }
 

@@ -1,6 +1,8 @@
 // The level flow: mode, spawn, start hold, sound at the start, pause, the end of a lost run
 // and leaving the level.
 
+#include <climits>
+
 #include "levelplay/LevelplayFixture.h"
 #include "kit/MainMenuEntry.h"
 #include "platform/audio.h"
@@ -148,6 +150,18 @@ TEST_F(LevelFlowTest, ALostRunStoresItsScoreAndThePlayAfterOneRealSecond) {
         EXPECT_EQ(Prefs::getInt("TotalPlayedCount"), 4);
         frames(100);
         EXPECT_EQ(Prefs::getInt("TotalPlayedCount"), 4) << "once per game over";
+    }
+}
+
+TEST_F(LevelFlowTest, ThePlayCounterStopsAtTheTopOfItsKey) {
+    for (const int stored : {INT_MAX - 1, INT_MAX}) {
+        SCOPED_TRACE(stored);
+        Prefs::setInt("TotalPlayedCount", stored);
+        startRun(2);
+        player().loseRun();
+        Time::setTimeScale(0);
+        frames(60);
+        EXPECT_EQ(Prefs::getInt("TotalPlayedCount"), INT_MAX);
     }
 }
 
