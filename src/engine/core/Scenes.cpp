@@ -247,6 +247,17 @@ RecordCache& recordCache() {
 }
 }  // namespace
 
+void readRecordData(const json& doc, const std::string& file, Record& record) {
+    RecordReader reader(file);
+    try {
+        detail::readRecord(doc, reader, [](void* r, Fields& f) { static_cast<Record*>(r)->describe(f); }, &record);
+    } catch (const LoadError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw LoadError(file + ": " + e.what());
+    }
+}
+
 namespace detail {
 Record* loadRecord(std::string_view path, Record* (*create)(), const std::type_info& type) {
     auto& cache = recordCache().records;
@@ -258,8 +269,7 @@ Record* loadRecord(std::string_view path, Record* (*create)(), const std::type_i
         std::string error;
         auto doc = loadDocument(contentPath, error);
         if (!doc) throw LoadError(error);
-        RecordReader reader(doc->file);
-        readRecord(doc->doc, reader, [](void* r, Fields& f) { static_cast<Record*>(r)->describe(f); }, record.get());
+        readRecordData(doc->doc, doc->file, *record);
     } catch (const LoadError& e) {
         logLine("Record ", path, " failed to load: ", e.what());
         record.reset();
