@@ -26,13 +26,13 @@ void FieldCodec<std::shared_ptr<AudioClip>>::write(nlohmann::json& v, const std:
 
 void AudioSource::describe(Fields& f) {
     f("clip", clip);
-    f("volume", volume);
+    f("volume", volume, atLeast(0));
     f("pitch", pitch);
     f("loop", loop);
     f("mute", mute);
     f("playOnEnable", playOnEnable);
-    f("minDistance", minDistance);
-    f("maxDistance", maxDistance);
+    f("minDistance", minDistance, atLeast(0));
+    f("maxDistance", maxDistance, atLeast(0));
     f("spatialBlend", spatialBlend);
     f("dopplerLevel", dopplerLevel);
     f("ignoreListenerPause", ignoreListenerPause);
