@@ -114,6 +114,7 @@ struct EngineState {
 
     // Scenes.
     nlohmann::json project;
+    std::string projectError;  // why project.json could not be used; every scene load fails with it
     std::vector<std::string> scenePaths;
     std::vector<std::string> layerNames;
     std::vector<std::string> tags;
