@@ -76,6 +76,8 @@ struct FieldSlot {
     /// Set for fields declared with a range: the message for a value outside it, or empty.
     std::string (*checkRange)(const void* member, const FieldRange& range) = nullptr;
     FieldRange range{};
+    /// Set for text fields declared with a check: the message for a value it refuses, or empty.
+    std::string (*checkText)(const std::string& value) = nullptr;
 };
 
 class Fields {
@@ -102,6 +104,21 @@ public:
                                   FieldCodec<T>::write(v, *static_cast<const T*>(m), w);
                               },
                               &detail::checkMember<T>, range});
+    }
+    /// A text field whose values in data files `check` accepts (it returns empty) or
+    /// refuses (it returns the reason): a font name, a path that must exist.
+    template <class S>
+        requires std::is_same_v<S, std::string>  // a template only so the codec below is complete when used
+    void operator()(const char* name, S& member, std::string (*check)(const std::string&)) {
+        FieldSlot slot{&member,
+                       [](const nlohmann::json& v, void* m, FieldReader& r) {
+                           FieldCodec<S>::read(v, *static_cast<S*>(m), r);
+                       },
+                       [](nlohmann::json& v, const void* m, FieldWriter& w) {
+                           FieldCodec<S>::write(v, *static_cast<const S*>(m), w);
+                       }};
+        slot.checkText = check;
+        visit(name, slot);
     }
     virtual void visit(const char* name, const FieldSlot& slot) = 0;
 };

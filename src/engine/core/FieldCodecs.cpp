@@ -99,6 +99,10 @@ void readSlot(const FieldSlot& slot, const json& v, FieldReader& r) {
         std::string problem = slot.checkRange(slot.member, slot.range);
         if (!problem.empty()) r.fail(problem);
     }
+    if (slot.checkText && r.checksValues()) {
+        std::string problem = slot.checkText(*static_cast<const std::string*>(slot.member));
+        if (!problem.empty()) r.fail(problem);
+    }
 }
 
 

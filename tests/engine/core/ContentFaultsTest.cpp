@@ -58,12 +58,15 @@ struct Fault {
 
 TEST_F(ContentFaults, EverySceneFaultFailsTheLoadWithOneMessageNamingFileObjectAndField) {
     ContentFolder folder("highway-content-faults");
-    // A model and a sound that are not what their names say, and a template that places itself.
+    // A model, a sound and a font that are not what their names say, and a template that
+    // places itself.
     folder.write("broken.glb", std::string("glTF\x02\x00\x00\x00\x40\x00\x00\x00garbage", 19));
+    folder.write("broken.ttf", "not a font");
     folder.write("broken.wav", std::string("RIFF\x10\x00\x00\x00WAVEfmt ", 16));
     const std::string loop = folder.contentPath("loop.json");
     folder.write("loop.json", R"({"object": {"name": "Loop", "children": [{"template": ")" + loop + R"("}]}})");
-    const std::string glb = folder.absolute("broken.glb"), wav = folder.absolute("broken.wav");
+    const std::string glb = folder.absolute("broken.glb"), wav = folder.absolute("broken.wav"),
+                      ttf = folder.absolute("broken.ttf");
 
     const Fault faults[] = {
         {"a number beyond the double range",
@@ -101,6 +104,9 @@ TEST_F(ContentFaults, EverySceneFaultFailsTheLoadWithOneMessageNamingFileObjectA
         {"a sound that is not a sound",
          R"({"objects": [{"name": "Horn", "components": [{"type": "AudioSource", "clip": ")" + wav + R"("}]}]})",
          {"object 'Horn'", "AudioSource", "field 'clip'", "broken.wav", "no format chunk"}},
+        {"a font that is not a font",
+         R"({"objects": [{"name": "Label", "components": [{"type": "Text", "font": ")" + ttf + R"("}]}]})",
+         {"object 'Label'", "Text", "field 'font'", "broken.ttf", "not a font"}},
     };
     for (size_t i = 0; i < std::size(faults); ++i) {
         const Fault& fault = faults[i];
