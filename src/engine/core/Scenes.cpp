@@ -106,7 +106,9 @@ bool switchTo(int buildIndex, const std::string& path) {
     try {
         builder.buildScene(path);
     } catch (const LoadError& e) {
-        logLine("Scene ", buildIndex, " (", path, ") failed to load; the current scene goes on: ", e.what());
+        // At start-up there is no scene to go on with; the caller ends the run.
+        logLine("Scene ", buildIndex, " (", path, ") failed to load",
+                s.activeSceneName.empty() ? ": " : "; the current scene goes on: ", e.what());
         return false;
     }
     for (EngineSystem* sys : s.systemPtrs) sys->sceneUnloading();
