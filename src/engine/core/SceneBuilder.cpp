@@ -32,7 +32,12 @@ void DataFieldReader::fail(std::string_view message) {
 
 void DataFieldReader::checkTemplate(const std::string& path) {
     std::string error;
-    if (!loadDocument(path, error)) fail(error);
+    auto doc = loadDocument(path, error);
+    if (!doc) fail(error);
+    // Its objects are built when it is copied, maybe long after this load; its shape is
+    // checked now so a scene file cannot be named where a template belongs.
+    if (doc->doc.size() != 1 || !doc->doc.contains("object"))
+        fail(doc->file + ": not a template (a template file holds exactly one key, \"object\")");
 }
 
 class SceneBuilder::Reader : public DataFieldReader {

@@ -138,6 +138,22 @@ TEST_F(ContentFaults, AFaultyTemplateCopiedDuringPlayReturnsNothingAndSaysWhere)
     EXPECT_EQ(find("Car(Clone)"), nullptr);
 }
 
+TEST_F(ContentFaults, ATemplateFieldNamingAFileThatIsNoTemplateFailsAtLoad) {
+    struct Catalogue : Record {
+        std::vector<TemplateRef> cars;
+        void describe(Fields& f) override { f("cars", cars); }
+    };
+    ContentFolder folder("highway-content-faults-catalogue");
+    std::string scene = folder.write("scene.json", R"({"objects": [{"name": "A"}]})");
+    folder.write("catalogue.json", R"({"cars": [null, ")" + scene + R"("]})");
+    std::string path = fs::relative(folder.dir() / "catalogue", fs::path(HIGHWAY_TEST_CONTENT_DIR) / "resources").string();
+    LogCapture log;
+    EXPECT_EQ(loadRecord<Catalogue>(path), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    for (const char* part : {"catalogue.json", "field 'cars[1]'", "scene.json", "not a template"})
+        EXPECT_TRUE(log.contains(part)) << part << " missing in: " << log.lines()[0];
+}
+
 TEST_F(ContentFaults, CopiesKeepLiveValuesThatAFileMayNotHold) {
     // A copy is of an object that already runs: it keeps what the object holds, and its
     // references to objects outside it are live handles.
