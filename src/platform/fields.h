@@ -10,6 +10,7 @@
 // Components never parse data files themselves; the codecs below do.
 
 #include <array>
+#include <limits>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -30,11 +31,53 @@ class FieldWriter;
 template <class T, class Enable = void>
 struct FieldCodec;
 
+/// The values a number field (or each component of a vector field) may take in data
+/// files, for sizes, masses and the like that make no sense below a bound:
+///     f("mass", mass, engine::above(0));   // kg
+///     f("radius", radius, engine::atLeast(0));
+struct FieldRange {
+    double min = -1e308;
+    double max = 1e308;
+    bool minExclusive = false;
+};
+/// `value >= min`.
+constexpr FieldRange atLeast(double min) { return {min, 1e308, false}; }
+/// `value > min`.
+constexpr FieldRange above(double min) { return {min, 1e308, true}; }
+/// `min <= value <= max`.
+constexpr FieldRange between(double min, double max) { return {min, max, false}; }
+
+namespace detail {
+/// The message for a value outside `range`, or empty when it is inside.
+std::string checkRange(const double* values, int count, const FieldRange& range);
+
+template <class T>
+std::string checkMember(const void* member, const FieldRange& range) {
+    const T& m = *static_cast<const T*>(member);
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+        double d = static_cast<double>(m);
+        return checkRange(&d, 1, range);
+    } else if constexpr (std::is_same_v<T, Vec3>) {
+        return checkRange(&m.x, 3, range);
+    } else if constexpr (std::is_same_v<T, Vec2>) {
+        return checkRange(&m.x, 2, range);
+    } else {
+        static_assert(!sizeof(T*), "a range applies to number and vector fields only");
+        return {};
+    }
+}
+}  // namespace detail
+
 /// Type-erased access to one member, handed to a field visitor.
 struct FieldSlot {
     void* member;
     void (*read)(const nlohmann::json& value, void* member, FieldReader& reader);
     void (*write)(nlohmann::json& value, const void* member, FieldWriter& writer);
+    /// Set for fields declared with a range: the message for a value outside it, or empty.
+    std::string (*checkRange)(const void* member, const FieldRange& range) = nullptr;
+    FieldRange range{};
+    /// Set for text fields declared with a check: the message for a value it refuses, or empty.
+    std::string (*checkText)(const std::string& value) = nullptr;
 };
 
 class Fields {
@@ -49,6 +92,33 @@ public:
                               [](nlohmann::json& v, const void* m, FieldWriter& w) {
                                   FieldCodec<T>::write(v, *static_cast<const T*>(m), w);
                               }});
+    }
+    /// A number or vector field whose values in data files must lie in `range`.
+    template <class T>
+    void operator()(const char* name, T& member, FieldRange range) {
+        visit(name, FieldSlot{&member,
+                              [](const nlohmann::json& v, void* m, FieldReader& r) {
+                                  FieldCodec<T>::read(v, *static_cast<T*>(m), r);
+                              },
+                              [](nlohmann::json& v, const void* m, FieldWriter& w) {
+                                  FieldCodec<T>::write(v, *static_cast<const T*>(m), w);
+                              },
+                              &detail::checkMember<T>, range});
+    }
+    /// A text field whose values in data files `check` accepts (it returns empty) or
+    /// refuses (it returns the reason): a font name, a path that must exist.
+    template <class S>
+        requires std::is_same_v<S, std::string>  // a template only so the codec below is complete when used
+    void operator()(const char* name, S& member, std::string (*check)(const std::string&)) {
+        FieldSlot slot{&member,
+                       [](const nlohmann::json& v, void* m, FieldReader& r) {
+                           FieldCodec<S>::read(v, *static_cast<S*>(m), r);
+                       },
+                       [](nlohmann::json& v, const void* m, FieldWriter& w) {
+                           FieldCodec<S>::write(v, *static_cast<const S*>(m), w);
+                       }};
+        slot.checkText = check;
+        visit(name, slot);
     }
     virtual void visit(const char* name, const FieldSlot& slot) = 0;
 };
@@ -79,6 +149,9 @@ public:
     /// Pushes a path element for error messages (list index, nested field).
     virtual void pushPath(std::string_view element) = 0;
     virtual void popPath() = 0;
+    /// True when values come from a data file and are checked (finite numbers, declared
+    /// ranges); false for copies of live objects, which keep whatever the object holds.
+    virtual bool checksValues() const { return true; }
 };
 
 /// Writes values while copying or dumping.
@@ -93,7 +166,22 @@ namespace detail {
 [[noreturn]] void failType(FieldReader& r, const char* expected);
 bool readBool(const nlohmann::json& v, FieldReader& r);
 double readNumber(const nlohmann::json& v, FieldReader& r);
-long long readInteger(const nlohmann::json& v, FieldReader& r);
+long long readInteger(const nlohmann::json& v, FieldReader& r, long long min, long long max);
+/// The bounds of an integer type as long long; unsigned values above LLONG_MAX are not
+/// written by data files, so the cap keeps the bound representable.
+template <class T>
+constexpr long long lowestOf() {
+    return static_cast<long long>(std::numeric_limits<T>::min());
+}
+template <class T>
+constexpr long long highestOf() {
+    constexpr auto max = static_cast<unsigned long long>(std::numeric_limits<T>::max());
+    return max > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+               ? std::numeric_limits<long long>::max()
+               : static_cast<long long>(max);
+}
+/// Reads one field through its slot and checks its declared range.
+void readSlot(const FieldSlot& slot, const nlohmann::json& v, FieldReader& r);
 std::string readString(const nlohmann::json& v, FieldReader& r);
 void readNumbers(const nlohmann::json& v, double* out, int count, FieldReader& r);
 void writeBool(nlohmann::json& v, bool b);
@@ -122,13 +210,23 @@ struct FieldCodec<bool> {
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static void read(const nlohmann::json& v, T& m, FieldReader& r) { m = static_cast<T>(detail::readInteger(v, r)); }
+    static void read(const nlohmann::json& v, T& m, FieldReader& r) {
+        m = static_cast<T>(detail::readInteger(v, r, detail::lowestOf<T>(), detail::highestOf<T>()));
+    }
     static void write(nlohmann::json& v, const T& m, FieldWriter&) { detail::writeInteger(v, static_cast<long long>(m)); }
 };
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-    static void read(const nlohmann::json& v, T& m, FieldReader& r) { m = static_cast<T>(detail::readNumber(v, r)); }
+    static void read(const nlohmann::json& v, T& m, FieldReader& r) {
+        double d = detail::readNumber(v, r);
+        if constexpr (sizeof(T) < sizeof(double)) {
+            if (r.checksValues() && (d > static_cast<double>(std::numeric_limits<T>::max()) ||
+                                     d < -static_cast<double>(std::numeric_limits<T>::max())))
+                r.fail("the number " + std::to_string(d) + " is too large for this field");
+        }
+        m = static_cast<T>(d);
+    }
     static void write(nlohmann::json& v, const T& m, FieldWriter&) { detail::writeNumber(v, static_cast<double>(m)); }
 };
 
@@ -187,7 +285,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
             constexpr auto& names = EnumNames<E>::names;
             m = static_cast<E>(detail::readEnumName(v, names.data(), static_cast<int>(names.size()), r));
         } else {
-            m = static_cast<E>(detail::readInteger(v, r));
+            using U = std::underlying_type_t<E>;
+            m = static_cast<E>(detail::readInteger(v, r, detail::lowestOf<U>(), detail::highestOf<U>()));
         }
     }
     static void write(nlohmann::json& v, const E& m, FieldWriter&) {

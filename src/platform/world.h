@@ -15,8 +15,11 @@ namespace engine {
 /// A new empty object at the origin (local to `parent` when given), active.
 SceneObject& createObject(std::string_view name, SceneObject* parent = nullptr);
 
-/// A copy of a template file, named after the template with "(Clone)"; nullptr (and a
-/// log line) if the template cannot be loaded. References inside the copy are remapped.
+/// A copy of a template file, named after the template with "(Clone)". References inside
+/// the copy are remapped. When the template cannot be loaded (missing, or any fault in it or
+/// in a template, model or sound it names) this returns nullptr, creates nothing, and logs
+/// one line "instantiate: template <path> failed to load: <file>: object '<path>', component
+/// <type>, field '<field>': <what is wrong>". Callers test the result.
 SceneObject* instantiate(const TemplateRef& templ, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
 SceneObject* instantiate(const TemplateRef& templ, SceneObject* parent = nullptr);
 /// A copy of a live object and its subtree, with current field values, named "<name>(Clone)".

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/AssetPaths.h"
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -84,6 +85,13 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, int channels
 }
 
 std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
+    std::string error;
+    auto clip = loadAudioClip(path, error);
+    if (!clip) logLine("AudioClip ", error);
+    return clip;
+}
+
+std::shared_ptr<AudioClip> loadAudioClip(std::string_view path, std::string& failure) {
     static std::mutex mutex;
     static std::unordered_map<std::string, std::shared_ptr<AudioClip>> cache;
     std::lock_guard lock(mutex);
@@ -91,7 +99,7 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     std::string file = resolveAssetPath(key);
     if (file.empty()) {
-        logLine("AudioClip ", key, ": no such file in the content or generated folders");
+        failure = key + ": no such file in the content or generated folders";
         return nullptr;
     }
     std::ifstream in(file, std::ios::binary);
@@ -103,7 +111,7 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
         short* out = nullptr;
         int frames = stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &out);
-        if (frames >= 0 && out && channels >= 1 && channels <= 2) {
+        if (frames >= 0 && out && channels >= 1 && channels <= 2 && rate > 0) {
             samples.assign(out, out + static_cast<size_t>(frames) * static_cast<size_t>(channels));
             ok = true;
         } else {
@@ -114,7 +122,7 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
         ok = decodeWav(bytes, channels, rate, samples, error);
     }
     if (!ok) {
-        logLine("AudioClip ", file, ": ", error);
+        failure = file + ": " + error;
         return nullptr;
     }
     auto clip = std::make_shared<AudioClip>();

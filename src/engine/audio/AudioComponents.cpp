@@ -14,8 +14,9 @@ void FieldCodec<std::shared_ptr<AudioClip>>::read(const nlohmann::json& v, std::
         return;
     }
     if (!v.is_string()) r.fail("expected the content path of a sound clip or null");
-    m = AudioClip::load(v.get<std::string>());
-    if (!m) r.fail("cannot load the sound clip '" + v.get<std::string>() + "'");
+    std::string error;
+    m = loadAudioClip(v.get<std::string>(), error);
+    if (!m) r.fail("cannot load the sound clip '" + v.get<std::string>() + "': " + error);
 }
 
 void FieldCodec<std::shared_ptr<AudioClip>>::write(nlohmann::json& v, const std::shared_ptr<AudioClip>& m,
@@ -26,13 +27,13 @@ void FieldCodec<std::shared_ptr<AudioClip>>::write(nlohmann::json& v, const std:
 
 void AudioSource::describe(Fields& f) {
     f("clip", clip);
-    f("volume", volume);
+    f("volume", volume, atLeast(0));
     f("pitch", pitch);
     f("loop", loop);
     f("mute", mute);
     f("playOnEnable", playOnEnable);
-    f("minDistance", minDistance);
-    f("maxDistance", maxDistance);
+    f("minDistance", minDistance, atLeast(0));
+    f("maxDistance", maxDistance, atLeast(0));
     f("spatialBlend", spatialBlend);
     f("dopplerLevel", dopplerLevel);
     f("ignoreListenerPause", ignoreListenerPause);

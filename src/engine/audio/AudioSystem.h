@@ -54,4 +54,8 @@ private:
 
 void registerAudioComponents();
 
+/// Loads (once per process) the clip a path names, like AudioClip::load but without the log
+/// line: nullptr and `error` ("<file>: <what is wrong>") on failure.
+std::shared_ptr<AudioClip> loadAudioClip(std::string_view path, std::string& error);
+
 }  // namespace engine

@@ -123,6 +123,7 @@ struct EngineState {
 
     // Scenes.
     nlohmann::json project;
+    std::string projectError;  // why project.json could not be used; every scene load fails with it
     std::vector<std::string> scenePaths;
     std::vector<std::string> layerNames;
     std::vector<std::string> tags;
@@ -167,5 +168,8 @@ void loadProjectSettings();
 const nlohmann::json& projectSettings();
 void switchScenes();
 std::shared_ptr<CachedDocument> loadDocument(const std::string& contentPath, std::string& error);
+/// Parses the text of a content file named `file` (not cached); nullptr and `error` when it
+/// is not valid JSON or not an object.
+std::shared_ptr<CachedDocument> parseDocument(std::string_view text, const std::string& file, std::string& error);
 
 }  // namespace engine

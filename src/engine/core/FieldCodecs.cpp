@@ -1,6 +1,9 @@
 // Reading and writing field values of data files.
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/core/EngineState.h"
 
@@ -40,17 +43,66 @@ bool readBool(const json& v, FieldReader& r) {
 
 double readNumber(const json& v, FieldReader& r) {
     if (!v.is_number()) failGot(r, "a number", v);
-    return v.get<double>();
+    double d = v.get<double>();
+    if (!std::isfinite(d) && r.checksValues()) r.fail("expected a finite number, got " + v.dump());
+    return d;
 }
 
-long long readInteger(const json& v, FieldReader& r) {
-    if (v.is_number_integer()) return v.get<long long>();
-    if (v.is_number_float()) {
+long long readInteger(const json& v, FieldReader& r, long long min, long long max) {
+    long long i = 0;
+    if (v.is_number_unsigned()) {
+        auto u = v.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) {
+            if (!r.checksValues()) return static_cast<long long>(u);
+            r.fail("the whole number " + v.dump() + " is out of range (" + std::to_string(min) + " to " +
+                   std::to_string(max) + ")");
+        }
+        i = static_cast<long long>(u);
+    } else if (v.is_number_integer()) {
+        i = v.get<long long>();
+    } else if (v.is_number_float()) {
         double d = v.get<double>();
-        if (d == static_cast<double>(static_cast<long long>(d))) return static_cast<long long>(d);
-        r.fail("expected a whole number, got " + v.dump());
+        // 2^63 bounds what converts to long long without undefined behaviour.
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0) ||
+            d != static_cast<double>(static_cast<long long>(d)))
+            r.fail("expected a whole number, got " + v.dump());
+        i = static_cast<long long>(d);
+    } else {
+        failGot(r, "a whole number", v);
     }
-    failGot(r, "a whole number", v);
+    if ((i < min || i > max) && r.checksValues())
+        r.fail("the whole number " + v.dump() + " is out of range (" + std::to_string(min) + " to " +
+               std::to_string(max) + ")");
+    return i;
+}
+
+std::string checkRange(const double* values, int count, const FieldRange& range) {
+    for (int i = 0; i < count; ++i) {
+        double d = values[i];
+        bool low = range.minExclusive ? !(d > range.min) : !(d >= range.min);
+        if (!low && d <= range.max) continue;
+        std::ostringstream bound;
+        if (range.max < 1e308)
+            bound << "between " << range.min << " and " << range.max;
+        else
+            bound << (range.minExclusive ? "above " : "at least ") << range.min;
+        std::ostringstream got;
+        got << d;
+        return "must be " + bound.str() + ", got " + got.str();
+    }
+    return {};
+}
+
+void readSlot(const FieldSlot& slot, const json& v, FieldReader& r) {
+    slot.read(v, slot.member, r);
+    if (slot.checkRange && r.checksValues()) {
+        std::string problem = slot.checkRange(slot.member, slot.range);
+        if (!problem.empty()) r.fail(problem);
+    }
+    if (slot.checkText && r.checksValues()) {
+        std::string problem = slot.checkText(*static_cast<const std::string*>(slot.member));
+        if (!problem.empty()) r.fail(problem);
+    }
 }
 
 
@@ -66,6 +118,8 @@ void readNumbers(const json& v, double* out, int count, FieldReader& r) {
         if (!v[static_cast<size_t>(i)].is_number())
             r.fail("expected a list of " + std::to_string(count) + " numbers, got " + v.dump());
         out[i] = v[static_cast<size_t>(i)].get<double>();
+        if (!std::isfinite(out[i]) && r.checksValues())
+            r.fail("expected a list of " + std::to_string(count) + " finite numbers, got " + v.dump());
     }
 }
 
@@ -140,7 +194,7 @@ struct RecordReadFields : Fields {
         if (it == data.end()) return;
         ++matched;
         reader.pushPath(std::string(".") + name);
-        slot.read(*it, slot.member, reader);
+        readSlot(slot, *it, reader);
         reader.popPath();
     }
 };
@@ -187,6 +241,9 @@ void FieldCodec<Color>::read(const json& v, Color& m, FieldReader& r) {
     for (size_t i = 0; i < v.size(); ++i) {
         if (!v[i].is_number()) r.fail("expected a colour [r, g, b] or [r, g, b, a], got " + v.dump());
         c[i] = v[i].get<double>();
+        // Components above 1 are HDR colours (lamps that glow); only what a float cannot hold is refused.
+        if (r.checksValues() && !(std::fabs(c[i]) <= 3.0e38))
+            r.fail("expected a colour of finite numbers, got " + v.dump());
     }
     m = Color(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]), static_cast<float>(c[3]));
 }

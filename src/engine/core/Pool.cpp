@@ -26,9 +26,10 @@ constexpr std::size_t kAlign = 16;
 /// Classes 1..64 hold 16..1024 bytes in steps of 16; 65..68 hold 2, 4, 8 and 16 KiB.
 constexpr uint32_t kFineClasses = 64;
 constexpr uint32_t kClasses = kFineClasses + 4 + 1;
-constexpr std::size_t kLargestPooled = 16 * 1024;
-constexpr std::size_t kChunkBytes = 64 * 1024;
-constexpr uint32_t kDirect = 0;
+// Unused when the pool passes every block through to the sanitizer's allocator.
+[[maybe_unused]] constexpr std::size_t kLargestPooled = 16 * 1024;
+[[maybe_unused]] constexpr std::size_t kChunkBytes = 64 * 1024;
+[[maybe_unused]] constexpr uint32_t kDirect = 0;
 
 struct alignas(kAlign) Header {
     uint32_t sizeClass;

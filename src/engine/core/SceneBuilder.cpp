@@ -1,6 +1,7 @@
 #include "engine/core/SceneBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -31,7 +32,12 @@ void DataFieldReader::fail(std::string_view message) {
 
 void DataFieldReader::checkTemplate(const std::string& path) {
     std::string error;
-    if (!loadDocument(path, error)) fail(error);
+    auto doc = loadDocument(path, error);
+    if (!doc) fail(error);
+    // Its objects are built when it is copied, maybe long after this load; its shape is
+    // checked now so a scene file cannot be named where a template belongs.
+    if (doc->doc.size() != 1 || !doc->doc.contains("object"))
+        fail(doc->file + ": not a template (a template file holds exactly one key, \"object\")");
 }
 
 class SceneBuilder::Reader : public DataFieldReader {
@@ -40,14 +46,23 @@ public:
         : builder_(b), scope_(scope), file_(std::move(file)), objectPath_(std::move(objectPath)),
           component_(std::move(component)) {}
 
+    bool checksValues() const override { return !builder_.copying_; }
+
     SceneObject* resolveObject(const json& v) override {
         if (v.is_null()) return nullptr;
         if (!v.is_object()) fail(R"(expected a reference {"ref": "id"} or null, got )" + v.dump());
         if (auto h = v.find("handle"); h != v.end()) {
-            // A live object outside a copied tree.
-            auto index = (*h)[0].get<uint32_t>();
-            auto gen = (*h)[1].get<uint32_t>();
-            return static_cast<SceneObject*>(detail::resolveHandle(index, gen));
+            // A live object outside a copied tree. Only copies write these: a data file that
+            // names a handle would reach whatever happens to live in that slot.
+            if (!builder_.copying_) fail(R"(live handles are for copies only; use {"ref": "id"})");
+            if (!h->is_array() || h->size() != 2 || !(*h)[0].is_number_unsigned() || !(*h)[1].is_number_unsigned())
+                fail("expected a handle [index, generation], got " + h->dump());
+            auto index = (*h)[0].get<uint64_t>();
+            auto gen = (*h)[1].get<uint64_t>();
+            if (index > UINT32_MAX || gen > UINT32_MAX) fail("expected a handle [index, generation], got " + h->dump());
+            // Written by writeObjectTree from an object a moment ago, so the slot holds an object.
+            return static_cast<SceneObject*>(
+                detail::resolveHandle(static_cast<uint32_t>(index), static_cast<uint32_t>(gen)));
         }
         auto r = v.find("ref");
         if (r == v.end() || !r->is_string()) fail(R"(expected a reference {"ref": "id"} or null, got )" + v.dump());
@@ -101,12 +116,104 @@ std::string joinPath(const std::string& parent, const std::string& name) {
 Vec3 readVec3(const json& v, const std::string& file, const std::string& path, const char* key) {
     if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
         failAt(file, path, std::string("'") + key + "': expected a list of 3 numbers, got " + v.dump());
-    return {v[0].get<double>(), v[1].get<double>(), v[2].get<double>()};
+    Vec3 out{v[0].get<double>(), v[1].get<double>(), v[2].get<double>()};
+    if (!std::isfinite(out.x) || !std::isfinite(out.y) || !std::isfinite(out.z))
+        failAt(file, path, std::string("'") + key + "': expected a list of 3 finite numbers, got " + v.dump());
+    return out;
 }
+
+// Deeper than any scene or car needs; it stops a template that places itself, and keeps
+// the builder's recursion far from the end of the stack.
+constexpr int kMaxDepth = 64;
 
 }  // namespace
 
 // ---- Documents --------------------------------------------------------------
+
+namespace {
+
+/// Follows the key path while a failed parse runs again, so the message can say where in
+/// the file the fault is ("objects[2].components[0].mass") as well as the line.
+class FaultLocator : public json::json_sax_t {
+public:
+    std::string message;
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override {
+        stack_.push_back({false, 0, {}});
+        return true;
+    }
+    bool key(string_t& k) override {
+        stack_.back().key = k;
+        return true;
+    }
+    bool end_object() override { return end(); }
+    bool start_array(std::size_t) override {
+        stack_.push_back({true, 0, {}});
+        return true;
+    }
+    bool end_array() override { return end(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        std::string what = e.what();
+        if (auto close = what.find("] "); what.rfind("[json.exception.", 0) == 0 && close != std::string::npos)
+            what.erase(0, close + 2);
+        message = what;
+        std::string at = path();
+        if (!at.empty()) message = "at '" + at + "': " + message;
+        return false;
+    }
+
+private:
+    struct Level {
+        bool isArray;
+        size_t index;
+        std::string key;
+    };
+    bool value() {
+        if (!stack_.empty() && stack_.back().isArray) ++stack_.back().index;
+        return true;
+    }
+    bool end() {
+        stack_.pop_back();
+        return value();
+    }
+    std::string path() const {
+        std::string p;
+        for (const Level& l : stack_) {
+            if (l.isArray) p += "[" + std::to_string(l.index) + "]";
+            else if (!l.key.empty()) p += (p.empty() ? "" : ".") + l.key;
+        }
+        return p;
+    }
+    std::vector<Level> stack_;
+};
+
+}  // namespace
+
+std::shared_ptr<CachedDocument> parseDocument(std::string_view text, const std::string& file, std::string& error) {
+    auto doc = std::make_shared<CachedDocument>();
+    doc->file = file;
+    // Faults other than syntax (a number beyond the double range) are exceptions of their
+    // own class; every one of them is a fault of the file.
+    doc->doc = json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
+    if (doc->doc.is_discarded()) {
+        FaultLocator locator;
+        json::sax_parse(text, &locator, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true);
+        error = file + ": not valid JSON: " + (locator.message.empty() ? "unreadable" : locator.message);
+        return nullptr;
+    }
+    if (!doc->doc.is_object()) {
+        error = file + ": expected an object at the top level";
+        return nullptr;
+    }
+    return doc;
+}
 
 std::shared_ptr<CachedDocument> loadDocument(const std::string& contentPath, std::string& error) {
     EngineState& s = state();
@@ -114,23 +221,15 @@ std::shared_ptr<CachedDocument> loadDocument(const std::string& contentPath, std
     if (it != s.documents.end()) return it->second;
     std::string file = s.config.contentDir + "/" + contentPath;
     if (file.size() < 5 || file.compare(file.size() - 5, 5, ".json") != 0) file += ".json";
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file + ": cannot be read (no such content file)";
         return nullptr;
     }
-    auto doc = std::make_shared<CachedDocument>();
-    doc->file = file;
-    try {
-        doc->doc = json::parse(in, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        error = file + ": not valid JSON: " + e.what();
-        return nullptr;
-    }
-    if (!doc->doc.is_object()) {
-        error = file + ": expected an object at the top level";
-        return nullptr;
-    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto doc = parseDocument(text.str(), file, error);
+    if (!doc) return nullptr;
     s.documents.emplace(contentPath, doc);
     return doc;
 }
@@ -157,10 +256,24 @@ std::vector<SceneObject*> SceneBuilder::release() {
     return out;
 }
 
+template <class Build>
+void SceneBuilder::guarded(const std::string& file, Build&& build) {
+    try {
+        build();
+    } catch (const LoadError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A fault the checks above do not name yet still fails the load, not the process.
+        throw LoadError(file + ": " + e.what());
+    }
+}
+
 void SceneBuilder::buildScene(const std::string& contentPath) {
-    scopes_.push_back(std::make_unique<Scope>());
-    buildDocument(document(contentPath), *scopes_.back(), 0);
-    readAllFields();
+    guarded(contentPath, [&] {
+        scopes_.push_back(std::make_unique<Scope>());
+        buildDocument(document(contentPath), *scopes_.back(), 0);
+        readAllFields();
+    });
 }
 
 void SceneBuilder::buildDocument(const std::shared_ptr<CachedDocument>& doc, Scope& scope, int depth) {
@@ -185,21 +298,28 @@ void SceneBuilder::buildDocument(const std::shared_ptr<CachedDocument>& doc, Sco
 }
 
 SceneObject* SceneBuilder::buildTemplate(const std::string& contentPath) {
-    auto doc = document(contentPath);
-    const json& d = doc->doc;
-    auto root = d.find("object");
-    if (root == d.end() || d.size() != 1)
-        throw LoadError(doc->file + ": a template file holds exactly one key, \"object\"");
-    scopes_.push_back(std::make_unique<Scope>());
-    SceneObject* o = buildObject(*root, nullptr, *scopes_.back(), doc->file, "");
-    readAllFields();
+    SceneObject* o = nullptr;
+    guarded(contentPath, [&] {
+        auto doc = document(contentPath);
+        const json& d = doc->doc;
+        auto root = d.find("object");
+        if (root == d.end() || d.size() != 1)
+            throw LoadError(doc->file + ": a template file holds exactly one key, \"object\"");
+        scopes_.push_back(std::make_unique<Scope>());
+        o = buildObject(*root, nullptr, *scopes_.back(), doc->file, "");
+        readAllFields();
+    });
     return o;
 }
 
 SceneObject* SceneBuilder::buildFromData(const json& object, const std::string& origin) {
-    scopes_.push_back(std::make_unique<Scope>());
-    SceneObject* o = buildObject(object, nullptr, *scopes_.back(), origin, "");
-    readAllFields();
+    SceneObject* o = nullptr;
+    copying_ = true;
+    guarded(origin, [&] {
+        scopes_.push_back(std::make_unique<Scope>());
+        o = buildObject(object, nullptr, *scopes_.back(), origin, "");
+        readAllFields();
+    });
     return o;
 }
 
@@ -208,6 +328,16 @@ SceneObject* SceneBuilder::buildObject(const json& data, SceneObject* parent, Sc
     if (!data.is_object()) failAt(file, parentPath, "expected an object description, got " + data.dump());
     std::string name = data.contains("name") && data["name"].is_string() ? data["name"].get<std::string>() : "";
     std::string path = joinPath(parentPath, name.empty() ? "?" : name);
+    if (depth_ >= kMaxDepth)
+        failAt(file, path, "objects and templates nest more than " + std::to_string(kMaxDepth) +
+                               " deep (a template that places itself?)");
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
+    } guard(depth_);
 
     SceneObject* o = nullptr;
     Scope* ownScope = nullptr;
@@ -283,11 +413,12 @@ void SceneBuilder::applyObjectKeys(SceneObject& o, const json& data, const std::
         o.setTag(tag);
     }
     if (auto v = data.find("layer"); v != data.end()) {
-        int layer = -1;
-        if (v->is_number_integer()) layer = v->get<int>();
+        long long layer = -1;
+        if (v->is_number_unsigned()) layer = v->get<unsigned long long>() > 31 ? -1 : v->get<long long>();
+        else if (v->is_number_integer()) layer = v->get<long long>();
         else if (v->is_string()) layer = layerFromName(v->get<std::string>());
         if (layer < 0 || layer > 31) failAt(file, path, "'layer': unknown layer " + v->dump());
-        o.setLayer(layer);
+        o.setLayer(static_cast<int>(layer));
     }
     if (auto v = data.find("active"); v != data.end()) {
         if (!v->is_boolean()) failAt(file, path, "'active' must be true or false");
@@ -297,7 +428,14 @@ void SceneBuilder::applyObjectKeys(SceneObject& o, const json& data, const std::
     if (auto v = data.find("position"); v != data.end()) t.setLocalPosition(readVec3(*v, file, path, "position"));
     if (auto v = data.find("rotation"); v != data.end())
         t.setLocalRotation(Quat::euler(readVec3(*v, file, path, "rotation")));
-    if (auto v = data.find("scale"); v != data.end()) t.setLocalScale(readVec3(*v, file, path, "scale"));
+    if (auto v = data.find("scale"); v != data.end()) {
+        Vec3 scale = readVec3(*v, file, path, "scale");
+        // A zero scale collapses the object (and its colliders) to nothing; a negative one
+        // turns its faces inside out. Copies keep what the live object has.
+        if (!copying_ && !(scale.x > 0 && scale.y > 0 && scale.z > 0))
+            failAt(file, path, "'scale': every component must be above 0, got " + v->dump());
+        t.setLocalScale(scale);
+    }
 }
 
 void SceneBuilder::addComponents(SceneObject& o, const json& list, Scope& scope, const std::string& file,
@@ -377,7 +515,7 @@ void SceneBuilder::readAllFields() {
             const FieldIndex::Entry* e = index.find(key);
             if (!e) reader.fail("unknown field '" + key + "' (fields: " + index.names() + ")");
             reader.pushPath(key);
-            e->slot.read(value, e->slot.member, reader);
+            detail::readSlot(e->slot, value, reader);
             reader.popPath();
         }
     }

@@ -56,11 +56,15 @@ private:
     SceneObject* resolve(Scope& scope, const std::string& idPath) const;
     void readAllFields();
     std::shared_ptr<CachedDocument> document(const std::string& contentPath);
+    template <class Build>
+    void guarded(const std::string& file, Build&& build);
 
     std::vector<SceneObject*> roots_;
     std::vector<PendingFields> pending_;
     std::vector<std::unique_ptr<Scope>> scopes_;
     std::vector<std::shared_ptr<CachedDocument>> keepAlive_;
+    bool copying_ = false;  // building from writeObjectTree data: live handles allowed, values kept as they are
+    int depth_ = 0;         // objects and template instances being built, nested
 };
 
 /// Joins field path parts for error messages: "keys", "[2]", ".value" -> "keys[2].value".
@@ -83,6 +87,10 @@ protected:
 private:
     std::vector<std::string> path_;
 };
+
+/// Fills `record` from the data of a record file named `file`; throws LoadError naming the
+/// file and field on any fault.
+void readRecordData(const nlohmann::json& doc, const std::string& file, Record& record);
 
 /// Writes an object tree as data that buildFromData copies: references inside the tree
 /// point at the copy, references outside it keep pointing at the original targets.

@@ -1,6 +1,7 @@
 // Project settings, scene switching, background loads, copies of templates and records.
 
 #include <fstream>
+#include <sstream>
 #include <typeindex>
 #include <unordered_map>
 
@@ -13,31 +14,61 @@ using A = EngineAccess;
 
 void loadProjectSettings() {
     EngineState& s = state();
+    s.projectError.clear();
     std::string file = s.config.contentDir + "/project.json";
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         logLine(file, ": no project settings; running without a scene list");
         return;
     }
-    try {
-        s.project = json::parse(in, nullptr, true, true);
-    } catch (const json::parse_error& e) {
-        logLine(file, ": not valid JSON: ", e.what());
-        return;
-    }
-    auto strings = [&](const char* key, std::vector<std::string>& out) {
-        out.clear();
-        auto it = s.project.find(key);
-        if (it == s.project.end()) return;
-        if (!it->is_array()) {
-            logLine(file, ": '", key, "' must be a list of strings");
-            return;
-        }
-        for (auto& v : *it) out.push_back(v.is_string() ? v.get<std::string>() : std::string());
+    // A faulty file is remembered rather than half used: every scene load then fails with
+    // its message, so a run never starts on a scene list or tag set that is partly missing.
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto fail = [&](const std::string& message) {
+        s.project = json::object();
+        s.scenePaths.clear();
+        s.layerNames.clear();
+        s.tags.clear();
+        s.projectError = message;
+        logLine(message);
     };
-    strings("scenes", s.scenePaths);
-    strings("layers", s.layerNames);
-    strings("tags", s.tags);
+    std::string error;
+    auto doc = parseDocument(text.str(), file, error);
+    if (!doc) return fail(error);
+    s.project = doc->doc;
+    struct List {
+        const char* key;
+        std::vector<std::string>& out;
+    };
+    for (const List& list : {List{"scenes", s.scenePaths}, List{"layers", s.layerNames}, List{"tags", s.tags}}) {
+        list.out.clear();
+        auto it = s.project.find(list.key);
+        if (it == s.project.end()) continue;
+        if (!it->is_array()) return fail(file + ": field '" + list.key + "': expected a list of strings, got " + it->dump());
+        for (size_t i = 0; i < it->size(); ++i) {
+            const json& v = (*it)[i];
+            if (!v.is_string())
+                return fail(file + ": field '" + list.key + "[" + std::to_string(i) + "]': expected a string, got " +
+                            v.dump());
+            list.out.push_back(v.get<std::string>());
+        }
+    }
+    if (s.layerNames.size() > 32) return fail(file + ": field 'layers': at most 32 layers, got " + std::to_string(s.layerNames.size()));
+    if (auto it = s.project.find("physicsLayerMatrix"); it != s.project.end()) {
+        if (!it->is_array()) return fail(file + ": field 'physicsLayerMatrix': expected a list of layer name pairs");
+        for (size_t i = 0; i < it->size(); ++i) {
+            const json& pair = (*it)[i];
+            std::string where = file + ": field 'physicsLayerMatrix[" + std::to_string(i) + "]': ";
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+                return fail(where + "expected a pair of layer names, got " + pair.dump());
+            for (const json& name : pair)
+                if (layerFromName(name.get<std::string>()) < 0) return fail(where + "unknown layer " + name.dump());
+        }
+    }
+    for (auto& [key, value] : s.project.items())
+        if (key != "scenes" && key != "layers" && key != "tags" && key != "physicsLayerMatrix")
+            return fail(file + ": unknown key '" + key + "' (known: scenes, layers, tags, physicsLayerMatrix)");
 }
 
 const json& projectSettings() { return state().project; }
@@ -66,11 +97,18 @@ void makeLive(const std::vector<SceneObject*>& roots) {
 /// Builds the scene file at `path`; on success replaces the running scene.
 bool switchTo(int buildIndex, const std::string& path) {
     EngineState& s = state();
+    if (!s.projectError.empty()) {
+        logLine("Scene ", buildIndex, path.empty() ? "" : " (" + path + ")",
+                " cannot load: the project settings are faulty: ", s.projectError);
+        return false;
+    }
     SceneBuilder builder;
     try {
         builder.buildScene(path);
     } catch (const LoadError& e) {
-        logLine("Scene ", buildIndex, " (", path, ") failed to load; the current scene goes on: ", e.what());
+        // At start-up there is no scene to go on with; the caller ends the run.
+        logLine("Scene ", buildIndex, " (", path, ") failed to load",
+                s.activeSceneName.empty() ? ": " : "; the current scene goes on: ", e.what());
         return false;
     }
     for (EngineSystem* sys : s.systemPtrs) sys->sceneUnloading();
@@ -99,6 +137,7 @@ std::string scenePath(int buildIndex) {
 }  // namespace
 
 bool loadSceneIndexNow(int buildIndex) {
+    if (!state().projectError.empty()) return switchTo(buildIndex, "");
     std::string path = scenePath(buildIndex);
     if (path.empty()) {
         logLine("Scene ", buildIndex, " is not in the build's scene list (", Scenes::count(), " scenes)");
@@ -247,6 +286,17 @@ RecordCache& recordCache() {
 }
 }  // namespace
 
+void readRecordData(const json& doc, const std::string& file, Record& record) {
+    RecordReader reader(file);
+    try {
+        detail::readRecord(doc, reader, [](void* r, Fields& f) { static_cast<Record*>(r)->describe(f); }, &record);
+    } catch (const LoadError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw LoadError(file + ": " + e.what());
+    }
+}
+
 namespace detail {
 Record* loadRecord(std::string_view path, Record* (*create)(), const std::type_info& type) {
     auto& cache = recordCache().records;
@@ -258,8 +308,7 @@ Record* loadRecord(std::string_view path, Record* (*create)(), const std::type_i
         std::string error;
         auto doc = loadDocument(contentPath, error);
         if (!doc) throw LoadError(error);
-        RecordReader reader(doc->file);
-        readRecord(doc->doc, reader, [](void* r, Fields& f) { static_cast<Record*>(r)->describe(f); }, record.get());
+        readRecordData(doc->doc, doc->file, *record);
     } catch (const LoadError& e) {
         logLine("Record ", path, " failed to load: ", e.what());
         record.reset();

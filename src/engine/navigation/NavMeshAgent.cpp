@@ -20,11 +20,11 @@ const nav::NavMesh* meshAt(Vec3 point) {
 }  // namespace
 
 void NavMeshAgent::describe(Fields& f) {
-    f("radius", radius);
-    f("height", height);
-    f("speed", speed);
-    f("acceleration", acceleration);
-    f("stoppingDistance", stoppingDistance);
+    f("radius", radius, atLeast(0));
+    f("height", height, atLeast(0));
+    f("speed", speed, atLeast(0));
+    f("acceleration", acceleration, atLeast(0));
+    f("stoppingDistance", stoppingDistance, atLeast(0));
     f("avoidancePriority", avoidancePriority);
     f("updatePosition", updatePosition);
 }

@@ -33,10 +33,10 @@ Bounds worldBox(const Transform& t, const Bounds& local) {
 // ---- PhysicsBody ---------------------------------------------------------------------
 
 void PhysicsBody::describe(Fields& f) {
-    f("mass", mass);
-    f("drag", drag);
-    f("angularDrag", angularDrag);
-    f("maxAngularVelocity", maxAngularVelocity);
+    f("mass", mass, above(0));
+    f("drag", drag, atLeast(0));
+    f("angularDrag", angularDrag, atLeast(0));
+    f("maxAngularVelocity", maxAngularVelocity, atLeast(0));
     f("useGravity", useGravity);
     f("isKinematic", isKinematic);
     f("constraints", constraints);
@@ -149,23 +149,23 @@ Vec3 Collider::worldCenter() const { return transform().position(); }
 void BoxCollider::describe(Fields& f) {
     describeCommon(f);
     f("center", center);
-    f("size", size);
+    f("size", size, atLeast(0));
 }
 Vec3 BoxCollider::worldCenter() const { return transform().transformPoint(center); }
 
 void SphereCollider::describe(Fields& f) {
     describeCommon(f);
     f("center", center);
-    f("radius", radius);
+    f("radius", radius, atLeast(0));
 }
 Vec3 SphereCollider::worldCenter() const { return transform().transformPoint(center); }
 
 void CapsuleCollider::describe(Fields& f) {
     describeCommon(f);
     f("center", center);
-    f("radius", radius);
-    f("height", height);
-    f("direction", direction);
+    f("radius", radius, atLeast(0));
+    f("height", height, atLeast(0));
+    f("direction", direction, between(0, 2));
 }
 Vec3 CapsuleCollider::worldCenter() const { return transform().transformPoint(center); }
 Bounds CapsuleCollider::localBounds() const {
@@ -202,20 +202,20 @@ void FrictionCurve::describe(Fields& f) {
     f("extremumValue", extremumValue);
     f("asymptoteSlip", asymptoteSlip);
     f("asymptoteValue", asymptoteValue);
-    f("stiffness", stiffness);
+    f("stiffness", stiffness, atLeast(0));
 }
 
 void SuspensionSpring::describe(Fields& f) {
-    f("spring", spring);
-    f("damper", damper);
+    f("spring", spring, atLeast(0));
+    f("damper", damper, atLeast(0));
     f("targetPosition", targetPosition);
 }
 
 void Wheel::describe(Fields& f) {
-    f("radius", radius);
-    f("mass", mass);
-    f("dampingRate", dampingRate);
-    f("suspensionDistance", suspensionDistance);
+    f("radius", radius, above(0));
+    f("mass", mass, above(0));
+    f("dampingRate", dampingRate, atLeast(0));
+    f("suspensionDistance", suspensionDistance, atLeast(0));
     f("forceAppPointDistance", forceAppPointDistance);
     f("center", center);
     f("suspensionSpring", suspensionSpring);
@@ -263,12 +263,12 @@ void SpringJoint::describe(Fields& f) {
     f("anchor", anchor);
     f("autoConfigureConnectedAnchor", autoConfigureConnectedAnchor);
     f("connectedAnchor", connectedAnchor);
-    f("linearLimit", linearLimit);
-    f("angularLimit", angularLimit);
-    f("linearSpring", linearSpring);
-    f("linearDamper", linearDamper);
-    f("angularSpring", angularSpring);
-    f("angularDamper", angularDamper);
+    f("linearLimit", linearLimit, atLeast(0));
+    f("angularLimit", angularLimit, atLeast(0));
+    f("linearSpring", linearSpring, atLeast(0));
+    f("linearDamper", linearDamper, atLeast(0));
+    f("angularSpring", angularSpring, atLeast(0));
+    f("angularDamper", angularDamper, atLeast(0));
     f("enableCollision", enableCollision);
 }
 

@@ -3,14 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/render/AssetRegistry.h"
+#include "engine/render/MeshLoader.h"
 
 namespace engine {
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> readAssetReference(const nlohmann::json& v, FieldReader& r, const char* kind,
-                                      std::shared_ptr<T> (*load)(std::string_view)) {
+template <class T, class Load>
+std::shared_ptr<T> readAssetReference(const nlohmann::json& v, FieldReader& r, const char* kind, Load load) {
     if (v.is_null()) return nullptr;
     if (!v.is_string()) r.fail(std::string("expected the content path of a ") + kind + " or null");
     std::string text = v.get<std::string>();
@@ -20,8 +20,13 @@ std::shared_ptr<T> readAssetReference(const nlohmann::json& v, FieldReader& r, c
         if (!typed) r.fail(std::string("the ") + kind + " '" + text + "' no longer exists");
         return typed;
     }
-    auto loaded = load(text);
-    if (!loaded) r.fail(std::string("cannot load the ") + kind + " '" + text + "'");
+    std::string error;
+    std::shared_ptr<T> loaded;
+    if constexpr (std::is_invocable_v<Load, std::string_view, std::string&>)
+        loaded = load(text, error);
+    else
+        loaded = load(text);
+    if (!loaded) r.fail(std::string("cannot load the ") + kind + " '" + text + "'" + (error.empty() ? "" : ": " + error));
     return loaded;
 }
 
@@ -41,7 +46,7 @@ void FieldCodec<std::shared_ptr<Texture>>::write(nlohmann::json& v, const std::s
 }
 
 void FieldCodec<std::shared_ptr<Mesh>>::read(const nlohmann::json& v, std::shared_ptr<Mesh>& m, FieldReader& r) {
-    m = readAssetReference<Mesh>(v, r, "mesh", &Mesh::load);
+    m = readAssetReference<Mesh>(v, r, "mesh", [](std::string_view p, std::string& e) { return loadMeshAsset(p, e); });
 }
 void FieldCodec<std::shared_ptr<Mesh>>::write(nlohmann::json& v, const std::shared_ptr<Mesh>& m, FieldWriter&) {
     writeAssetReference(v, m);

@@ -5,9 +5,9 @@
 namespace engine {
 
 void Camera::describe(Fields& f) {
-    f("fieldOfView", fieldOfView);
-    f("nearClipPlane", nearClipPlane);
-    f("farClipPlane", farClipPlane);
+    f("fieldOfView", fieldOfView, between(0, 180));
+    f("nearClipPlane", nearClipPlane, above(0));
+    f("farClipPlane", farClipPlane, above(0));
     f("depth", depth);
     f("clear", clear);
     f("backgroundColor", backgroundColor);

@@ -57,6 +57,21 @@ uint32_t nextCodepoint(std::string_view s, size_t& i) {
     return cp;
 }
 
+std::string Font::fault(std::string_view name) {
+    if (!name.ends_with(".ttf") && !name.ends_with(".otf")) return {};
+    std::string file = fontFile(name);
+    if (file.empty()) return "no font file '" + std::string(name) + "' in the content or generated folders";
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FT_Face face = nullptr;
+    if (!library()) return {};  // no FreeType at all: every text is skipped alike, not this file's fault
+    if (bytes.empty() ||
+        FT_New_Memory_Face(library(), bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0)
+        return file + ": not a font FreeType can open";
+    FT_Done_Face(face);
+    return {};
+}
+
 Font* Font::get(std::string_view name) {
     static std::mutex mutex;
     static std::unordered_map<std::string, std::unique_ptr<Font>> fonts;

@@ -24,6 +24,11 @@ public:
     /// path to a .ttf; DejaVuSans when the name is unknown (logged once). Never null
     /// unless no font can be opened at all.
     static Font* get(std::string_view name);
+    /// What is wrong with a font a data file names, or empty. A font file named by its path
+    /// must exist and open; system names are not checked, as get() falls back for them.
+    static std::string fault(std::string_view name);
+    /// For a text field of a data file: fault() as a field check.
+    static std::string checkField(const std::string& name) { return fault(name); }
 
     struct Glyph {
         // Atlas rectangle in pixels (rows from the top) and placement from the pen, pixels.

@@ -3,6 +3,7 @@
 
 #include <tiny_gltf.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -49,7 +50,9 @@ double readComponent(const tinygltf::Model& model, const tinygltf::Accessor& acc
     }
 }
 
-bool validAccessor(const tinygltf::Model& model, int index) {
+/// True when the accessor's elements lie inside its buffer and hold at least `minComponents`
+/// numbers each (a position read from a scalar accessor would read past its element).
+bool validAccessor(const tinygltf::Model& model, int index, int minComponents = 1) {
     if (index < 0 || static_cast<size_t>(index) >= model.accessors.size()) return false;
     const auto& acc = model.accessors[static_cast<size_t>(index)];
     if (acc.bufferView < 0 || static_cast<size_t>(acc.bufferView) >= model.bufferViews.size()) return false;
@@ -57,10 +60,16 @@ bool validAccessor(const tinygltf::Model& model, int index) {
     if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= model.buffers.size()) return false;
     int compSize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(acc.componentType));
     int comps = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(acc.type));
-    if (compSize <= 0 || comps <= 0) return false;
+    if (compSize <= 0 || comps < minComponents || comps > 16) return false;
     size_t stride = view.byteStride ? view.byteStride : static_cast<size_t>(compSize * comps);
-    size_t need = acc.count ? view.byteOffset + acc.byteOffset + (acc.count - 1) * stride + size_t(compSize * comps) : 0;
-    return need <= model.buffers[static_cast<size_t>(view.buffer)].data.size();
+    size_t have = model.buffers[static_cast<size_t>(view.buffer)].data.size();
+    if (acc.count == 0) return true;
+    // Each step checked against the buffer's size, so a forged count or offset cannot wrap.
+    size_t element = static_cast<size_t>(compSize * comps);
+    if (view.byteOffset > have || acc.byteOffset > have - view.byteOffset) return false;
+    size_t room = have - view.byteOffset - acc.byteOffset;
+    if (element > room) return false;
+    return stride == 0 || acc.count - 1 <= (room - element) / stride;
 }
 
 Mat4 nodeMatrix(const tinygltf::Node& n) {
@@ -100,7 +109,8 @@ struct GltfBuild {
                 int src = model.textures[static_cast<size_t>(texIndex)].source;
                 if (src >= 0 && static_cast<size_t>(src) < model.images.size()) {
                     const tinygltf::Image& img = model.images[static_cast<size_t>(src)];
-                    if (img.component == 4 && img.bits == 8 && !img.image.empty())
+                    if (img.component == 4 && img.bits == 8 && img.width > 0 && img.height > 0 &&
+                        img.image.size() == static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4)
                         m->texture = Texture::fromPixels(img.width, img.height, img.image);
                 }
             }
@@ -111,21 +121,21 @@ struct GltfBuild {
     bool primitive(const tinygltf::Primitive& prim, const Mat4& world) {
         if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) return true;  // lines and points: not drawn
         auto pos = prim.attributes.find("POSITION");
-        if (pos == prim.attributes.end() || !validAccessor(model, pos->second)) {
+        if (pos == prim.attributes.end() || !validAccessor(model, pos->second, 3)) {
             error = "a primitive without valid positions";
             return false;
         }
         const auto& posAcc = model.accessors[static_cast<size_t>(pos->second)];
-        auto accessorFor = [&](const char* name) -> const tinygltf::Accessor* {
+        auto accessorFor = [&](const char* name, int components) -> const tinygltf::Accessor* {
             auto it = prim.attributes.find(name);
-            if (it == prim.attributes.end() || !validAccessor(model, it->second)) return nullptr;
+            if (it == prim.attributes.end() || !validAccessor(model, it->second, components)) return nullptr;
             const auto& a = model.accessors[static_cast<size_t>(it->second)];
             return a.count == posAcc.count ? &a : nullptr;
         };
-        const tinygltf::Accessor* nrm = accessorFor("NORMAL");
-        const tinygltf::Accessor* tan = accessorFor("TANGENT");
-        const tinygltf::Accessor* uv0 = accessorFor("TEXCOORD_0");
-        const tinygltf::Accessor* col = accessorFor("COLOR_0");
+        const tinygltf::Accessor* nrm = accessorFor("NORMAL", 3);
+        const tinygltf::Accessor* tan = accessorFor("TANGENT", 4);
+        const tinygltf::Accessor* uv0 = accessorFor("TEXCOORD_0", 2);
+        const tinygltf::Accessor* col = accessorFor("COLOR_0", 3);
 
         auto& verts = MeshAccess::vertices(mesh);
         auto& norms = MeshAccess::normals(mesh);
@@ -138,6 +148,10 @@ struct GltfBuild {
         for (size_t i = 0; i < posAcc.count; ++i) {
             Vec3 p = world.transformPoint({readComponent(model, posAcc, i, 0), readComponent(model, posAcc, i, 1),
                                            readComponent(model, posAcc, i, 2)});
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+                error = "a vertex position that is not a finite number";
+                return false;
+            }
             verts.push_back({-p.x, p.y, p.z});
             Vec3 n = nrm ? world.transformDirection({readComponent(model, *nrm, i, 0), readComponent(model, *nrm, i, 1),
                                                      readComponent(model, *nrm, i, 2)}).normalized()
@@ -166,6 +180,12 @@ struct GltfBuild {
                 return false;
             }
             const auto& ia = model.accessors[static_cast<size_t>(prim.indices)];
+            if (ia.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+                ia.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+                ia.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+                error = "indices that are not unsigned integers";
+                return false;
+            }
             for (size_t i = 0; i < ia.count; ++i) {
                 auto idx = static_cast<size_t>(readComponent(model, ia, i, 0));
                 if (idx >= posAcc.count) {
@@ -186,11 +206,16 @@ struct GltfBuild {
         return true;
     }
 
+    std::vector<bool> visited;  // glTF nodes form a tree: a node reached twice is a cycle or a shared child
+
     bool node(int index, const Mat4& parent, int depth) {
-        if (index < 0 || static_cast<size_t>(index) >= model.nodes.size() || depth > 64) {
+        visited.resize(model.nodes.size());
+        if (index < 0 || static_cast<size_t>(index) >= model.nodes.size() || depth > 64 ||
+            visited[static_cast<size_t>(index)]) {
             error = "a broken node hierarchy";
             return false;
         }
+        visited[static_cast<size_t>(index)] = true;
         const tinygltf::Node& n = model.nodes[static_cast<size_t>(index)];
         Mat4 world = parent * nodeMatrix(n);
         if (n.mesh >= 0 && static_cast<size_t>(n.mesh) < model.meshes.size())
@@ -234,6 +259,13 @@ std::shared_ptr<Mesh> meshFromGlb(const unsigned char* data, size_t size, std::s
 }
 
 std::shared_ptr<Mesh> loadMeshAsset(std::string_view path) {
+    std::string error;
+    auto mesh = loadMeshAsset(path, error);
+    if (!mesh) logLine("Mesh ", error);
+    return mesh;
+}
+
+std::shared_ptr<Mesh> loadMeshAsset(std::string_view path, std::string& error) {
     static std::mutex mutex;
     static std::unordered_map<std::string, std::shared_ptr<Mesh>> cache;
     std::lock_guard lock(mutex);
@@ -246,20 +278,20 @@ std::shared_ptr<Mesh> loadMeshAsset(std::string_view path) {
     else if (key == "builtin:sphere") mesh = makeSphere();
     else if (key == "builtin:cylinder") mesh = makeCylinder();
     else if (key.starts_with("builtin:")) {
-        logLine("Mesh ", key, ": no such built-in shape (cube, plane, quad, sphere, cylinder)");
+        error = key + ": no such built-in shape (cube, plane, quad, sphere, cylinder)";
         return nullptr;
     } else {
         std::string file = resolveAssetPath(key);
         if (file.empty()) {
-            logLine("Mesh ", key, ": no such file in the content or generated folders");
+            error = key + ": no such file in the content or generated folders";
             return nullptr;
         }
         std::ifstream in(file, std::ios::binary);
         std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::string error;
-        mesh = meshFromGlb(bytes.data(), bytes.size(), error);
+        std::string why;
+        mesh = meshFromGlb(bytes.data(), bytes.size(), why);
         if (!mesh) {
-            logLine("Mesh ", file, ": ", error);
+            error = file + ": " + why;
             return nullptr;
         }
         AssetAccess::setPath(*mesh, key);

@@ -8,9 +8,9 @@ void Light::describe(Fields& f) {
     // "type" names the component in data files, so the kind of light goes by "lightType".
     f("lightType", type);
     f("color", color);
-    f("intensity", intensity);
-    f("range", range);
-    f("spotAngle", spotAngle);
+    f("intensity", intensity, atLeast(0));
+    f("range", range, atLeast(0));
+    f("spotAngle", spotAngle, between(0, 180));
     f("renderMode", renderMode);
     f("cullingMask", cullingMask);
     f("flare", flare);

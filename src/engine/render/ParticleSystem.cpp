@@ -19,17 +19,17 @@ void ParticleSystem::describe(Fields& f) {
     Renderer::describe(f);
     f("playOnEnable", playOnEnable);
     f("emissionEnabled", emissionEnabled);
-    f("emissionRate", emissionRate);
-    f("startLifetime", startLifetime);
-    f("startSize", startSize);
+    f("emissionRate", emissionRate, atLeast(0));
+    f("startLifetime", startLifetime, atLeast(0));
+    f("startSize", startSize, atLeast(0));
     f("startSpeed", startSpeed);
     f("startColor", startColor);
     f("coneAngle", coneAngle);
     f("gravityModifier", gravityModifier);
-    f("maxParticles", maxParticles);
-    f("endSizeFactor", endSizeFactor);
+    f("maxParticles", maxParticles, atLeast(0));
+    f("endSizeFactor", endSizeFactor, atLeast(0));
     f("looping", looping);
-    f("duration", duration);
+    f("duration", duration, atLeast(0));
 }
 
 void ParticleSystem::onEnable() {

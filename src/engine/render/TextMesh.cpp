@@ -9,7 +9,7 @@ namespace engine {
 void TextMesh::describe(Fields& f) {
     Renderer::describe(f);
     f("text", text);
-    f("font", font);
+    f("font", font, &Font::checkField);
     f("fontSize", fontSize);
     f("characterSize", characterSize);
     f("anchor", anchor);

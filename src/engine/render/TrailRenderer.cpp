@@ -7,13 +7,13 @@ namespace engine {
 
 void TrailRenderer::describe(Fields& f) {
     Renderer::describe(f);
-    f("time", time);
-    f("startWidth", startWidth);
-    f("endWidth", endWidth);
+    f("time", time, atLeast(0));
+    f("startWidth", startWidth, atLeast(0));
+    f("endWidth", endWidth, atLeast(0));
     f("startColor", startColor);
     f("endColor", endColor);
     f("emitting", emitting);
-    f("minVertexDistance", minVertexDistance);
+    f("minVertexDistance", minVertexDistance, atLeast(0));
 }
 
 void TrailRenderer::onEnable() {

@@ -55,7 +55,7 @@ void Image::setFillAmount(float amount) {
 void Text::describe(Fields& f) {
     Graphic::describe(f);
     f("text", text);
-    f("font", font);
+    f("font", font, &Font::checkField);
     f("fontSize", fontSize);
     f("alignment", alignment);
     f("horizontalOverflow", horizontalOverflow);

@@ -16,7 +16,15 @@ using namespace enginetest;
 
 namespace {
 
+// The same test as the pool's own: GCC says __SANITIZE_ADDRESS__, clang answers __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define HIGHWAY_TEST_POOL_PASSES_THROUGH 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HIGHWAY_TEST_POOL_PASSES_THROUGH 1
+#endif
+#endif
+#if defined(HIGHWAY_TEST_POOL_PASSES_THROUGH)
 constexpr bool kPooling = false;  // sanitizer builds pass every block through to the heap
 #else
 constexpr bool kPooling = true;
