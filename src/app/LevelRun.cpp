@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "autopilot/Autopilot.h"
 #include "app/RunSummary.h"
@@ -59,8 +59,6 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     };
     bool screenshotRequested = false;
     auto requestScreenshot = [&] {
-        std::error_code ec;
-        std::filesystem::remove(options.screenshotPath, ec);
         engine::Window::requestScreenshot(options.screenshotPath);
         screenshotRequested = true;
     };
@@ -111,10 +109,19 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     engine::logLine("Level ", options.level, " run ", summary.result, " after ", summary.gameSeconds,
                     " game seconds: score ", static_cast<int>(summary.score), ", ", summary.nearMisses, " near misses");
     int code = 0;
-    if (!options.summaryPath.empty() && !summary.write(options.summaryPath)) code = 1;
-    if (!options.screenshotPath.empty() && !std::filesystem::exists(options.screenshotPath)) {
-        std::cerr << "highway: the screenshot " << options.screenshotPath << " was not written (see the log)\n";
-        code = 1;
+    if (!options.summaryPath.empty()) {
+        if (std::string failure = summary.write(options.summaryPath); !failure.empty()) {
+            std::cerr << "highway: cannot write the run summary " << options.summaryPath << ": " << failure << "\n";
+            code = 1;
+        }
+    }
+    if (!options.screenshotPath.empty()) {
+        std::string failure;
+        if (engine::Window::screenshotResult(&failure) != engine::Window::ScreenshotResult::Written) {
+            std::cerr << "highway: cannot write the screenshot " << options.screenshotPath << ": "
+                      << (failure.empty() ? "nothing was drawn (see the log)" : failure) << "\n";
+            code = 1;
+        }
     }
     return code;
 }

@@ -23,8 +23,9 @@ struct RunSummary {
 
     /// Fills the figures from the scene's player handler and the saved game.
     void collect();
-    /// Writes the summary; false (and a log line) when the file cannot be written.
-    bool write(const std::string& path) const;
+    /// Writes the summary whole or not at all (see engine::OutputFile); returns why it could
+    /// not be written (and logs it), empty when it was.
+    std::string write(const std::string& path) const;
     std::string toJson() const;
 };
 
