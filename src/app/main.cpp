@@ -127,6 +127,10 @@ int main(int argc, char** argv) {
             if (cl.fullscreen) engine::Window::setFullscreen(true);
         }
         if (cl.quality >= 0) engine::Quality::setLevel(cl.quality);
+        if (exitCode == 0 && cl.level >= 0 && !engine::Scenes::exists(cl.level)) {
+            std::cerr << "highway: --level " << cl.level << ": this build has no such level\n";
+            exitCode = 2;
+        }
         if (exitCode == 0) exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, headless) : runScene(engine, cl, headless);
         engine::logLine("Run ended after ", engine::Time::frameCount(), " frames, ", engine::Time::time(),
                         " game seconds");
