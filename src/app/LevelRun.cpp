@@ -18,6 +18,21 @@ namespace {
 /// waits one second of real time. A run in a window goes on until the player quits.
 constexpr double kResultsPanelWait = 1.5;
 
+/// Frames without game time after which a headless run is given up as frozen: a minute.
+constexpr int64_t kFrozenFrames = 3600;
+
+/// Why a frozen run stood still, named after what was left open on the screen.
+std::string frozenReason() {
+    std::string what = "game time stood still";
+    if (engine::SceneObject* panel = engine::find("RewardedVideoPanel")) {
+        if (panel->childCount() > 0 && panel->child(0)->activeInHierarchy())
+            what = "the revive offer stayed open";
+        else if (panel->childCount() > 1 && panel->child(1)->activeInHierarchy())
+            what = "the revive offer's resume prompt stayed open";
+    }
+    return "frozen: " + what + " for " + std::to_string(kFrozenFrames) + " frames";
+}
+
 /// Listens for the end of the run.
 struct RunWatcher {
     std::string result = "running";
@@ -65,6 +80,8 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     // Game time stands still while the game is frozen (a revive offer waiting for the
     // player): a headless run gives up after a minute of frames without game time.
     int64_t frozenFrames = 0;
+    // Why the run ended short of its result and its time limit; empty while it did not.
+    std::string stopped;
     // The run's figures are those of the moment the result comes; the results panel shows
     // (and the mission-complete panel pays the level's reward) a second of real time later.
     RunSummary atResult;
@@ -83,8 +100,9 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
         }
         if (options.seconds >= 0 && t >= options.seconds - 1e-9) break;
         frozenFrames = engine::Time::timeScale() == 0 ? frozenFrames + 1 : 0;
-        if (options.headless && frozenFrames > 3600) {
+        if (options.headless && frozenFrames >= kFrozenFrames) {
             engine::logLine("Level ", options.level, " run stands frozen at ", t, " game seconds; ending it");
+            stopped = frozenReason();
             break;
         }
         if (!options.screenshotPath.empty() && !screenshotRequested && options.screenshotAt >= 0 &&
@@ -92,6 +110,10 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
             requestScreenshot();
         engine.runFrame(nextFrameTime());
     }
+    // In a window the player ends the run by quitting; nothing should quit a headless run.
+    if (options.headless && engine.quitRequested() && watcher.result == "running" && stopped.empty())
+        stopped = "quit: the game was asked to quit at " + std::to_string(engine::Time::timeSinceLevelLoad()) +
+                  " game seconds";
     if (!options.screenshotPath.empty() && !screenshotRequested) requestScreenshot();
     if (screenshotRequested) engine.runFrame();  // draws the requested picture
 
@@ -104,11 +126,15 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     }
     summary.level = options.level;
     summary.seed = options.seed;
-    summary.result = watcher.result;
-    summary.reason = watcher.reason;
+    summary.result = stopped.empty() ? watcher.result : "stopped";
+    summary.reason = stopped.empty() ? watcher.reason : stopped;
     engine::logLine("Level ", options.level, " run ", summary.result, " after ", summary.gameSeconds,
                     " game seconds: score ", static_cast<int>(summary.score), ", ", summary.nearMisses, " near misses");
     int code = 0;
+    if (!stopped.empty()) {
+        std::cerr << "highway: the level " << options.level << " run stopped before its end (" << stopped << ")\n";
+        code = 1;
+    }
     if (!options.summaryPath.empty()) {
         if (std::string failure = summary.write(options.summaryPath); !failure.empty()) {
             std::cerr << "highway: cannot write the run summary " << options.summaryPath << ": " << failure << "\n";

@@ -10,8 +10,10 @@ struct RunSummary {
     uint64_t seed = 0;
     double gameSeconds = 0;
     int64_t frames = 0;
-    std::string result = "running";  // "running", "lost" or "won"
-    std::string reason;              // the game-over sentence of a lost run
+    /// "lost" or "won"; "running" when the time limit (or, in a window, the player quitting)
+    /// came first; "stopped" when it ended short of all three, for the reason given.
+    std::string result = "running";
+    std::string reason;  // the game-over sentence of a lost run, or why a stopped run stopped
     double score = 0;
     double distance = 0;  // km
     int nearMisses = 0;
