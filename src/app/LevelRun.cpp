@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "autopilot/Autopilot.h"
@@ -111,9 +112,11 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
         engine.runFrame(nextFrameTime());
     }
     // In a window the player ends the run by quitting; nothing should quit a headless run.
-    if (options.headless && engine.quitRequested() && watcher.result == "running" && stopped.empty())
-        stopped = "quit: the game was asked to quit at " + std::to_string(engine::Time::timeSinceLevelLoad()) +
-                  " game seconds";
+    if (options.headless && engine.quitRequested() && watcher.result == "running" && stopped.empty()) {
+        std::ostringstream at;
+        at << engine::Time::timeSinceLevelLoad();
+        stopped = "quit: the game was asked to quit at " + at.str() + " game seconds";
+    }
     if (!options.screenshotPath.empty() && !screenshotRequested) requestScreenshot();
     if (screenshotRequested) engine.runFrame();  // draws the requested picture
 
