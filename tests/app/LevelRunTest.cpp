@@ -56,7 +56,36 @@ public:
     }
 };
 
+/// Asks the game to quit six seconds into the run, which nothing in a headless run should.
+class EarlyQuit : public engine::Component {
+public:
+    int framesLeft = 6 * 60;
+    void onFrame() override {
+        if (--framesLeft == 0) engine::Engine::get().quit();
+    }
+};
+
 }  // namespace
+
+TEST(LevelRun, AHeadlessRunQuitBeforeItsEndSaysSoAndFails) {
+    registerGameComponents();
+    testsupport::TempPrefs prefs;
+    engine::EngineConfig config;
+    config.sound = false;
+    engine::Engine engine(config);
+    const auto quitter =
+        engine::Scenes::loaded().subscribe([](int) { engine::createObject("EarlyQuit").addComponent<EarlyQuit>(); });
+    LevelRunOptions options;
+    options.level = 12;
+    options.autopilot = true;
+    options.seconds = 120;
+    RunSummary summary;
+    EXPECT_EQ(runLevel(engine, options, summary), 1);
+    engine::Scenes::loaded().unsubscribe(quitter);
+    EXPECT_EQ(summary.result, "stopped");
+    EXPECT_EQ(summary.reason.rfind("quit: the game was asked to quit at ", 0), 0u) << summary.reason;
+    EXPECT_NEAR(summary.gameSeconds, 6, 0.1);
+}
 
 TEST(LevelRun, ARunFrozenBehindTheReviveOfferSaysSoAndFails) {
     struct Case {
