@@ -34,12 +34,12 @@ Car makeCar(double x) {
     box->center = {0, 0.5, 0};
     auto* car = root.addComponent<vehicle::CarController>();
     car->canControl = false;  // the benchmark holds the pedal, not the keyboard
-    car->engineTorque = 7500;
-    car->maxspeed = 180;
+    car->tuning.engineTorque = 7500;
+    car->tuning.maxSpeed = 180;
     Car result{car, {}};
     const Vec3 corners[4] = {{-0.8, 0, 1.4}, {0.8, 0, 1.4}, {-0.8, 0, -1.4}, {0.8, 0, -1.4}};
-    Ref<vehicle::CarWheel>* slots[4] = {&car->FrontLeftWheelCollider, &car->FrontRightWheelCollider,
-                                        &car->RearLeftWheelCollider, &car->RearRightWheelCollider};
+    Ref<vehicle::CarWheel>* slots[4] = {&car->frontLeftWheel, &car->frontRightWheel,
+                                        &car->rearLeftWheel, &car->rearRightWheel};
     for (int i = 0; i < 4; ++i) {
         SceneObject& o = createObject("Wheel", &root);
         o.transform().setLocalPosition(corners[i]);
@@ -114,7 +114,7 @@ void BM_FrameWithCars(benchmark::State& state) {
         }
     }
     const long long allocations = benchsupport::allocationCount.load() - before;
-    state.counters["kmh_car0"] = cars[0].controller->speed;
+    state.counters["kmh_car0"] = cars[0].controller->state.speed;
     state.counters["allocations_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }

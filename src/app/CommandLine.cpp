@@ -71,6 +71,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    if (app.count("--prefs") > 0 && out.prefsPath.empty()) {
+        // An empty path would quietly fall back to the player's own saved game.
+        std::cerr << "highway: --prefs needs the path of a saved-game file; leave the option out to use the player's own\n";
+        return 2;
+    }
     if (out.level < 1 && (out.autopilot || out.seconds >= 0 || !out.summary.empty() || out.at >= 0)) {
         std::cerr << "highway: --autopilot, --seconds, --summary and --at belong to a level run: add --level N (1 to 12)\n";
         return 2;

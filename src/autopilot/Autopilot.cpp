@@ -101,7 +101,7 @@ bool Autopilot::findControls() {
         return false;
     }
     // Steering needs the left and right buttons on screen.
-    if (c->settings().mobileController != vehicle::VehicleSettings::MobileController::TouchScreen) c->SetMobileController(0);
+    if (c->settings().mobileController != vehicle::VehicleSettings::MobileController::TouchScreen) c->setMobileController(0);
     return true;
 }
 
@@ -151,21 +151,21 @@ void Autopilot::onLateFrame() {
     if (answersOffers && answerOffer()) return;
     vehicle::CarController* c = car.get();
     if (!c) {
-        if (vehicle::VehicleSceneManager* sm = vehicle::VehicleSceneManager::Instance()) c = sm->activePlayerVehicle.get();
+        if (vehicle::VehicleSceneManager* sm = vehicle::VehicleSceneManager::instance()) c = sm->activePlayerVehicle.get();
         car = c;
         if (!c) return;
     }
     if (!findControls()) return;
     vehicle::DrivingControls& buttons = *controls.get();
     auto hold = [](const Ref<vehicle::ControlButton>& b, bool held) {
-        if (vehicle::ControlButton* u = b.get(); u && u->pressing != held) u->OnPress(held);
+        if (vehicle::ControlButton* u = b.get(); u && u->pressing != held) u->onPress(held);
     };
     auto holdAll = [&](const Presses& p) {
         hold(buttons.gasButton, p.gas);
         hold(buttons.brakeButton, p.brake);
         hold(buttons.leftButton, p.left);
         hold(buttons.rightButton, p.right);
-        hold(buttons.NOSButton, p.nitrous);
+        hold(buttons.nitrousButton, p.nitrous);
         hold(buttons.headLightsButton, p.horn);
     };
     if (!c->canControl) {
@@ -182,16 +182,16 @@ void Autopilot::onLateFrame() {
     double yaw = t.eulerAngles().y;
     if (yaw > 180) yaw -= 360;
     CarState me{p.x, p.z, v.x, v.z, yaw, 0.95, 2.3};
-    me.topSpeed = c->maxspeed;
+    me.topSpeed = c->tuning.maxSpeed;
     // Nitrous is tried once; when the boost leaves the car a lower top speed than its own (a
     // fast car), it is not used again.
-    if (vehicle::CarController::BoosterIsOn) {
-        if (ownTopSpeed_ > 0 && c->maxspeed < ownTopSpeed_) nitrousSlows_ = true;
+    if (vehicle::CarController::boosterIsOn) {
+        if (ownTopSpeed_ > 0 && c->tuning.maxSpeed < ownTopSpeed_) nitrousSlows_ = true;
     } else {
-        ownTopSpeed_ = c->maxspeed;
+        ownTopSpeed_ = c->tuning.maxSpeed;
     }
-    const vehicle::ControlButton* nos = buttons.NOSButton.get();
-    me.nitrousReady = c->useNOS && c->NoS > 5 && nos && nos->object().activeInHierarchy() && !nitrousSlows_;
+    const vehicle::ControlButton* nos = buttons.nitrousButton.get();
+    me.nitrousReady = c->tuning.useNitrous && c->state.nitrous > 5 && nos && nos->object().activeInHierarchy() && !nitrousSlows_;
 
     Road& road = road_;
     road.minX = -13.5;
@@ -211,7 +211,7 @@ void Autopilot::onLateFrame() {
 
     gatherTraffic();
     Decision d = decide(me, traffic_, road);
-    auto value = [](const Ref<vehicle::ControlButton>& b) { return vehicle::DrivingControls::GetInput(b.get()); };
+    auto value = [](const Ref<vehicle::ControlButton>& b) { return vehicle::DrivingControls::inputOf(b.get()); };
     Buttons now{value(buttons.gasButton), value(buttons.brakeButton), value(buttons.leftButton),
                 value(buttons.rightButton)};
     const vehicle::ControlButton* gas = buttons.gasButton.get();

@@ -17,7 +17,7 @@ void BombSignal::onCreate() {
     if (const Light* light = bombLight.get()) fullIntensity_ = light->intensity;
     const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
     if (kit && kit->bombTimerAudioClip)
-        beep_ = vehicle::CarAudioSources::NewAudioSource(object(), "Bomb Timer", 5, 20, kBeepVolume,
+        beep_ = vehicle::CarAudioSources::newAudioSource(object(), "Bomb Timer", 5, 20, kBeepVolume,
                                                       kit->bombTimerAudioClip, false, false, false);
 }
 

@@ -122,7 +122,7 @@ void ChaseCamera::onPlayerCrashed(PlayerHandler*) { playerCrashed = true; }
 // ---- Every frame and step --------------------------------------------------------------------
 
 void ChaseCamera::onFrame() {
-    const vehicle::VehicleSettings* settings = vehicle::VehicleSettings::Instance();
+    const vehicle::VehicleSettings* settings = vehicle::VehicleSettings::instance();
     if (settings && Input::getKeyDown(settings->changeCameraKB)) nextView();
 }
 

@@ -76,7 +76,7 @@ void LevelFlow::onCreate() {
     if (settings && !settings->gameplayClips.empty()) {
         const auto& clips = settings->gameplayClips;
         const auto& clip = clips[Random::range(0, static_cast<int>(clips.size()))];
-        AudioSource* music = vehicle::CarAudioSources::NewAudioSource(object(), "GamePlay Soundtrack", 0, 0,
+        AudioSource* music = vehicle::CarAudioSources::newAudioSource(object(), "GamePlay Soundtrack", 0, 0,
                                                                    kSoundtrackVolume, clip, true, true, false);
         if (music) {
             music->ignoreListenerPause = true;
@@ -162,14 +162,14 @@ void LevelFlow::spawnPlayer() {
 
 Sequence LevelFlow::startHold(Ref<vehicle::CarController> car) {
     co_await WaitSeconds{kStartHold};
-    vehicle::Vehicles::SetControl(car.get(), true);
+    vehicle::Vehicles::setControl(car.get(), true);
     run_->gameStarted = true;
 }
 
 void LevelFlow::onPlayerSpawned(PlayerHandler* handler) {
     run_->gameStarted = false;
     vehicle::CarController* car = handler ? handler->carController.get() : nullptr;
-    vehicle::Vehicles::SetControl(car, false);
+    vehicle::Vehicles::setControl(car, false);
     startSequence(startHold(car));
 }
 

@@ -121,7 +121,7 @@ void MissionRules::loadIntoTruck(SceneObject& truck) {
     log("OnTriggerEnter Turck Internal");
     if (vehicle::CarController* c = truckController(truck, player_.carController.get())) {
         c->canControl = true;
-        c->maxspeed = kTruckLoadedSpeed;
+        c->tuning.maxSpeed = kTruckLoadedSpeed;
     }
     player_.rescueTruck = &truck;
     player_.invoke(&PlayerHandler::leaveTruck, kTruckRide);
@@ -133,7 +133,7 @@ void MissionRules::leaveTruck() {
     vehicle::CarController* c = truck ? truckController(*truck, player_.carController.get()) : nullptr;
     if (c) c->canControl = false;
     player_.object().setParent(nullptr);
-    if (c) c->maxspeed = kTruckFreeSpeed;
+    if (c) c->tuning.maxSpeed = kTruckFreeSpeed;
     if (truck) {
         const Vec3 at = truck->transform().position();
         truck->transform().setPosition({at.x, at.y, player_.transform().position().z + kTruckAhead});
@@ -262,11 +262,11 @@ void MissionRules::crash(const Contact& contact) {
         return;
     }
     log("OnCollisionEnter");
-    if (!vehicle::CarController::BoosterIsOn && kit::activeLevelRules().offersRevive) {
+    if (!vehicle::CarController::boosterIsOn && kit::activeLevelRules().offersRevive) {
         offerRevive(contact);
         return;
     }
-    if (vehicle::CarController* car = player_.carController.get(); car && resultOpen()) car->ResetOwn();
+    if (vehicle::CarController* car = player_.carController.get(); car && resultOpen()) car->resetOwn();
 }
 
 void MissionRules::offerRevive(const Contact& contact) {

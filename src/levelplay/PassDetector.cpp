@@ -33,7 +33,7 @@ PassDetector::KnockoutReward PassDetector::knockoutReward(std::string_view posit
 
 Vec3 PassDetector::rayOrigin() const {
     if (const vehicle::CarController* car = player_.carController.get())
-        if (const SceneObject* com = car->COM.get()) return com->transform().position();
+        if (const SceneObject* com = car->centreOfMass.get()) return com->transform().position();
     if (const PhysicsBody* body = player_.rigid.get()) return body->worldCenterOfMass();
     return player_.transform().position();
 }

@@ -103,7 +103,7 @@ void PlayerHandler::onEnable() {
     if (!compareTag("Player")) return;
     playerSpawned(this);
     vehicle::CarController* car = carController.get();
-    if (car && !car->engineRunning) car->startSequence(car->StartEngineDelayed());
+    if (car && !car->engineRunning) car->startSequence(car->startEngineDelayed());
 }
 
 void PlayerHandler::onFirstFrame() {
@@ -113,7 +113,7 @@ void PlayerHandler::onFirstFrame() {
     crashedOnce = false;
     carCrashed = false;
     Time::setTimeScale(1);
-    if (vehicle::CarController* car = carController.get()) car->useDamage = false;
+    if (vehicle::CarController* car = carController.get()) car->tuning.useDamage = false;
 
     const kit::LevelRules& rules = kit::activeLevelRules();
     if (rules.timeLimit > 0) timeLeft = rules.timeLimit;
@@ -143,7 +143,7 @@ void PlayerHandler::onFrame() {
 
 void PlayerHandler::measure(double dt) {
     const vehicle::CarController* car = carController.get();
-    speed = car ? car->speed : 0;
+    speed = car ? car->state.speed : 0;
 
     const Vec3 position = transform().position();
     distance += (position - previousPosition).length() / 1000;

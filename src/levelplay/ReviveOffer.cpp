@@ -78,7 +78,7 @@ Sequence ReviveOffer::revive() {
     findObjectsOfType(handlers);
     for (PlayerHandler* handler : handlers) {
         if (!handler->compareTag("Player")) continue;
-        if (vehicle::CarController* car = handler->getComponent<vehicle::CarController>()) car->ResetRewarded();
+        if (vehicle::CarController* car = handler->getComponent<vehicle::CarController>()) car->resetRewarded();
         break;
     }
     Time::setTimeScale(1);

@@ -1,7 +1,9 @@
 #pragma once
 // The saved game: a persistent key/value store of integers and strings.
-// Every set is committed before it returns, so a killed process loses nothing
-// it was told was written. Reads go to the store every time (no cache here).
+// A set returns at once and its value is committed by a writer thread a moment later (it
+// waits there, not in the game, while another program holds the file's lock); reads see
+// the newest value at once, and close() writes whatever still waits. Reads of committed
+// values go to the store every time (no cache here).
 
 #include <cstdint>
 #include <filesystem>
@@ -13,19 +15,24 @@ namespace engine {
 struct Prefs {
     /// True if a value is stored under the key.
     static bool hasKey(std::string_view key);
-    /// The stored 32-bit integer, or `defaultValue` when the key is missing or not an integer.
+    /// The stored 32-bit integer, or `defaultValue` when the key is missing or holds anything
+    /// else; a value of another kind or range is logged and kept aside, never lost.
     static int32_t getInt(std::string_view key, int32_t defaultValue = 0);
-    /// Stores the value; a failed write is logged and the previous value stays.
+    /// Stores the value without waiting for the disk; a failed write is logged and the
+    /// previous value stays.
     static void setInt(std::string_view key, int32_t value);
-    /// The stored text, or `defaultValue` when the key is missing or not a string.
+    /// The stored text, or `defaultValue` when the key is missing or holds anything else
+    /// (logged and kept aside as by getInt).
     static std::string getString(std::string_view key, std::string_view defaultValue = {});
-    /// Stores the text; a failed write is logged and the previous value stays.
+    /// Stores the text as setInt stores a number.
     static void setString(std::string_view key, std::string_view value);
 
     /// Uses the saved game at `path` for every later call, closing the one in use. False when
-    /// the file could not be used and this run's values stay in memory.
+    /// the file could not be used (a read-only file, another program's database, no access)
+    /// and this run's values stay in memory; the log says why.
     static bool open(const std::filesystem::path& path);
-    /// Closes the saved game in use; the next call opens the default one again.
+    /// Writes what still waits and closes the saved game in use (for up to a few seconds while
+    /// another program holds its lock); the next call opens the default one again.
     static void close();
 };
 

@@ -38,7 +38,7 @@ void ControlTypeButton::refresh() {
         image->color = chosen ? chosenColor : setting_colors::kNotChosen;
     }
     // A car in the scene switches between the steering buttons and tilt from its next frame.
-    if (vehicle::CarController* car = findObjectOfType<vehicle::CarController>()) car->GetControllerType();
+    if (vehicle::CarController* car = findObjectOfType<vehicle::CarController>()) car->loadControllerType();
 }
 
 void ControlTypeButton::choose() {

@@ -261,7 +261,7 @@ void TrafficCar::updateFlares() {
         const double d = toCamera.length();
         const double a = engine::angleBetween(forward, toCamera);
         if (d <= 0 || a == 0) continue;
-        flare->brightness = std::min(vehicle::CarLamp::FlareFactor(d, a, kFlareBrightness), kFlareMost) * light->intensity;
+        flare->brightness = std::min(vehicle::CarLamp::flareFactor(d, a, kFlareBrightness), kFlareMost) * light->intensity;
         flare->color = light->color;
     }
 }

@@ -3,7 +3,7 @@
 namespace vehicle {
 using namespace engine;
 
-AudioSource* CarAudioSources::NewAudioSource(SceneObject& go, std::string_view audioName, double minDistance,
+AudioSource* CarAudioSources::newAudioSource(SceneObject& go, std::string_view audioName, double minDistance,
                                                    double maxDistance, double volume,
                                                    const std::shared_ptr<AudioClip>& audioClip, bool loop,
                                                    bool playNow, bool destroyAfterFinished) {
@@ -29,12 +29,12 @@ AudioSource* CarAudioSources::NewAudioSource(SceneObject& go, std::string_view a
     return source;
 }
 
-void CarAudioSources::NewHighPassFilter(AudioSource* source, double freq, double /*level*/) {
+void CarAudioSources::newHighPassFilter(AudioSource* source, double freq, double /*level*/) {
     if (!source) return;
     source->object().addComponent<AudioHighPassFilter>()->cutoffFrequency = freq;
 }
 
-void CarAudioSources::NewLowPassFilter(AudioSource* source, double freq) {
+void CarAudioSources::newLowPassFilter(AudioSource* source, double freq) {
     if (!source) return;
     source->object().addComponent<AudioLowPassFilter>()->cutoffFrequency = freq;
 }

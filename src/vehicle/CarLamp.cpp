@@ -31,7 +31,7 @@ constexpr double kProjectorPitch = 20;     ///< degrees down
 
 void CarLamp::describe(Fields& f) {
     f("carController", carController);
-    f("_light", _light);
+    f("_light", lampLight);
     f("projector", projector);
     f("lensFlare", lensFlare);
     f("mainCamera", mainCamera);
@@ -48,13 +48,13 @@ void CarLamp::describe(Fields& f) {
 }
 
 const VehicleSettings* CarLamp::settings() const {
-    if (!settingsInstance) settingsInstance = VehicleSettings::Instance();
+    if (!settingsInstance) settingsInstance = VehicleSettings::instance();
     // Without the shared record the lamps still work, with the kit's default switches.
     static const VehicleSettings defaults;
     return settingsInstance ? settingsInstance : &defaults;
 }
 
-double CarLamp::FlareFactor(double distance, double angle, double brightness) {
+double CarLamp::flareFactor(double distance, double angle, double brightness) {
     return std::max(0.0, (4.0 / distance) * brightness * ((100.0 - 1.11 * angle) / 100.0) / 3.0);
 }
 
@@ -72,25 +72,25 @@ void CarLamp::setLocalAngles(Vec3 degrees) {
 // ---- Set-up ---------------------------------------------------------------------------
 
 void CarLamp::onEnable() {
-    if (!_light) _light = getComponent<Light>();
-    if (Light* light = _light.get()) light->setEnabled(true);
+    if (!lampLight) lampLight = getComponent<Light>();
+    if (Light* light = lampLight.get()) light->setEnabled(true);
 }
 
 void CarLamp::onFirstFrame() {
     carController = getComponentInParent<CarController>(true);
-    _light = getComponent<Light>();
-    if (Light* light = _light.get()) light->setEnabled(true);
+    lampLight = getComponent<Light>();
+    if (Light* light = lampLight.get()) light->setEnabled(true);
     lensFlare = getComponent<LensFlare>();
     if (!carController) logLine("VMX_Light: ", name(), " has no car controller among its parents; it stays as it is");
-    if (!_light) logLine("VMX_Light: ", name(), " has no light on its object; it stays dark");
+    if (!lampLight) logLine("VMX_Light: ", name(), " has no light on its object; it stays dark");
 
-    FaceBackwardsIfRear();
-    CheckFlare();
+    faceBackwardsIfRear();
+    checkFlare();
     const VehicleSettings& s = *settings();
-    if (lightType == LightType::HeadLight && s.useLightProjectorForLightingEffect) MakeProjector();
-    if (Light* light = _light.get())
+    if (lightType == LightType::HeadLight && s.useLightProjectorForLightingEffect) makeProjector();
+    if (Light* light = lampLight.get())
         light->renderMode = s.useLightsAsVertexLights ? LightRenderMode::ForceVertex : LightRenderMode::ForcePixel;
-    if (lightType == LightType::Indicator) FindIndicatorSound();
+    if (lightType == LightType::Indicator) findIndicatorSound();
 
     if (CarController* car = carController.get()) {
         std::vector<CarLamp*> lamps;
@@ -103,7 +103,7 @@ void CarLamp::onFirstFrame() {
     trailRenderer = getComponentInChildren<TrailRenderer>(true);
 }
 
-void CarLamp::FaceBackwardsIfRear() {
+void CarLamp::faceBackwardsIfRear() {
     if (!carController) return;
     const bool rear = positionOnCar().z <= 0;
     const double yaw = std::abs(transform().localRotation().y);
@@ -111,7 +111,7 @@ void CarLamp::FaceBackwardsIfRear() {
     else if (!rear && yaw > 0.5) transform().setLocalRotation(Quat::identity());
 }
 
-void CarLamp::CheckFlare() {
+void CarLamp::checkFlare() {
     LensFlare* lens = getComponent<LensFlare>();
     // A flare added here stays dark: only a flare the template gave the lamp is driven.
     if (!lens) {
@@ -121,10 +121,10 @@ void CarLamp::CheckFlare() {
         lens->fadeSpeed = 20;
     }
     if (!lens->flare) lens->flare = flare;
-    if (Light* light = _light.get()) light->flare = nullptr;
+    if (Light* light = lampLight.get()) light->flare = nullptr;
 }
 
-void CarLamp::MakeProjector() {
+void CarLamp::makeProjector() {
     const VehicleSettings& s = *settings();
     Projector* p = getComponent<Projector>();
     if (!p && !s.projector.empty()) {
@@ -143,65 +143,65 @@ void CarLamp::MakeProjector() {
     projector = p;
 }
 
-void CarLamp::FindIndicatorSound() {
+void CarLamp::findIndicatorSound() {
     CarController* car = carController.get();
     if (!car) return;
     SceneObject* existing = car->object().findChild("All Audio Sources/Indicator Sound AudioSource");
     AudioSource* source = existing ? existing->getComponent<AudioSource>() : nullptr;
     if (!source)
-        source = CarAudioSources::NewAudioSource(car->object(), "Indicator Sound AudioSource", 1, 3, 1,
+        source = CarAudioSources::newAudioSource(car->object(), "Indicator Sound AudioSource", 1, 3, 1,
                                                        settings()->indicatorClip, false, false, false);
     indicatorSound = source;
 }
 
 // ---- Every frame ------------------------------------------------------------------------
 
-void CarLamp::Lighting(double target) {
-    Light* light = _light.get();
+void CarLamp::lighting(double target) {
+    Light* light = lampLight.get();
     if (!light) return;
     const double k = std::min(1.0, Time::deltaTime() * inertia * 20);
     light->intensity += (target - light->intensity) * k;
 }
 
-void CarLamp::Lighting(double target, double range, double spotAngle) {
-    Lighting(target);
-    if (Light* light = _light.get()) {
+void CarLamp::lighting(double target, double range, double spotAngle) {
+    lighting(target);
+    if (Light* light = lampLight.get()) {
         light->range = range;
         light->spotAngle = spotAngle;
     }
 }
 
 void CarLamp::onFrame() {
-    if (!carController || !_light) return;
-    UpdateProjector();
-    UpdateFlare();
-    UpdateTrail();
+    if (!carController || !lampLight) return;
+    updateProjector();
+    updateFlare();
+    updateTrail();
 
     const CarController& car = *carController.get();
     switch (lightType) {
-    case LightType::HeadLight: HeadLight(); break;
+    case LightType::HeadLight: updateHeadLight(); break;
     case LightType::BrakeLight: {
         double target = 1;
-        if (car._brakeInput() < kBrakeThreshold)
+        if (car.effectiveBrake() < kBrakeThreshold)
             target = !parkLightFound && car.lowBeamHeadLightsOn ? kTailGlow : 0.0;
-        Lighting(target);
+        lighting(target);
         break;
     }
-    case LightType::ReverseLight: Lighting(car.direction == -1 ? 1.0 : 0.0); break;
-    case LightType::Indicator: Indicator(); break;
-    case LightType::ParkLight: Lighting(car.lowBeamHeadLightsOn ? kTailGlow : 0.0); break;
+    case LightType::ReverseLight: lighting(car.state.direction == -1 ? 1.0 : 0.0); break;
+    case LightType::Indicator: updateIndicator(); break;
+    case LightType::ParkLight: lighting(car.lowBeamHeadLightsOn ? kTailGlow : 0.0); break;
     case LightType::HighBeamHeadLight:
-        Lighting(car.highBeamHeadLightsOn ? 1.0 : 0.0, kHighBeamRange, kHighBeamSpot);
+        lighting(car.highBeamHeadLightsOn ? 1.0 : 0.0, kHighBeamRange, kHighBeamSpot);
         break;
     case LightType::External: break;
     }
 }
 
-void CarLamp::UpdateProjector() {
+void CarLamp::updateProjector() {
     if (lightType != LightType::HeadLight || !settings()->useLightProjectorForLightingEffect) return;
     Projector* p = projector.get();
     if (!p) return;
-    const Light& light = *_light.get();
+    const Light& light = *lampLight.get();
     if (!light.enabled()) {
         if (p->enabled()) p->setEnabled(false);
         return;
@@ -217,69 +217,69 @@ void CarLamp::UpdateProjector() {
     p->fieldOfView = mathf::lerp(40, 30, t);
 }
 
-void CarLamp::UpdateFlare() {
+void CarLamp::updateFlare() {
     LensFlare* lens = lensFlare.get();
     if (!lens) return;
-    mainCamera = VehicleSceneManager::Instance()->activeMainCamera;
+    mainCamera = VehicleSceneManager::instance()->activeMainCamera;
     const Camera* camera = mainCamera.get();
     if (!camera) return;
-    const Light& light = *_light.get();
+    const Light& light = *lampLight.get();
     const Vec3 toCamera = camera->transform().position() - transform().position();
     const double d = toCamera.length();
     const double a = lightType == LightType::External ? 1.0 : angleBetween(transform().forward(), toCamera);
     // Exactly on the axis (or at the lamp itself) the factor is kept as it was.
-    if (a != 0 && d > 0) finalFlareBrightness = FlareFactor(d, a, flareBrightness);
+    if (a != 0 && d > 0) finalFlareBrightness = flareFactor(d, a, flareBrightness);
     lens->brightness = finalFlareBrightness * light.intensity;
     lens->color = light.color;
 }
 
-void CarLamp::UpdateTrail() {
+void CarLamp::updateTrail() {
     TrailRenderer* trail = trailRenderer.get();
     if (!trail) return;
-    const Light& light = *_light.get();
+    const Light& light = *lampLight.get();
     const bool show = light.enabled() && light.intensity > kTrailIntensity;
     if (trail->enabled() != show) trail->setEnabled(show);
 }
 
-void CarLamp::HeadLight() {
+void CarLamp::updateHeadLight() {
     const CarController& car = *carController.get();
     const bool low = car.lowBeamHeadLightsOn, high = car.highBeamHeadLightsOn;
     // A lamp that is the high beam too skips the low-beam step while the high beam is on:
     // both steps in one frame would hold it at a mix of the two, short of full brightness
     // (and no brighter than the low beam with the low beams off).
     const bool servingAsHighBeam = high && !highBeamLightFound;
-    if (!servingAsHighBeam) Lighting(low ? kLowBeam : 0.0, kLowBeamRange, kLowBeamSpot);
+    if (!servingAsHighBeam) lighting(low ? kLowBeam : 0.0, kLowBeamRange, kLowBeamSpot);
     if (highBeamLightFound) return;
     if (!low && !high) {
-        Lighting(0);
+        lighting(0);
     } else if (high) {
-        Lighting(1, kHighBeamRange, kHighBeamSpot);
+        lighting(1, kHighBeamRange, kHighBeamSpot);
         setLocalAngles({0, 0, 0});
     } else {
-        Lighting(kLowBeam, kLowBeamRange, kLowBeamSpot);
+        lighting(kLowBeam, kLowBeamRange, kLowBeamSpot);
         setLocalAngles({kLowBeamPitch, 0, 0});
     }
 }
 
-void CarLamp::Indicator() {
+void CarLamp::updateIndicator() {
     CarController& car = *carController.get();
     indicatorsOn = car.indicatorsOn;
     if (indicatorsOn == IndicatorsOn::Off) {
-        Lighting(0);
+        lighting(0);
         car.indicatorTimer = 0;
         return;
     }
     const double x = positionOnCar().x;
     if ((indicatorsOn == IndicatorsOn::Right && x < 0) || (indicatorsOn == IndicatorsOn::Left && x > 0)) {
-        Lighting(0);
+        lighting(0);
         return;
     }
     AudioSource* tick = indicatorSound.get();
     if (car.indicatorTimer >= kBlinkHalfPeriod) {
-        Lighting(0);
+        lighting(0);
         if (tick && tick->isPlaying()) tick->stop();
     } else {
-        Lighting(1);
+        lighting(1);
         if (tick && !tick->isPlaying() && car.indicatorTimer <= kTickWindow) tick->play();
     }
     if (car.indicatorTimer >= 1) car.indicatorTimer = 0;

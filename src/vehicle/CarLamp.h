@@ -25,7 +25,7 @@ public:
     /// The controller on the lamp's parents, found before the first frame.
     engine::Ref<CarController> carController;
     /// The light on the same object.
-    engine::Ref<engine::Light> _light;
+    engine::Ref<engine::Light> lampLight;
     /// Headlight projector (head lights only, when the settings ask for projectors).
     engine::Ref<engine::Projector> projector;
     /// The flare drawn for this lamp: only one the template put on the object is driven.
@@ -56,26 +56,26 @@ public:
     void onFrame() override;
 
     /// Moves the intensity towards `target` by min(1, frame time x inertia x 20) of the way.
-    void Lighting(double target);
+    void lighting(double target);
     /// The same, then sets the light's range (m) and spot angle (degrees).
-    void Lighting(double target, double range, double spotAngle);
+    void lighting(double target, double range, double spotAngle);
 
     /// The flare factor of a lamp seen from `distance` m at `angle` degrees off its axis,
     /// before the light's intensity: 4 / distance x brightness x (100 - 1.11 angle) / 100 / 3,
     /// never below 0 (a lamp seen from behind shows no flare).
-    static double FlareFactor(double distance, double angle, double brightness);
+    static double flareFactor(double distance, double angle, double brightness);
 
 private:
     const VehicleSettings* settings() const;
-    void FaceBackwardsIfRear();
-    void CheckFlare();
-    void MakeProjector();
-    void FindIndicatorSound();
-    void UpdateProjector();
-    void UpdateFlare();
-    void UpdateTrail();
-    void HeadLight();
-    void Indicator();
+    void faceBackwardsIfRear();
+    void checkFlare();
+    void makeProjector();
+    void findIndicatorSound();
+    void updateProjector();
+    void updateFlare();
+    void updateTrail();
+    void updateHeadLight();
+    void updateIndicator();
     /// Where the lamp sits in the car's frame, m.
     engine::Vec3 positionOnCar() const;
     void setLocalAngles(engine::Vec3 degrees);

@@ -1,6 +1,5 @@
 #include "vehicle/CarWheel.h"
 
-#include "road/RoadPool.h"
 #include "vehicle/CarController.h"
 #include "vehicle/GroundMaterials.h"
 #include "vehicle/VehicleSettings.h"
@@ -12,18 +11,18 @@ using namespace engine;
 
 void CarWheel::onCreate() {
     carController = getComponentInParent<CarController>(true);
-    _wheelCollider = getComponent<Wheel>();
+    wheelCollider = getComponent<Wheel>();
     if (CarController* car = carController.get()) rigid = car->getComponent<PhysicsBody>();
 
     std::vector<CarWheel*> below;
     object().getComponentsInChildren(below, true);
-    allWheelColliders.clear();
+    wheelsBelow.clear();
     for (CarWheel* w : below)
-        if (w != this) allWheelColliders.emplace_back(w);
+        if (w != this) wheelsBelow.emplace_back(w);
 
-    settingsInstance = VehicleSettings::Instance();
-    groundMaterialsInstance = GroundMaterials::Instance();
-    Wheel* wheel = _wheelCollider.get();
+    settingsInstance = VehicleSettings::instance();
+    groundMaterialsInstance = GroundMaterials::instance();
+    Wheel* wheel = wheelCollider.get();
     if (!wheel || !settingsInstance) return;
 
     PhysicsBody* body = rigid.get();
@@ -48,174 +47,53 @@ void CarWheel::onCreate() {
 // ---- Reading the physics wheel --------------------------------------------------------------
 
 double CarWheel::rpm() const {
-    const Wheel* w = _wheelCollider.get();
+    const Wheel* w = wheelCollider.get();
     return w ? w->rpm() : 0.0;
 }
 double CarWheel::steerAngle() const {
-    const Wheel* w = _wheelCollider.get();
+    const Wheel* w = wheelCollider.get();
     return w ? w->steerAngle : 0.0;
 }
 double CarWheel::brakeTorque() const {
-    const Wheel* w = _wheelCollider.get();
+    const Wheel* w = wheelCollider.get();
     return w ? w->brakeTorque : 0.0;
 }
 double CarWheel::motorTorque() const {
-    const Wheel* w = _wheelCollider.get();
+    const Wheel* w = wheelCollider.get();
     return w ? w->motorTorque : 0.0;
 }
 double CarWheel::forwardSlip() const {
-    const Wheel* w = _wheelCollider.get();
+    const Wheel* w = wheelCollider.get();
     WheelHit hit;
     return w && w->getGroundHit(hit) ? hit.forwardSlip : 0.0;
 }
 double CarWheel::sidewaysSlip() const {
-    const Wheel* w = _wheelCollider.get();
+    const Wheel* w = wheelCollider.get();
     WheelHit hit;
     return w && w->getGroundHit(hit) ? hit.sidewaysSlip : 0.0;
 }
 
 // ---- The physics step -------------------------------------------------------------------
 
-CarWheel::Position CarWheel::position(const CarController& car) const {
-    if (car.FrontLeftWheelCollider.get() == this) return Position::FrontLeft;
-    if (car.FrontRightWheelCollider.get() == this) return Position::FrontRight;
-    if (car.RearLeftWheelCollider.get() == this) return Position::RearLeft;
-    if (car.RearRightWheelCollider.get() == this) return Position::RearRight;
-    for (const auto& extra : car.ExtraRearWheelsCollider)
-        if (extra.get() == this) return Position::ExtraRear;
-    return Position::Other;
+void CarWheel::refreshReport(double carScaleY) {
+    const Wheel* wheel = wheelCollider.get();
+    if (!wheel) return;
+    report_.speedKmh = wheel->rpm() * wheel->radius / 2.9 * carScaleY;
+    report_.compression = wheel->compression();
 }
 
-void CarWheel::onPhysicsStep() {
-    CarController* car = carController.get();
-    Wheel* wheel = _wheelCollider.get();
-    // A disabled controller leaves drive, brakes and steering where they were.
-    if (!car || !car->isActiveAndEnabled() || !wheel) return;
-    if (!positionKnown_) {
-        position_ = position(*car);
-        positionKnown_ = true;
-    }
-    const Position where = position_;
-
-    wheelRPMToSpeed = wheel->rpm() * wheel->radius / 2.9 * car->transform().lossyScale().y;
-    compression = wheel->compression();
-
-    applyDriveTorque(*car, where);
-    if (where == Position::FrontLeft || where == Position::FrontRight) ApplySteering();
-    applyBrakes(*car, where);
-    if (!car->isSleeping) Frictions(*car, where);
+void CarWheel::drive(const WheelCommand& command) {
+    Wheel* wheel = wheelCollider.get();
+    if (!wheel) return;
+    driveCut_ = command.driveCut;
+    if (command.drives) wheel->motorTorque = command.motorTorque;
+    if (command.steers) wheel->steerAngle = command.steerAngle;
+    if (command.brakes) wheel->brakeTorque = command.brakeTorque;
+    if (command.updateGrip) updateFrictions(command.handbrakeGrip);
 }
 
-void CarWheel::applyDriveTorque(CarController& car, Position where) {
-    using WheelType = CarController::WheelType;
-    const double t0 = car.engineTorque;
-    const bool front = where == Position::FrontLeft || where == Position::FrontRight;
-    const bool rear = where == Position::RearLeft || where == Position::RearRight;
-    switch (car.driveLayout) {
-        case WheelType::FWD:
-            if (front) ApplyMotorTorque(t0);
-            break;
-        case WheelType::RWD:
-            if (rear) ApplyMotorTorque(t0);
-            break;
-        case WheelType::AWD:
-            if (front || rear) ApplyMotorTorque(t0 * 0.5);
-            break;
-        case WheelType::BIASED:
-            if (front) ApplyMotorTorque(t0 * (100 - car.biasedWheelTorque) / 100 * 0.5);
-            if (rear) ApplyMotorTorque(t0 * car.biasedWheelTorque / 100 * 0.5);
-            break;
-    }
-    if (where == Position::ExtraRear && car.applyEngineTorqueToExtraRearWheelColliders) ApplyMotorTorque(t0);
-}
-
-bool CarWheel::OverTorque() const {
-    const CarController* car = carController.get();
-    return !car || car->speed > car->maxspeed || !car->engineRunning;
-}
-
-void CarWheel::ApplyMotorTorque(double torque) {
-    CarController* car = carController.get();
-    Wheel* wheel = _wheelCollider.get();
-    if (!car || !wheel) return;
-
-    if (car->TCS) {
-        const double s = forwardSlip();
-        if (std::fabs(wheel->rpm()) >= 100) {
-            if (s > 0.25) {
-                car->TCSAct = true;
-                torque -= mathf::clamp(s * torque * car->TCSStrength, 0, car->engineTorque);
-            } else {
-                car->TCSAct = false;
-                torque += mathf::clamp(s * torque * car->TCSStrength, -car->engineTorque, 0);
-            }
-        } else {
-            car->TCSAct = false;
-        }
-    }
-    if (OverTorque()) torque = 0;
-
-    const int gear = car->currentGear;
-    const auto& curves = car->engineTorqueCurve;
-    const double factor = gear >= 0 && gear < static_cast<int>(curves.size())
-                              ? curves[gear].evaluate(wheelRPMToSpeed * car->direction)
-                              : 0.0;
-    wheel->motorTorque = torque * (1 - car->clutchInput) * car->_boostInput() * car->_gasInput() * factor * car->direction;
-}
-
-void CarWheel::ApplySteering() {
-    CarController* car = carController.get();
-    Wheel* wheel = _wheelCollider.get();
-    if (!car || !wheel) return;
-    double angle = car->steerAngle * car->_steerInput() + car->_verticalAngle() * 20;
-    if (const road::RoadPool* road = car->roadPooling.get()) {
-        // Beyond the road edge the driver may only steer back towards the road.
-        const double x = car->transform().position().x;
-        if (x > road->roadWidth)
-            angle = mathf::clamp(angle, -car->steerAngle, 0) + car->roadAngle * 20;
-        else if (x < -road->roadWidth)
-            angle = mathf::clamp(angle, 0, car->steerAngle) + car->roadAngle * 20;
-    }
-    wheel->steerAngle = angle;
-}
-
-void CarWheel::ApplyBrakeTorque(double brake) {
-    CarController* car = carController.get();
-    Wheel* wheel = _wheelCollider.get();
-    if (!car || !wheel) return;
-    if (car->ABS && car->_handbrakeInput() <= 0.1) {
-        car->ABSAct = std::fabs(forwardSlip()) * mathf::clamp01(brake) >= car->ABSThreshold;
-        if (car->ABSAct) brake = 0;
-    }
-    wheel->brakeTorque = brake;
-}
-
-void CarWheel::applyBrakes(CarController& car, Position where) {
-    const bool front = where == Position::FrontLeft || where == Position::FrontRight;
-    const bool rearPair = where == Position::RearLeft || where == Position::RearRight;
-    const double handbrake = car._handbrakeInput();
-    if (handbrake <= 0.1) {
-        const double full = car.brakeTorque * mathf::clamp01(car._brakeInput());
-        ApplyBrakeTorque(front ? full : full * 0.5);
-    } else if (rearPair) {
-        ApplyBrakeTorque(car.brakeTorque * 1.5 * handbrake);
-    }
-
-    if (car.ESP && handbrake < 0.5) {
-        const double k = car.brakeTorque * car.ESPStrength;
-        if (car.underSteering) {
-            if (where == Position::RearLeft) ApplyBrakeTorque(k * std::max(0.0, -car.rearSlip));
-            if (where == Position::RearRight) ApplyBrakeTorque(k * std::max(0.0, car.rearSlip));
-        }
-        if (car.overSteering) {
-            if (where == Position::FrontLeft) ApplyBrakeTorque(k * std::max(0.0, -car.frontSlip));
-            if (where == Position::FrontRight) ApplyBrakeTorque(k * std::max(0.0, car.frontSlip));
-        }
-    }
-}
-
-void CarWheel::Frictions(const CarController& car, Position where) {
-    Wheel* wheel = _wheelCollider.get();
+void CarWheel::updateFrictions(double handbrakeGrip) {
+    Wheel* wheel = wheelCollider.get();
     WheelHit hit;
     if (!wheel->getGroundHit(hit)) {
         wheelSlipAmountForward = wheelSlipAmountSideways = totalSlip = 0;
@@ -237,8 +115,7 @@ void CarWheel::Frictions(const CarController& car, Position where) {
     // Without a ground table every surface grips like asphalt.
     const double forward = entry ? entry->forwardStiffness : 1.0;
     const double sideways = entry ? entry->sidewaysStiffness : 1.0;
-    const bool rearPair = where == Position::RearLeft || where == Position::RearRight;
-    const double k = rearPair && car._handbrakeInput() > 0.7 ? 0.7 : 1.0;
+    const double k = handbrakeGrip;
 
     wheel->forwardFriction.stiffness = forwardFrictionCurve.stiffness = forward;
     wheel->sidewaysFriction.stiffness = sidewaysFrictionCurve.stiffness = k * sideways * tractionHelpedSidewaysStiffness;
@@ -249,7 +126,7 @@ void CarWheel::Frictions(const CarController& car, Position where) {
 }
 
 void CarWheel::describe(Fields& f) {
-    f("_wheelCollider", _wheelCollider);
+    f("_wheelCollider", wheelCollider);
     f("carController", carController);
     f("wheelModel", wheelModel);
     f("wheelRotation", wheelRotation);

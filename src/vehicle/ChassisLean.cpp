@@ -27,7 +27,7 @@ void ChassisLean::onFirstFrame() {
         return;
     }
     rigid = car->getComponent<PhysicsBody>();
-    if (!settingsInstance) settingsInstance = VehicleSettings::Instance();
+    if (!settingsInstance) settingsInstance = VehicleSettings::instance();
     started_ = true;
     useJoint_ = settingsInstance && !settingsInstance->dontUseChassisJoint && !settingsInstance->chassisJoint.empty();
     if (useJoint_) buildJoint();
@@ -97,8 +97,8 @@ Sequence ChassisLean::reenableInterpolation(Ref<PhysicsBody> body) {
 
 void ChassisLean::onFrame() {
     if (const CarController* car = carController.get()) {
-        chassisVerticalLean = car->chassisVerticalLean;
-        chassisHorizontalLean = car->chassisHorizontalLean;
+        chassisVerticalLean = car->tuning.chassisVerticalLean;
+        chassisHorizontalLean = car->tuning.chassisHorizontalLean;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "vehicle/ControlButton.h"
 
+#include "vehicle/DrivingControls.h"
 #include "vehicle/VehicleSettings.h"
 
 namespace vehicle {
@@ -18,24 +19,24 @@ void ControlButton::describe(Fields& f) {
 }
 
 void ControlButton::messages(MessageTable<ControlButton>& t) {
-    t.on<&ControlButton::OnPointerDown>("OnPointerDown");
-    t.on<&ControlButton::OnPointerUp>("OnPointerUp");
-    t.onWithArg<&ControlButton::OnPressMessage>("OnPress");
+    t.on<&ControlButton::onPointerDown>("OnPointerDown");
+    t.on<&ControlButton::onPointerUp>("OnPointerUp");
+    t.onWithArg<&ControlButton::onPressMessage>("OnPress");
 }
 
 const VehicleSettings* ControlButton::settings() const {
-    if (!settingsInstance) const_cast<ControlButton*>(this)->settingsInstance = VehicleSettings::Instance();
+    if (!settingsInstance) const_cast<ControlButton*>(this)->settingsInstance = VehicleSettings::instance();
     return settingsInstance;
 }
 
 double ControlButton::sensitivity() const {
     const VehicleSettings* s = settings();
-    return s ? s->UIButtonSensitivity : 3.0;
+    return s ? s->uiButtonSensitivity : 3.0;
 }
 
 double ControlButton::gravity() const {
     const VehicleSettings* s = settings();
-    return s ? s->UIButtonGravity : 5.0;
+    return s ? s->uiButtonGravity : 5.0;
 }
 
 void ControlButton::onCreate() {
@@ -47,14 +48,21 @@ void ControlButton::onCreate() {
     if (!trigger) trigger = object().addComponent<EventTrigger>();
     Ref<ControlButton> self = this;
     trigger->add(PointerEventType::PointerDown, [self](const PointerEventData&) {
-        if (ControlButton* c = self.get()) c->OnPointerDown();
+        if (ControlButton* c = self.get()) c->onPointerDown();
     });
     trigger->add(PointerEventType::PointerUp, [self](const PointerEventData&) {
-        if (ControlButton* c = self.get()) c->OnPointerUp();
+        if (ControlButton* c = self.get()) c->onPointerUp();
     });
 }
 
+void ControlButton::setSteppedBy(DrivingControls* controls) { steppedBy_ = controls; }
+
 void ControlButton::onFrame() {
+    if (const DrivingControls* controls = steppedBy_.get(); controls && controls->isActiveAndEnabled()) return;
+    step(Time::deltaTime());
+}
+
+void ControlButton::step(double dt) {
     Button* b = button.get();
     Slider* s = slider.get();
     const bool held = isHeld();
@@ -75,7 +83,7 @@ void ControlButton::onFrame() {
         input = pressing ? s->value() : (keyPressing ? 1.0 : 0.0);
         s->setValue(input);  // the slider springs back to 0 on release
     } else {
-        input += Time::deltaTime() * (held ? sensitivity() : -gravity());
+        input += dt * (held ? sensitivity() : -gravity());
     }
     input = mathf::clamp01(input);
 }

@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 
 namespace vehicle {
+class DrivingControls;
 class VehicleSettings;
 
 class ControlButton : public engine::Component {
@@ -21,16 +22,22 @@ public:
     /// A key or a gamepad button holds the button (set by DrivingControls every frame).
     bool keyPressing = false;
 
-    /// Rise while held, per second (the settings' `UIButtonSensitivity`, 3 by default).
+    /// Rise while held, per second (the settings' `uiButtonSensitivity`, 3 by default).
     double sensitivity() const;
-    /// Fall after release, per second (the settings' `UIButtonGravity`, 5 by default).
+    /// Fall after release, per second (the settings' `uiButtonGravity`, 5 by default).
     double gravity() const;
     /// Held by a finger, a key or a pad.
     bool isHeld() const { return pressing || keyPressing; }
+    /// This frame's value change: the ramp while held, the fall after release, the slider's
+    /// value. Runs once a frame, from the button's own frame or, for the driving buttons, from
+    /// the controls right after they read the keys, so a press reaches the car in that frame.
+    void step(double dt);
+    /// The controls that step this button; while they run, the button's own frame leaves it.
+    void setSteppedBy(DrivingControls* controls);
 
-    void OnPointerDown() { pressing = true; }
-    void OnPointerUp() { pressing = false; }
-    void OnPress(bool isPressed) { pressing = isPressed; }
+    void onPointerDown() { pressing = true; }
+    void onPointerUp() { pressing = false; }
+    void onPress(bool isPressed) { pressing = isPressed; }
 
     void describe(engine::Fields& f) override;
     static void messages(engine::MessageTable<ControlButton>& t);
@@ -39,8 +46,9 @@ public:
     void onDisable() override;
 
 private:
-    void OnPressMessage(const engine::MessageArg& a) { OnPress(a.number() != 0); }
+    void onPressMessage(const engine::MessageArg& a) { onPress(a.number() != 0); }
     const VehicleSettings* settings() const;
+    engine::Ref<DrivingControls> steppedBy_;
 };
 
 }  // namespace vehicle

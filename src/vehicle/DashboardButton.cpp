@@ -13,7 +13,7 @@ using namespace engine;
 namespace {
 
 CarController* playerCar() {
-    VehicleSceneManager* manager = VehicleSceneManager::Instance();
+    VehicleSceneManager* manager = VehicleSceneManager::instance();
     return manager ? manager->activePlayerVehicle.get() : nullptr;
 }
 
@@ -23,40 +23,40 @@ constexpr double kSlowMotion = 0.2;
 }  // namespace
 
 void DashboardButton::describe(Fields& f) {
-    f("_buttonType", _buttonType);
+    f("_buttonType", buttonType);
     f("gearDirection", gearDirection);
 }
 
 void DashboardButton::messages(MessageTable<DashboardButton>& t) {
-    t.on<&DashboardButton::OnClicked>("OnClicked");
-    t.on<&DashboardButton::Check>("Check");
-    t.on<&DashboardButton::ChangeGear>("ChangeGear");
+    t.on<&DashboardButton::onClicked>("OnClicked");
+    t.on<&DashboardButton::check>("Check");
+    t.on<&DashboardButton::changeGear>("ChangeGear");
 }
 
-void DashboardButton::onEnable() { Check(); }
+void DashboardButton::onEnable() { check(); }
 
 void DashboardButton::onFirstFrame() {
-    if (_buttonType != ButtonType::Gear) return;
+    if (buttonType != ButtonType::Gear) return;
     Scrollbar* bar = object().getComponentInChildren<Scrollbar>(true);
     if (!bar) return;
     gearSlider = bar;
     Ref<DashboardButton> self = this;
     bar->onValueChanged.addListener([self](const MessageArg&) {
-        if (DashboardButton* d = self.get()) d->ChangeGear();
+        if (DashboardButton* d = self.get()) d->changeGear();
     });
 }
 
-void DashboardButton::OnClicked() {
+void DashboardButton::onClicked() {
     CarController* car = playerCar();
     if (!car) return;
     using Ind = CarController::IndicatorsOn;
     auto indicate = [car](Ind side) { car->indicatorsOn = car->indicatorsOn == side ? Ind::Off : side; };
-    switch (_buttonType) {
-        case ButtonType::Start: car->KillOrStartEngine(); break;
-        case ButtonType::ABS: car->ABS = !car->ABS; break;
-        case ButtonType::ESP: car->ESP = !car->ESP; break;
-        case ButtonType::TCS: car->TCS = !car->TCS; break;
-        case ButtonType::SH: car->steeringHelper = !car->steeringHelper; break;
+    switch (buttonType) {
+        case ButtonType::Start: car->killOrStartEngine(); break;
+        case ButtonType::ABS: car->tuning.abs = !car->tuning.abs; break;
+        case ButtonType::ESP: car->tuning.esp = !car->tuning.esp; break;
+        case ButtonType::TCS: car->tuning.tcs = !car->tuning.tcs; break;
+        case ButtonType::SH: car->tuning.steeringHelper = !car->tuning.steeringHelper; break;
         case ButtonType::Headlights:
             // Off, then low beam, then both beams, then off again.
             if (!car->lowBeamHeadLightsOn && !car->highBeamHeadLightsOn) {
@@ -75,45 +75,45 @@ void DashboardButton::OnClicked() {
         case ButtonType::Low: Quality::setLevel(1, true); break;
         case ButtonType::Med: Quality::setLevel(3, true); break;
         case ButtonType::High: Quality::setLevel(5, true); break;
-        case ButtonType::GearUp: car->GearShiftUp(); break;
-        case ButtonType::GearDown: car->GearShiftDown(); break;
+        case ButtonType::GearUp: car->gearShiftUp(); break;
+        case ButtonType::GearDown: car->gearShiftDown(); break;
         case ButtonType::SlowMo: Time::setTimeScale(Time::timeScale() == kSlowMotion ? 1.0 : kSlowMotion); break;
     }
-    Check();
+    check();
 }
 
-void DashboardButton::Check() {
+void DashboardButton::check() {
     Image* image = getComponent<Image>();
     CarController* car = playerCar();
     if (!image || !car) return;
     bool on = false;
-    switch (_buttonType) {
-        case ButtonType::ABS: on = car->ABS; break;
-        case ButtonType::ESP: on = car->ESP; break;
-        case ButtonType::TCS: on = car->TCS; break;
-        case ButtonType::SH: on = car->steeringHelper; break;
+    switch (buttonType) {
+        case ButtonType::ABS: on = car->tuning.abs; break;
+        case ButtonType::ESP: on = car->tuning.esp; break;
+        case ButtonType::TCS: on = car->tuning.tcs; break;
+        case ButtonType::SH: on = car->tuning.steeringHelper; break;
         case ButtonType::Headlights: on = car->lowBeamHeadLightsOn || car->highBeamHeadLightsOn; break;
         default: return;  // the other buttons keep their colour
     }
     image->color = on ? kOn : kOff;
 }
 
-void DashboardButton::ChangeGear() {
+void DashboardButton::changeGear() {
     CarController* car = playerCar();
     Scrollbar* bar = gearSlider.get();
     if (!car || !bar) return;
     const int g = static_cast<int>(std::ceil(2 * bar->value()));
     if (g == gearDirection) return;
     gearDirection = g;
-    car->semiAutomaticGear = true;
+    car->tuning.semiAutomaticGear = true;
     if (g == 2) {
-        car->ChangeGear(-1);  // reverse
-        car->NGear = false;
+        car->changeGear(-1);  // reverse
+        car->neutralGear = false;
     } else if (g == 1) {
-        car->NGear = true;
+        car->neutralGear = true;
     } else {
-        car->ChangeGear(0);
-        car->NGear = false;
+        car->changeGear(0);
+        car->neutralGear = false;
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A toggle button of the dashboard: engine start, driving aids, lights, indicators, gears,
 // picture quality and slow motion, acting on the player car. The scene binds its push button
-// to OnClicked. Its colour shows the state it switches: white while on, dark grey while off.
+// to onClicked. Its colour shows the state it switches: white while on, dark grey while off.
 
 #include <array>
 
@@ -15,7 +15,7 @@ public:
         Start, ABS, ESP, TCS, Headlights, LeftIndicator, RightIndicator, Gear,
         Low, Med, High, SH, GearUp, GearDown, HazardLights, SlowMo
     };
-    ButtonType _buttonType = ButtonType::Start;
+    ButtonType buttonType = ButtonType::Start;
     /// The gear lever among the button's children (`Gear` buttons only).
     engine::Ref<engine::Scrollbar> gearSlider;
     /// The last lever position taken: 0 first gear, 1 neutral, 2 reverse.
@@ -24,9 +24,9 @@ public:
     static constexpr engine::Color kOn{1, 1, 1, 1};
     static constexpr engine::Color kOff{0.25f, 0.25f, 0.25f, 1};
 
-    void OnClicked();
-    void Check();
-    void ChangeGear();
+    void onClicked();
+    void check();
+    void changeGear();
 
     void describe(engine::Fields& f) override;
     static void messages(engine::MessageTable<DashboardButton>& t);

@@ -12,7 +12,7 @@ void DragSteeringWheel::describe(Fields& f) {
     f("steeringWheelObject", steeringWheelObject);
     f("input", input);
     f("steeringWheelAngle", steeringWheelAngle);
-    f("steeringWheelMaximumsteerAngle", steeringWheelMaximumsteerAngle);
+    f("steeringWheelMaximumsteerAngle", steeringWheelMaximumSteerAngle);
     f("steeringWheelResetPosSpeed", steeringWheelResetPosSpeed);
     f("steeringWheelCenterDeadZoneRadius", steeringWheelCenterDeadZoneRadius);
     f("steeringWheelTempAngle", steeringWheelTempAngle);
@@ -87,7 +87,7 @@ void DragSteeringWheel::control() {
                 steeringWheelAngle -= d;
         }
         steeringWheelAngle =
-            std::clamp(steeringWheelAngle, -steeringWheelMaximumsteerAngle, steeringWheelMaximumsteerAngle);
+            std::clamp(steeringWheelAngle, -steeringWheelMaximumSteerAngle, steeringWheelMaximumSteerAngle);
         steeringWheelTempAngle = steeringWheelNewAngle;
     } else if (std::abs(steeringWheelAngle) > 1e-4) {
         if (std::abs(steeringWheelAngle) < steeringWheelResetPosSpeed) {
@@ -103,12 +103,12 @@ void DragSteeringWheel::control() {
 }
 
 void DragSteeringWheel::onFrame() {
-    if (!settingsInstance) settingsInstance = VehicleSettings::Instance();
+    if (!settingsInstance) settingsInstance = VehicleSettings::instance();
     const VehicleSettings* settings = settingsInstance;
     if (!settings || settings->mobileController != VehicleSettings::MobileController::SteeringWheel) return;
     if (!steeringWheelRect.get()) setUp();
     control();
-    input = inputFor(steeringWheelAngle, steeringWheelMaximumsteerAngle);
+    input = inputFor(steeringWheelAngle, steeringWheelMaximumSteerAngle);
 }
 
 void DragSteeringWheel::onDisable() {

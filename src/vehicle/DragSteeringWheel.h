@@ -18,7 +18,7 @@ public:
     /// Wheel turn, degrees; positive = turned right (clockwise).
     double steeringWheelAngle = 0;
     /// Turn limit either way, degrees.
-    double steeringWheelMaximumsteerAngle = 270;
+    double steeringWheelMaximumSteerAngle = 270;
     /// Return speed after release, degrees per frame.
     double steeringWheelResetPosSpeed = 20;
     /// Touches this close to the centre do not turn the wheel, screen pixels.
@@ -36,7 +36,7 @@ public:
     engine::Ref<engine::EventTrigger> eventTrigger;
 
     bool isSteeringWheelPressed() const { return steeringWheelPressed; }
-    double GetSteeringWheelInput() const { return input; }
+    double steeringWheelInput() const { return input; }
 
     /// Angle between up (0, 1) and `v`, 0..180 degrees.
     static double angleFromUp(engine::Vec2 v);

@@ -41,8 +41,8 @@ void DrivingControls::describe(Fields& f) {
     f("rightButton", rightButton);
     f("steeringWheel", steeringWheel);
     f("handbrakeButton", handbrakeButton);
-    f("NOSButton", NOSButton);
-    f("NOSButtonSteeringWheel", NOSButtonSteeringWheel);
+    f("NOSButton", nitrousButton);
+    f("NOSButtonSteeringWheel", nitrousButtonSteeringWheel);
     f("gearButton", gearButton);
     f("headLightsButton", headLightsButton);
     f("gasInput", gasInput);
@@ -51,30 +51,30 @@ void DrivingControls::describe(Fields& f) {
     f("rightInput", rightInput);
     f("handbrakeInput", handbrakeInput);
     f("steeringWheelInput", steeringWheelInput);
-    f("NOSInput", NOSInput);
+    f("NOSInput", nitrousInput);
     f("gyroInput", gyroInput);
 }
 
 void DrivingControls::messages(MessageTable<DrivingControls>& t) {
-    t.onWithArg<&DrivingControls::SetMobileControllerMessage>("SetMobileController");
-    t.onWithArg<&DrivingControls::SetQualityMessage>("SetQuality");
+    t.onWithArg<&DrivingControls::setMobileControllerMessage>("SetMobileController");
+    t.onWithArg<&DrivingControls::setQualityMessage>("SetQuality");
 }
 
 const VehicleSettings& DrivingControls::settings() const {
-    if (!settingsInstance) const_cast<DrivingControls*>(this)->settingsInstance = VehicleSettings::Instance();
+    if (!settingsInstance) const_cast<DrivingControls*>(this)->settingsInstance = VehicleSettings::instance();
     assert(settingsInstance && "the resource \"VMX Assets/VMX_Settings\" is missing or faulty");
     return *settingsInstance;
 }
 
-double DrivingControls::GetInput(const ControlButton* button) { return button ? button->input : 0.0; }
+double DrivingControls::inputOf(const ControlButton* button) { return button ? button->input : 0.0; }
 
-void DrivingControls::SetMobileController(int index) {
+void DrivingControls::setMobileController(int index) {
     using MC = VehicleSettings::MobileController;
     if (index < 0 || index > 2) return;
     settings().mobileController = static_cast<MC>(index);
 }
 
-void DrivingControls::SetQuality(int level) { Quality::setLevel(level, true); }
+void DrivingControls::setQuality(int level) { Quality::setLevel(level, true); }
 
 void DrivingControls::writeLengthLabel() {
     SceneObject* label = find("TD");
@@ -86,16 +86,37 @@ void DrivingControls::writeLengthLabel() {
     text->text = buf;
 }
 
+std::array<ControlButton*, 9> DrivingControls::buttons() const {
+    return {gasButton.get(),   gradualGasButton.get(), brakeButton.get(),   leftButton.get(),
+            rightButton.get(), handbrakeButton.get(),  nitrousButton.get(), nitrousButtonSteeringWheel.get(),
+            headLightsButton.get()};
+}
+
+void DrivingControls::stepButtons() {
+    const double dt = Time::deltaTime();
+    const std::array<ControlButton*, 9> all = buttons();
+    for (size_t i = 0; i < all.size(); ++i) {
+        ControlButton* b = all[i];
+        // A button wired to two roles still ramps once a frame.
+        if (!b || !b->isActiveAndEnabled() || std::find(all.begin(), all.begin() + i, b) != all.begin() + i) continue;
+        b->step(dt);
+    }
+}
+
 void DrivingControls::onFirstFrame() {
     writeLengthLabel();
     if (settings().controllerType == VehicleSettings::ControllerType::Mobile) {
-        if (SceneObject* brake = objectOf(brakeButton)) orgBrakeButtonPos = brake->transform().position();
+        // The buttons change with the keys this component reads, in the same frame, so a
+        // press reaches the car's next physics step; a button stepping itself could run first.
+        for (ControlButton* b : buttons())
+            if (b) b->setSteppedBy(this);
+        if (SceneObject* brake = objectOf(brakeButton)) brakeButtonStartPosition = brake->transform().position();
         return;
     }
     // The keyboard (or a custom driver) owns the car's inputs: no controls on screen.
     for (SceneObject* o : {objectOf(gasButton), objectOf(gradualGasButton), objectOf(leftButton),
                            objectOf(rightButton), objectOf(brakeButton), objectOf(steeringWheel),
-                           objectOf(handbrakeButton), objectOf(NOSButton), objectOf(NOSButtonSteeringWheel),
+                           objectOf(handbrakeButton), objectOf(nitrousButton), objectOf(nitrousButtonSteeringWheel),
                            gearButton.get(), objectOf(headLightsButton)})
         show(o, false);
     setEnabled(false);
@@ -105,7 +126,7 @@ void DrivingControls::layout() {
     using MC = VehicleSettings::MobileController;
     const VehicleSettings& shared = settings();
     SceneObject* wheel = objectOf(steeringWheel);
-    SceneObject* nos = objectOf(NOSButton);
+    SceneObject* nos = objectOf(nitrousButton);
     SceneObject* left = objectOf(leftButton);
     SceneObject* right = objectOf(rightButton);
     SceneObject* brake = objectOf(brakeButton);
@@ -115,7 +136,7 @@ void DrivingControls::layout() {
             show(wheel, false);
             show(nos, true);
             if (left && !left->activeSelf()) {
-                if (brake) brake->transform().setPosition(orgBrakeButtonPos);
+                if (brake) brake->transform().setPosition(brakeButtonStartPosition);
                 left->setActive(true);
             }
             show(right, true);
@@ -132,7 +153,7 @@ void DrivingControls::layout() {
             gyroInput = 0;
             if (wheel && !wheel->activeSelf()) {
                 wheel->setActive(true);
-                if (brake) brake->transform().setPosition(orgBrakeButtonPos);
+                if (brake) brake->transform().setPosition(brakeButtonStartPosition);
             }
             show(nos, false);
             show(left, false);
@@ -157,18 +178,18 @@ void DrivingControls::pressFromKeys() {
     hold(handbrakeButton, Input::getKey(shared.handbrakeKB));
     const bool nitrous = Input::getKey(shared.boostKB) || Input::getPadButton(PadButton::X) ||
                          Input::getPadButton(PadButton::RightShoulder);
-    hold(NOSButton, nitrous);
-    hold(NOSButtonSteeringWheel, nitrous);
+    hold(nitrousButton, nitrous);
+    hold(nitrousButtonSteeringWheel, nitrous);
     hold(headLightsButton, Input::getKey(shared.highBeamHeadlightsKB) || Input::getPadButton(PadButton::Y));
 }
 
 void DrivingControls::feed(CarController& car) {
-    car.gasInput = mathf::clamp01(gasInput + NOSInput - 1);  // full nitrous is full gas too
+    car.gasInput = mathf::clamp01(gasInput + nitrousInput - 1);  // full nitrous is full gas too
     car.brakeInput = brakeInput;
     // Not clamped: right plus tilt or the wheel may add up beyond 1, and the car takes the sum.
     car.steerInput = (rightInput - leftInput) + steeringWheelInput + gyroInput;
     car.handbrakeInput = handbrakeInput;
-    car.boostInput = NOSInput;
+    car.boostInput = nitrousInput;
     const ControlButton* horn = headLightsButton.get();
     car.highBeamHeadLightsOn = horn && horn->isHeld();
 }
@@ -182,21 +203,22 @@ void DrivingControls::onFrame() {
     }
     layout();
     pressFromKeys();
+    stepButtons();
 
-    gasInput = GetInput(gasButton.get()) + GetInput(gradualGasButton.get());
-    brakeInput = GetInput(brakeButton.get());
-    leftInput = GetInput(leftButton.get());
-    rightInput = GetInput(rightButton.get());
-    handbrakeInput = GetInput(handbrakeButton.get());
-    NOSInput = std::clamp((GetInput(NOSButton.get()) + GetInput(NOSButtonSteeringWheel.get())) * kMaxBoost, 1.0,
+    gasInput = inputOf(gasButton.get()) + inputOf(gradualGasButton.get());
+    brakeInput = inputOf(brakeButton.get());
+    leftInput = inputOf(leftButton.get());
+    rightInput = inputOf(rightButton.get());
+    handbrakeInput = inputOf(handbrakeButton.get());
+    nitrousInput = std::clamp((inputOf(nitrousButton.get()) + inputOf(nitrousButtonSteeringWheel.get())) * kMaxBoost, 1.0,
                           kMaxBoost);
     if (const DragSteeringWheel* wheel = steeringWheel.get()) steeringWheelInput = wheel->input;
 
-    VehicleSceneManager* manager = VehicleSceneManager::Instance();
+    VehicleSceneManager* manager = VehicleSceneManager::instance();
     CarController* car = manager ? manager->activePlayerVehicle.get() : nullptr;
     if (!car) return;
     // After the layout rules: a car with nitrous always shows its button, one without never does.
-    if (SceneObject* nos = objectOf(NOSButton); nos && nos->activeSelf() != car->useNOS) nos->setActive(car->useNOS);
+    if (SceneObject* nos = objectOf(nitrousButton); nos && nos->activeSelf() != car->tuning.useNitrous) nos->setActive(car->tuning.useNitrous);
     if (car->canControl && !car->externalController) feed(*car);
 }
 

@@ -3,6 +3,8 @@
 // mixed into the player car's raw inputs once per frame. On a desktop the keyboard and a
 // gamepad hold the same buttons, so the car is driven the same way either way.
 
+#include <array>
+
 #include "platform/engine.h"
 
 namespace vehicle {
@@ -24,9 +26,9 @@ public:
     engine::Ref<DragSteeringWheel> steeringWheel;
     engine::Ref<ControlButton> handbrakeButton;
     /// Nitrous in the button and tilt layouts.
-    engine::Ref<ControlButton> NOSButton;
+    engine::Ref<ControlButton> nitrousButton;
     /// Nitrous placed for the wheel layout.
-    engine::Ref<ControlButton> NOSButtonSteeringWheel;
+    engine::Ref<ControlButton> nitrousButtonSteeringWheel;
     /// Only hidden with the other controls, never read.
     engine::Ref<engine::SceneObject> gearButton;
     /// High beam and horn, on while held.
@@ -39,20 +41,20 @@ public:
     double rightInput = 0;
     double handbrakeInput = 0;
     double steeringWheelInput = 0;
-    double NOSInput = 1;
+    double nitrousInput = 1;
     double gyroInput = 0;
     /// World position of the brake button at start.
-    engine::Vec3 orgBrakeButtonPos;
+    engine::Vec3 brakeButtonStartPosition;
 
     /// How far a stick or trigger must go to hold a button.
     static constexpr double kPadThreshold = 0.5;
 
     const VehicleSettings& settings() const;
     /// The button's value, or 0 without a button.
-    static double GetInput(const ControlButton* button);
+    static double inputOf(const ControlButton* button);
     /// 0, 1, 2 choose touch buttons, tilt, the drag wheel; other values are ignored.
-    void SetMobileController(int index);
-    void SetQuality(int level);
+    void setMobileController(int index);
+    void setQuality(int level);
 
     void describe(engine::Fields& f) override;
     static void messages(engine::MessageTable<DrivingControls>& t);
@@ -60,11 +62,14 @@ public:
     void onFrame() override;
 
 private:
-    void SetMobileControllerMessage(const engine::MessageArg& a) { SetMobileController(static_cast<int>(a.number())); }
-    void SetQualityMessage(const engine::MessageArg& a) { SetQuality(static_cast<int>(a.number())); }
+    void setMobileControllerMessage(const engine::MessageArg& a) { setMobileController(static_cast<int>(a.number())); }
+    void setQualityMessage(const engine::MessageArg& a) { setQuality(static_cast<int>(a.number())); }
     void writeLengthLabel();
     void layout();
     void pressFromKeys();
+    /// The driving buttons this component steps (empty roles are nullptr).
+    std::array<ControlButton*, 9> buttons() const;
+    void stepButtons();
     void feed(CarController& car);
     bool lengthWritten_ = false;
 };

@@ -25,26 +25,26 @@ void turn(SceneObject* needle, double angle, double& stored) {
 }  // namespace
 
 void GaugeNeedles::describe(Fields& f) {
-    f("RPMNeedle", RPMNeedle);
-    f("KMHNeedle", KMHNeedle);
+    f("RPMNeedle", rpmNeedle);
+    f("KMHNeedle", kmhNeedle);
     f("turboGauge", turboGauge);
     f("turboNeedle", turboNeedle);
-    f("NOSGauge", NOSGauge);
-    f("NoSNeedle", NoSNeedle);
+    f("NOSGauge", nitrousGauge);
+    f("NoSNeedle", nitrousNeedle);
     f("heatGauge", heatGauge);
     f("heatNeedle", heatNeedle);
     f("fuelGauge", fuelGauge);
     f("fuelNeedle", fuelNeedle);
-    f("RPMNeedleRotation", RPMNeedleRotation);
-    f("KMHNeedleRotation", KMHNeedleRotation);
-    f("BoostNeedleRotation", BoostNeedleRotation);
-    f("NoSNeedleRotation", NoSNeedleRotation);
+    f("RPMNeedleRotation", rpmNeedleRotation);
+    f("KMHNeedleRotation", kmhNeedleRotation);
+    f("BoostNeedleRotation", boostNeedleRotation);
+    f("NoSNeedleRotation", nitrousNeedleRotation);
     f("heatNeedleRotation", heatNeedleRotation);
     f("fuelNeedleRotation", fuelNeedleRotation);
 }
 
 void GaugeNeedles::onFrame() {
-    if (!settingsInstance) settingsInstance = VehicleSettings::Instance();
+    if (!settingsInstance) settingsInstance = VehicleSettings::instance();
     const VehicleSettings* settings = settingsInstance;
     if (!settings) return;
     if (settings->uiType == VehicleSettings::UIType::None) {
@@ -52,24 +52,24 @@ void GaugeNeedles::onFrame() {
         setEnabled(false);
         return;
     }
-    const CarController* car = VehicleSceneManager::Instance()->activePlayerVehicle.get();
+    const CarController* car = VehicleSceneManager::instance()->activePlayerVehicle.get();
     // Gauges follow only the car the player drives, never one an AI driver owns.
     if (!car || !car->canControl || car->externalController) return;
 
-    showOnly(NOSGauge.get(), car->useNOS);
-    showOnly(turboGauge.get(), car->useTurbo);
-    showOnly(heatGauge.get(), car->useEngineHeat);
-    showOnly(fuelGauge.get(), car->useFuelConsumption);
+    showOnly(nitrousGauge.get(), car->tuning.useNitrous);
+    showOnly(turboGauge.get(), car->tuning.useTurbo);
+    showOnly(heatGauge.get(), car->tuning.useEngineHeat);
+    showOnly(fuelGauge.get(), car->tuning.useFuelConsumption);
 
-    const double dial = settings->units == VehicleSettings::Units::MPH ? car->speed * kMphPerKmh : car->speed;
-    turn(RPMNeedle.get(), car->engineRPM / kRpmPerDegree, RPMNeedleRotation);
-    turn(KMHNeedle.get(), dial, KMHNeedleRotation);
-    turn(turboNeedle.get(), car->turboBoost / 30 * kSweep, BoostNeedleRotation);
-    turn(NoSNeedle.get(), car->NoS / 100 * kSweep, NoSNeedleRotation);
-    turn(heatNeedle.get(), car->engineHeat / 110 * kSweep, heatNeedleRotation);
+    const double dial = settings->units == VehicleSettings::Units::MPH ? car->state.speed * kMphPerKmh : car->state.speed;
+    turn(rpmNeedle.get(), car->state.engineRpm / kRpmPerDegree, rpmNeedleRotation);
+    turn(kmhNeedle.get(), dial, kmhNeedleRotation);
+    turn(turboNeedle.get(), car->state.turboBoost / 30 * kSweep, boostNeedleRotation);
+    turn(nitrousNeedle.get(), car->state.nitrous / 100 * kSweep, nitrousNeedleRotation);
+    turn(heatNeedle.get(), car->state.engineHeat / 110 * kSweep, heatNeedleRotation);
     // An empty tank size would turn the needle by NaN and poison its transform.
-    if (car->fuelTankCapacity > 0)
-        turn(fuelNeedle.get(), car->fuelTank / car->fuelTankCapacity * kSweep, fuelNeedleRotation);
+    if (car->tuning.fuelTankCapacity > 0)
+        turn(fuelNeedle.get(), car->state.fuelTank / car->tuning.fuelTankCapacity * kSweep, fuelNeedleRotation);
 }
 
 }  // namespace vehicle

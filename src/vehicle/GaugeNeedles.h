@@ -12,22 +12,22 @@ class GaugeNeedles : public engine::Component {
 public:
     const VehicleSettings* settingsInstance = nullptr;
 
-    engine::Ref<engine::SceneObject> RPMNeedle;
-    engine::Ref<engine::SceneObject> KMHNeedle;
+    engine::Ref<engine::SceneObject> rpmNeedle;
+    engine::Ref<engine::SceneObject> kmhNeedle;
     engine::Ref<engine::SceneObject> turboGauge;
     engine::Ref<engine::SceneObject> turboNeedle;
-    engine::Ref<engine::SceneObject> NOSGauge;
-    engine::Ref<engine::SceneObject> NoSNeedle;
+    engine::Ref<engine::SceneObject> nitrousGauge;
+    engine::Ref<engine::SceneObject> nitrousNeedle;
     engine::Ref<engine::SceneObject> heatGauge;
     engine::Ref<engine::SceneObject> heatNeedle;
     engine::Ref<engine::SceneObject> fuelGauge;
     engine::Ref<engine::SceneObject> fuelNeedle;
 
     // The last needle angles, degrees clockwise from each needle's zero.
-    double RPMNeedleRotation = 0;
-    double KMHNeedleRotation = 0;
-    double BoostNeedleRotation = 0;
-    double NoSNeedleRotation = 0;
+    double rpmNeedleRotation = 0;
+    double kmhNeedleRotation = 0;
+    double boostNeedleRotation = 0;
+    double nitrousNeedleRotation = 0;
     double heatNeedleRotation = 0;
     double fuelNeedleRotation = 0;
 

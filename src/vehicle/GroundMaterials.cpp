@@ -5,7 +5,7 @@ namespace {
 engine::ClassField<const GroundMaterials*> cached{nullptr};
 }
 
-const GroundMaterials* GroundMaterials::Instance() {
+const GroundMaterials* GroundMaterials::instance() {
     if (!cached.get()) cached = engine::loadRecord<GroundMaterials>("VMX Assets/VMX_GroundMaterials");
     return cached.get();
 }

@@ -35,7 +35,7 @@ public:
     /// nullptr when there are none. Names are resolved once, so a look-up is a short scan.
     const GroundMaterialFrictions* forLayer(int layer) const;
 
-    static const GroundMaterials* Instance();
+    static const GroundMaterials* instance();
 
 private:
     mutable std::vector<int> layers_;  // layer of each entry, -1 for "any"

@@ -9,7 +9,7 @@ void LampGlow::describe(Fields& f) {
     f("materialIndex", materialIndex);
     f("noTexture", noTexture);
     f("multiplier", multiplier);
-    f("colorID", colorID);
+    f("colorID", colorProperty);
     f("material", material);
     f("targetColor", targetColor);
 }
@@ -28,9 +28,9 @@ void LampGlow::onCreate() { takeMaterial(); }
 void LampGlow::onFirstFrame() {
     sharedLight = getComponent<Light>();
     if (!material) takeMaterial();
-    colorID = "_EmissionColor";
+    colorProperty = "_EmissionColor";
     if (material) material->enableKeyword("_EMISSION");
-    if (!material || !material->hasProperty(colorID)) {
+    if (!material || !material->hasProperty(colorProperty)) {
         // A lamp without a glowing material (or without its light) is left as it is.
         material = nullptr;
         setEnabled(false);
@@ -49,7 +49,7 @@ void LampGlow::onFrame() {
         const auto k = static_cast<float>(light->intensity * multiplier);
         targetColor = {base.r * k, base.g * k, base.b * k, base.a * k};
     }
-    if (material->getColor(colorID) != targetColor) material->setColor(colorID, targetColor);
+    if (material->getColor(colorProperty) != targetColor) material->setColor(colorProperty, targetColor);
 }
 
 }  // namespace vehicle

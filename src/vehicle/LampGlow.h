@@ -22,7 +22,7 @@ public:
     bool noTexture = false;
     double multiplier = 1;
     /// The material property the glow is written to.
-    std::string colorID;
+    std::string colorProperty;
     /// The renderer's own copy of the glowing material.
     std::shared_ptr<engine::Material> material;
     engine::Color targetColor = engine::Color::black();

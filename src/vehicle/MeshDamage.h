@@ -10,7 +10,7 @@ namespace vehicle {
 class MeshDamage {
 public:
     struct Dent {
-        /// Push of the impact in the mesh's frame, m (the controller's `localVector`).
+        /// Push of the impact in the mesh's frame, m (the controller's `dentPush`).
         engine::Vec3 push;
         /// Turns the push (the controller's `rot`).
         engine::Quat rot = engine::Quat::identity();

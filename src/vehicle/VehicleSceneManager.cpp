@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "kit/LevelRules.h"
 #include "platform/input.h"
 #include "vehicle/CarController.h"
 
@@ -18,7 +19,7 @@ const std::array<std::string, 13> playerCarNames = [] {
 }();
 }  // namespace
 
-VehicleSceneManager* VehicleSceneManager::Instance() {
+VehicleSceneManager* VehicleSceneManager::instance() {
     if (VehicleSceneManager* cached = instance_.get().get()) return cached;
     VehicleSceneManager* manager = findObjectOfType<VehicleSceneManager>();
     if (!manager) manager = createObject("_VMXSceneManager").addComponent<VehicleSceneManager>();
@@ -32,53 +33,53 @@ VehicleSceneManager* VehicleSceneManager::existing() {
 }
 
 void VehicleSceneManager::onCreate() {
-    orgTimeScale = Time::timeScale();
+    normalTimeScale = Time::timeScale();
 }
 
 // Subscribed while enabled, so a manager that is switched off and on again keeps counting.
 void VehicleSceneManager::onEnable() {
     if (!spawnedSubscription_)
-        spawnedSubscription_ = CarController::OnPlayerCarSpawned.subscribe(
+        spawnedSubscription_ = CarController::playerCarSpawned.subscribe(
             [this](CarController* car) { onCarSpawned(car); });
     if (!destroyedSubscription_)
-        destroyedSubscription_ = CarController::OnPlayerCarDestroyed.subscribe(
+        destroyedSubscription_ = CarController::playerCarDestroyed.subscribe(
             [this](CarController* car) { onCarDestroyed(car); });
 }
 
 void VehicleSceneManager::onDisable() {
-    CarController::OnPlayerCarSpawned.unsubscribe(spawnedSubscription_);
-    CarController::OnPlayerCarDestroyed.unsubscribe(destroyedSubscription_);
+    CarController::playerCarSpawned.unsubscribe(spawnedSubscription_);
+    CarController::playerCarDestroyed.unsubscribe(destroyedSubscription_);
     spawnedSubscription_ = destroyedSubscription_ = 0;
 }
 
-void VehicleSceneManager::onCarSpawned(CarController* Vehicles) {
-    if (std::find(allVehicles.begin(), allVehicles.end(), Vehicles) == allVehicles.end()) allVehicles.emplace_back(Vehicles);
-    if (registerFirstVehicleAsPlayer) activePlayerVehicle = Vehicles;
+void VehicleSceneManager::onCarSpawned(CarController* car) {
+    if (std::find(allVehicles.begin(), allVehicles.end(), car) == allVehicles.end()) allVehicles.emplace_back(car);
+    if (registerFirstVehicleAsPlayer) activePlayerVehicle = car;
 }
 
-void VehicleSceneManager::onCarDestroyed(CarController* Vehicles) {
-    std::erase_if(allVehicles, [Vehicles](const Ref<CarController>& r) { return r.get() == Vehicles || !r; });
+void VehicleSceneManager::onCarDestroyed(CarController* car) {
+    std::erase_if(allVehicles, [car](const Ref<CarController>& r) { return r.get() == car || !r; });
 }
 
-void VehicleSceneManager::SetPlayer(CarController* playerVehicle) { activePlayerVehicle = playerVehicle; }
+void VehicleSceneManager::setPlayer(CarController* playerVehicle) { activePlayerVehicle = playerVehicle; }
 
-void VehicleSceneManager::SetPlayer(CarController* playerVehicle, bool isControllable) {
-    SetPlayer(playerVehicle);
-    if (playerVehicle) playerVehicle->SetCanControl(isControllable);
+void VehicleSceneManager::setPlayer(CarController* playerVehicle, bool isControllable) {
+    setPlayer(playerVehicle);
+    if (playerVehicle) playerVehicle->setCanControl(isControllable);
 }
 
-void VehicleSceneManager::SetPlayer(CarController* playerVehicle, bool isControllable, bool engineState) {
-    SetPlayer(playerVehicle, isControllable);
-    if (playerVehicle) playerVehicle->SetEngine(engineState);
+void VehicleSceneManager::setPlayer(CarController* playerVehicle, bool isControllable, bool engineState) {
+    setPlayer(playerVehicle, isControllable);
+    if (playerVehicle) playerVehicle->setEngine(engineState);
 }
 
-void VehicleSceneManager::DeRegisterPlayer() {
-    if (CarController* car = activePlayerVehicle.get()) car->SetCanControl(false);
+void VehicleSceneManager::deregisterPlayer() {
+    if (CarController* car = activePlayerVehicle.get()) car->setCanControl(false);
     activePlayerVehicle = nullptr;
 }
 
 void VehicleSceneManager::onFrame() {
-    if (Scenes::activeIndex() == 5) {
+    if (kit::activeLevelRules().hasRescueTruck) {
         SceneObject* truck = truck_.get();
         if (!truck || !truck->activeInHierarchy() || truck->name() != "BigTruck02") truck_ = truck = find("BigTruck02");
         if (truck) {
@@ -96,11 +97,11 @@ void VehicleSceneManager::onFrame() {
         }
     }
 
-    if (const VehicleSettings* settings = VehicleSettings::Instance()) {
+    if (const VehicleSettings* settings = VehicleSettings::instance()) {
         if (Input::getKey(settings->slowMotionKB))
             Time::setTimeScale(0.2);
         else if (Input::getKeyUp(settings->slowMotionKB))
-            Time::setTimeScale(orgTimeScale);
+            Time::setTimeScale(normalTimeScale);
     }
 
     activeMainCamera = Camera::main();
@@ -109,11 +110,11 @@ void VehicleSceneManager::onFrame() {
 void VehicleSceneManager::describe(Fields& f) {
     f("activePlayerVehicle", activePlayerVehicle);
     f("activeMainCamera", activeMainCamera);
-    f("truckTT__", truckTT__);
+    f("truckTT__", rescueTruck);
     f("registerFirstVehicleAsPlayer", registerFirstVehicleAsPlayer);
     f("disableUIWhenNoPlayerVehicle", disableUIWhenNoPlayerVehicle);
     f("recordMode", recordMode);
-    f("orgTimeScale", orgTimeScale);
+    f("orgTimeScale", normalTimeScale);
     f("allVehicles", allVehicles);
 }
 

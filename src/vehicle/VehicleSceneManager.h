@@ -17,29 +17,30 @@ public:
 
     engine::Ref<CarController> activePlayerVehicle;
     engine::Ref<engine::Camera> activeMainCamera;
-    engine::Ref<engine::SceneObject> truckTT__;
+    /// Content slot for level 5's rescue truck; the manager finds the truck by name instead.
+    engine::Ref<engine::SceneObject> rescueTruck;
     /// Every car that announces itself becomes the active player vehicle in turn.
     bool registerFirstVehicleAsPlayer = true;
     /// The scene's driving HUD shows only while a player vehicle is active (the HUD reads it).
     bool disableUIWhenNoPlayerVehicle = false;
     RecordMode recordMode = RecordMode::Neutral;
     /// The time scale to return to after slow motion.
-    double orgTimeScale = 1;
+    double normalTimeScale = 1;
     std::vector<engine::Ref<CarController>> allVehicles;
 
     /// The manager of the current scene; made on an object "_VMXSceneManager" when the
     /// scene has none.
-    static VehicleSceneManager* Instance();
+    static VehicleSceneManager* instance();
     /// The manager of the current scene when it has one; never makes one.
     static VehicleSceneManager* existing();
 
-    void SetPlayer(CarController* playerVehicle);
-    void SetPlayer(CarController* playerVehicle, bool isControllable);
-    void SetPlayer(CarController* playerVehicle, bool isControllable, bool engineState);
-    void DeRegisterPlayer();
+    void setPlayer(CarController* playerVehicle);
+    void setPlayer(CarController* playerVehicle, bool isControllable);
+    void setPlayer(CarController* playerVehicle, bool isControllable, bool engineState);
+    void deregisterPlayer();
 
-    void onCarSpawned(CarController* Vehicles);
-    void onCarDestroyed(CarController* Vehicles);
+    void onCarSpawned(CarController* car);
+    void onCarDestroyed(CarController* car);
 
     void describe(engine::Fields& f) override;
     void onCreate() override;

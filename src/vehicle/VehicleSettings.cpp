@@ -7,7 +7,7 @@ namespace {
 engine::ClassField<const VehicleSettings*> cached{nullptr};
 }  // namespace
 
-const VehicleSettings* VehicleSettings::Instance() {
+const VehicleSettings* VehicleSettings::instance() {
     if (!cached.get()) cached = engine::loadRecord<VehicleSettings>("VMX Assets/VMX_Settings");
     return cached.get();
 }
@@ -31,7 +31,7 @@ void VehicleSettings::describe(engine::Fields& f) {
     f("hazardIndicatorKB", hazardIndicatorKB);
     f("shiftGearUp", shiftGearUp);
     f("shiftGearDown", shiftGearDown);
-    f("NGear", NGear);
+    f("NGear", neutralGearKB);
     f("boostKB", boostKB);
     f("slowMotionKB", slowMotionKB);
     f("changeCameraKB", changeCameraKB);
@@ -47,8 +47,8 @@ void VehicleSettings::describe(engine::Fields& f) {
     f("uiType", uiType);
     f("useTelemetry", useTelemetry);
     f("mobileController", mobileController);
-    f("UIButtonSensitivity", UIButtonSensitivity);
-    f("UIButtonGravity", UIButtonGravity);
+    f("UIButtonSensitivity", uiButtonSensitivity);
+    f("UIButtonGravity", uiButtonGravity);
     f("gyroSensitivity", gyroSensitivity);
     f("gearShiftingClips", gearShiftingClips);
     f("crashClips", crashClips);
@@ -56,7 +56,7 @@ void VehicleSettings::describe(engine::Fields& f) {
     f("windClip", windClip);
     f("brakeClip", brakeClip);
     f("indicatorClip", indicatorClip);
-    f("NOSClip", NOSClip);
+    f("NOSClip", nitrousClip);
     f("turboClip", turboClip);
     f("blowoutClip", blowoutClip);
     f("exhaustFlameClips", exhaustFlameClips);

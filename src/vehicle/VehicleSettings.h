@@ -45,7 +45,7 @@ public:
     engine::Key hazardIndicatorKB = engine::Key::Z;
     engine::Key shiftGearUp = engine::Key::LeftShift;
     engine::Key shiftGearDown = engine::Key::LeftControl;
-    engine::Key NGear = engine::Key::N;
+    engine::Key neutralGearKB = engine::Key::N;
     engine::Key boostKB = engine::Key::F;
     engine::Key slowMotionKB = engine::Key::G;
     engine::Key changeCameraKB = engine::Key::C;
@@ -66,8 +66,8 @@ public:
     bool useTelemetry = false;
     /// The on-screen control style; the control-type buttons switch it while the game runs.
     mutable MobileController mobileController = MobileController::TouchScreen;
-    double UIButtonSensitivity = 3;
-    double UIButtonGravity = 5;
+    double uiButtonSensitivity = 3;
+    double uiButtonGravity = 5;
     double gyroSensitivity = 2;
 
     std::vector<ClipRef> gearShiftingClips;
@@ -76,7 +76,7 @@ public:
     ClipRef windClip;
     ClipRef brakeClip;
     ClipRef indicatorClip;
-    ClipRef NOSClip;
+    ClipRef nitrousClip;
     ClipRef turboClip;
     std::vector<ClipRef> blowoutClip;
     std::vector<ClipRef> exhaustFlameClips;
@@ -115,7 +115,7 @@ public:
 
     /// The shared settings, loaded on first use and kept; nullptr (with a log line from the
     /// loader) when the resource is missing or faulty.
-    static const VehicleSettings* Instance();
+    static const VehicleSettings* instance();
 };
 
 }  // namespace vehicle

@@ -18,34 +18,34 @@ CarController* Vehicles::spawn(const TemplateRef& vehicle, Vec3 position, Quat r
         return nullptr;
     }
     car->canControl = isControllable;
-    if (registerAsPlayerVehicle) VehicleSceneManager::Instance()->SetPlayer(car);
+    if (registerAsPlayerVehicle) VehicleSceneManager::instance()->setPlayer(car);
     car->engineRunning = isEngineRunning;
     car->fuelInput = isEngineRunning ? 1 : 0;
     return car;
 }
 
-void Vehicles::RegisterPlayerVehicle(CarController* vehicle) { VehicleSceneManager::Instance()->SetPlayer(vehicle); }
+void Vehicles::registerPlayerVehicle(CarController* vehicle) { VehicleSceneManager::instance()->setPlayer(vehicle); }
 
-void Vehicles::RegisterPlayerVehicle(CarController* vehicle, bool isControllable) {
-    VehicleSceneManager::Instance()->SetPlayer(vehicle, isControllable);
+void Vehicles::registerPlayerVehicle(CarController* vehicle, bool isControllable) {
+    VehicleSceneManager::instance()->setPlayer(vehicle, isControllable);
 }
 
-void Vehicles::RegisterPlayerVehicle(CarController* vehicle, bool isControllable, bool engineState) {
-    VehicleSceneManager::Instance()->SetPlayer(vehicle, isControllable, engineState);
+void Vehicles::registerPlayerVehicle(CarController* vehicle, bool isControllable, bool engineState) {
+    VehicleSceneManager::instance()->setPlayer(vehicle, isControllable, engineState);
 }
 
-void Vehicles::DeRegisterPlayerVehicle() { VehicleSceneManager::Instance()->DeRegisterPlayer(); }
+void Vehicles::deregisterPlayerVehicle() { VehicleSceneManager::instance()->deregisterPlayer(); }
 
-void Vehicles::SetControl(CarController* vehicle, bool isControllable) {
+void Vehicles::setControl(CarController* vehicle, bool isControllable) {
     if (vehicle) vehicle->canControl = isControllable;
 }
 
-void Vehicles::SetEngine(CarController* vehicle, bool engineState) {
-    if (vehicle) vehicle->SetEngine(engineState);
+void Vehicles::setEngine(CarController* vehicle, bool engineState) {
+    if (vehicle) vehicle->setEngine(engineState);
 }
 
-void Vehicles::SetMobileController(VehicleSettings::MobileController mobileController) {
-    if (const VehicleSettings* settings = VehicleSettings::Instance()) settings->mobileController = mobileController;
+void Vehicles::setMobileController(VehicleSettings::MobileController mobileController) {
+    if (const VehicleSettings* settings = VehicleSettings::instance()) settings->mobileController = mobileController;
 }
 
 }  // namespace vehicle

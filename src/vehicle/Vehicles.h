@@ -16,16 +16,16 @@ public:
     static CarController* spawn(const engine::TemplateRef& vehicle, engine::Vec3 position, engine::Quat rotation,
                                          bool registerAsPlayerVehicle, bool isControllable, bool isEngineRunning);
 
-    static void RegisterPlayerVehicle(CarController* vehicle);
-    static void RegisterPlayerVehicle(CarController* vehicle, bool isControllable);
-    static void RegisterPlayerVehicle(CarController* vehicle, bool isControllable, bool engineState);
-    static void DeRegisterPlayerVehicle();
-    static void SetControl(CarController* vehicle, bool isControllable);
+    static void registerPlayerVehicle(CarController* vehicle);
+    static void registerPlayerVehicle(CarController* vehicle, bool isControllable);
+    static void registerPlayerVehicle(CarController* vehicle, bool isControllable, bool engineState);
+    static void deregisterPlayerVehicle();
+    static void setControl(CarController* vehicle, bool isControllable);
     /// true starts the engine-start sequence; false stops the engine at once.
-    static void SetEngine(CarController* vehicle, bool engineState);
-    static void SetMobileController(VehicleSettings::MobileController mobileController);
-    static void SetUnits() {}
-    static void SetAutomaticGear() {}
+    static void setEngine(CarController* vehicle, bool engineState);
+    static void setMobileController(VehicleSettings::MobileController mobileController);
+    static void setUnits() {}
+    static void setAutomaticGear() {}
 };
 
 }  // namespace vehicle

@@ -185,9 +185,9 @@ TEST(LevelRun, TheSameSeedGivesTheSameRun) {
 }
 
 TEST(LevelRun, TheAutopilotReachesTheFinishOfLevelOneInTimeAndIsPaidTheLevelReward) {
-    // The stored car choice of a fresh saved game: the light first car, in traffic of seed 19,
-    // through which it finishes some ten seconds early.
-    RunSummary s = run(1, true, 211, 19);
+    // The stored car choice of a fresh saved game: the light first car, in traffic of seed 10,
+    // through which it finishes some seven seconds early.
+    RunSummary s = run(1, true, 211, 10);
     ASSERT_EQ(s.result, "won") << s.distance << " km after " << s.gameSeconds << " s";
     EXPECT_LT(s.gameSeconds, 211.0);
     EXPECT_GT(s.timeLeft, 0.0);
@@ -221,10 +221,10 @@ TEST(LevelRun, TheAutopilotDrivesOnlyThroughTheOnScreenControls) {
             if (vehicle::ControlButton* gas = controls->gasButton.get()) gasHeld = gasHeld || gas->pressing;
         }
         engine::removeLogSink(sink);
-        vehicle::CarController* car = vehicle::VehicleSceneManager::Instance()->activePlayerVehicle.get();
+        vehicle::CarController* car = vehicle::VehicleSceneManager::instance()->activePlayerVehicle.get();
         ASSERT_NE(car, nullptr);
-        EXPECT_GT(car->speed, c.slowest) << "controls shown: " << c.controlsShown;
-        EXPECT_LT(car->speed, c.fastest) << "controls shown: " << c.controlsShown;
+        EXPECT_GT(car->state.speed, c.slowest) << "controls shown: " << c.controlsShown;
+        EXPECT_LT(car->state.speed, c.fastest) << "controls shown: " << c.controlsShown;
         EXPECT_EQ(gasHeld, c.controlsShown) << "the gas button is held like a finger holds it";
         const bool complained =
             std::find(lines.begin(), lines.end(), "The autopilot finds no on-screen driving controls to drive with") !=
@@ -247,14 +247,14 @@ TEST(LevelRun, TheAutopilotLeavesTheNitrousAloneOnceItHasSeenItSlowTheCarDown) {
     bool boosting = false;
     for (int frame = 0; frame < 90 * 60; ++frame) {
         engine.runFrame();
-        if (vehicle::CarController::BoosterIsOn && !boosting) ++boosts;
-        boosting = vehicle::CarController::BoosterIsOn;
+        if (vehicle::CarController::boosterIsOn && !boosting) ++boosts;
+        boosting = vehicle::CarController::boosterIsOn;
     }
-    vehicle::CarController* car = vehicle::VehicleSceneManager::Instance()->activePlayerVehicle.get();
+    vehicle::CarController* car = vehicle::VehicleSceneManager::instance()->activePlayerVehicle.get();
     ASSERT_NE(car, nullptr);
-    ASSERT_TRUE(car->useNOS);
+    ASSERT_TRUE(car->tuning.useNitrous);
     EXPECT_EQ(boosts, 1) << "tried once, then left alone";
-    EXPECT_GT(car->maxspeed, 300) << "km/h: its own top speed again";
+    EXPECT_GT(car->tuning.maxSpeed, 300) << "km/h: its own top speed again";
 }
 
 }  // namespace app

@@ -41,7 +41,7 @@ TEST_P(PlayerCarTemplates, ReachItsTopSpeedOnTheFlatAndNoFurther) {
     auto* body = car->getComponent<PhysicsBody>();
     ASSERT_TRUE(controller && body);
     controller->canControl = false;  // the test drives, not the keyboard
-    const double top = controller->maxspeed;
+    const double top = controller->tuning.maxSpeed;
 
     double reachedAt = -1, peak = 0;
     for (int i = 0; i < 60 * 50 && (reachedAt < 0 || i * 0.02 < reachedAt + 5); ++i) {

@@ -31,11 +31,11 @@ protected:
     LevelLayout() { app::registerGameComponents(); }
     ~LevelLayout() override {
         // The vehicle settings are shared by the whole process.
-        if (vehicle::VehicleSettings::Instance()) vehicle::VehicleSettings::Instance()->mobileController = savedLayout_;
+        if (vehicle::VehicleSettings::instance()) vehicle::VehicleSettings::instance()->mobileController = savedLayout_;
     }
     testsupport::TempPrefs prefs;
     Engine engine{EngineConfig{}};
-    vehicle::VehicleSettings::MobileController savedLayout_ = vehicle::VehicleSettings::Instance()->mobileController;
+    vehicle::VehicleSettings::MobileController savedLayout_ = vehicle::VehicleSettings::instance()->mobileController;
 
     /// Loads a level and runs it until the player has the car.
     void play(int level) {
@@ -139,7 +139,7 @@ TEST_F(LevelLayout, TiltChosenDuringALevelSteersTheLiveCarAtOnce) {
     for (const auto& c : cases) {
         click(std::string(kSheet1) + "/" + c.button);
         EXPECT_EQ(Prefs::getInt("ControllerType"), c.stored) << c.button;
-        EXPECT_EQ(vehicle::VehicleSettings::Instance()->mobileController, c.layout) << c.button;
+        EXPECT_EQ(vehicle::VehicleSettings::instance()->mobileController, c.layout) << c.button;
         click(std::string(kSheet1) + "/DoneButton");
         click("PausedButtons/ResumeButton");
         engine.runFrame();

@@ -96,13 +96,13 @@ TEST_F(TemplatesTest, DriveableCarsLineUpWithTheirModels) {
         ASSERT_NE(car, nullptr);
         auto* controller = car->getComponent<vehicle::CarController>();
         ASSERT_NE(controller, nullptr);
-        fastest = std::max(fastest, controller->maxspeed);
-        ASSERT_TRUE(controller->COM.get());
+        fastest = std::max(fastest, controller->tuning.maxSpeed);
+        ASSERT_TRUE(controller->centreOfMass.get());
         ASSERT_TRUE(controller->chassis.get());
 
         // Four wheels, each with its model at the wheel's place and of the wheel's size.
-        for (vehicle::CarWheel* w : {controller->FrontLeftWheelCollider.get(), controller->FrontRightWheelCollider.get(),
-                                     controller->RearLeftWheelCollider.get(), controller->RearRightWheelCollider.get()}) {
+        for (vehicle::CarWheel* w : {controller->frontLeftWheel.get(), controller->frontRightWheel.get(),
+                                     controller->rearLeftWheel.get(), controller->rearRightWheel.get()}) {
             ASSERT_NE(w, nullptr);
             auto* wheel = w->object().getComponent<engine::Wheel>();
             ASSERT_NE(wheel, nullptr);
@@ -114,9 +114,9 @@ TEST_F(TemplatesTest, DriveableCarsLineUpWithTheirModels) {
             EXPECT_NEAR(model->transform().position().x, w->object().transform().position().x, 1e-6);
             EXPECT_NEAR(model->transform().position().z, w->object().transform().position().z, 1e-6);
         }
-        EXPECT_LT(controller->FrontLeftWheelCollider->object().transform().position().x, 0);
-        EXPECT_GT(controller->FrontLeftWheelCollider->object().transform().position().z,
-                  controller->RearLeftWheelCollider->object().transform().position().z);
+        EXPECT_LT(controller->frontLeftWheel->object().transform().position().x, 0);
+        EXPECT_GT(controller->frontLeftWheel->object().transform().position().z,
+                  controller->rearLeftWheel->object().transform().position().z);
 
         // The body under the chassis: tagged for blinking, paint as its first material.
         SceneObject* body = controller->chassis->findChild("Body");
@@ -231,7 +231,7 @@ TEST_F(TemplatesTest, TheCatalogueNamesThirteenPlayerCarsAndTheBombCar) {
         SceneObject* car = copy("Playercar" + std::to_string(i + 1));
         ASSERT_NE(car, nullptr);
         EXPECT_EQ(car->tag(), "Player");
-        EXPECT_DOUBLE_EQ(c["maxSpeed"].get<double>(), car->getComponent<vehicle::CarController>()->maxspeed);
+        EXPECT_DOUBLE_EQ(c["maxSpeed"].get<double>(), car->getComponent<vehicle::CarController>()->tuning.maxSpeed);
         free += c["price"].get<int>() <= 0 || c["unlocked"].get<bool>();
     }
     EXPECT_GE(free, 1);  // a first launch can drive something

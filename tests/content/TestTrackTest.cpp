@@ -38,7 +38,7 @@ TEST_F(TestTrack, ArrowKeysDriveTheCarThroughTheOnScreenControls) {
     using namespace engine;
     ASSERT_TRUE(engine.loadSceneFile("scenes/test_track"));
     engine.runFrames(60);
-    vehicle::VehicleSceneManager* manager = vehicle::VehicleSceneManager::Instance();
+    vehicle::VehicleSceneManager* manager = vehicle::VehicleSceneManager::instance();
     ASSERT_NE(manager, nullptr);
     vehicle::CarController* car = manager->activePlayerVehicle.get();
     ASSERT_NE(car, nullptr) << "the track's car is the player's";
@@ -47,7 +47,7 @@ TEST_F(TestTrack, ArrowKeysDriveTheCarThroughTheOnScreenControls) {
 
     const double startZ = car->transform().position().z;
     hold(Key::UpArrow, 8);
-    EXPECT_GT(car->speed, 80.0) << "eight seconds of gas";
+    EXPECT_GT(car->state.speed, 80.0) << "eight seconds of gas";
     EXPECT_GT(car->transform().position().z - startZ, 100.0);
 
     const double x = car->transform().position().x;
@@ -55,16 +55,16 @@ TEST_F(TestTrack, ArrowKeysDriveTheCarThroughTheOnScreenControls) {
     engine.runFrames(30);
     EXPECT_LT(car->transform().position().x, x - 0.5) << "left steers towards -x";
 
-    const double before = car->speed;
+    const double before = car->state.speed;
     hold(Key::DownArrow, 2);
-    EXPECT_LT(car->speed, before - 30) << "the brake slows the car";
+    EXPECT_LT(car->state.speed, before - 30) << "the brake slows the car";
 }
 
 TEST_F(TestTrack, ScrapingTheBarrierThrowsSparks) {
     using namespace engine;
     ASSERT_TRUE(engine.loadSceneFile("scenes/test_track"));
     engine.runFrames(60);
-    vehicle::CarController* car = vehicle::VehicleSceneManager::Instance()->activePlayerVehicle.get();
+    vehicle::CarController* car = vehicle::VehicleSceneManager::instance()->activePlayerVehicle.get();
     ASSERT_NE(car, nullptr);
     std::vector<ParticleSystem*> sparks;
     car->object().getComponentsInChildren<ParticleSystem>(sparks, true);

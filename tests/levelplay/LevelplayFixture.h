@@ -35,7 +35,7 @@ inline void loadGameRecords() {
     loaded = true;
     engine::Engine game;
     kit::HighwaySettings::instance();
-    vehicle::VehicleSettings::Instance();
+    vehicle::VehicleSettings::instance();
 }
 
 class LevelplayTest : public ::testing::Test {
@@ -97,13 +97,13 @@ protected:
     /// where the test puts it (unless `dynamic`), and `speed` is what the handler reads, km/h.
     void holdCar(double speed, engine::Vec3 position = {0, 0.6, 100}, bool dynamic = false) {
         controller().setEnabled(false);
-        controller().speed = speed;
+        controller().state.speed = speed;
         body().isKinematic = !dynamic;
         body().setVelocity({});
         body().setAngularVelocity({});
         player().transform().setPositionAndRotation(position, engine::Quat::identity());
     }
-    void setSpeed(double speed) { controller().speed = speed; }
+    void setSpeed(double speed) { controller().state.speed = speed; }
 
     /// What the rays see of a traffic car: a root named like a pooled car on the traffic layer
     /// with a kinematic body, a solid body box (2 m wide) and, unless left out, a trigger

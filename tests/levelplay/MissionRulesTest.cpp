@@ -511,11 +511,11 @@ TEST_F(Mission, WithoutTheOfferACrashOnlyResetsTheCar) {
         holdCar(kFast);
         SceneObject* panel = c.panel ? &revivePanel() : nullptr;
         SceneObject& traffic = trafficCar("TrafficCar7(Clone)", {0, 0, 3000});
-        vehicle::CarController::BoosterIsOn = c.booster;
+        vehicle::CarController::boosterIsOn = c.booster;
         PlayerHandler::stuntsForAchievements = 5;
         LogCapture log;
         touch(traffic, {20, 0, 0});
-        vehicle::CarController::BoosterIsOn = false;
+        vehicle::CarController::boosterIsOn = false;
 
         EXPECT_TRUE(log.contains("OnCollisionEnter"));
         EXPECT_EQ(log.contains("RESETOWN"), c.resets);
@@ -620,7 +620,7 @@ TEST_F(Mission, TheTruckCarriesTheCarForThirtySecondsThenGoesAhead) {
     frames(2);
     ASSERT_TRUE(log.contains("OnTriggerEnter Turck Internal"));
     EXPECT_TRUE(truckCar->canControl);
-    EXPECT_EQ(truckCar->maxspeed, 400);
+    EXPECT_EQ(truckCar->tuning.maxSpeed, 400);
     EXPECT_EQ(player().rescueTruck.get(), &truck);
     // The truck scripts put the car inside the truck.
     player().object().setParent(&truck);
@@ -630,7 +630,7 @@ TEST_F(Mission, TheTruckCarriesTheCarForThirtySecondsThenGoesAhead) {
     seconds(0.2);
     EXPECT_TRUE(log.contains("30sec"));
     EXPECT_FALSE(truckCar->canControl);
-    EXPECT_EQ(truckCar->maxspeed, 20);
+    EXPECT_EQ(truckCar->tuning.maxSpeed, 20);
     EXPECT_EQ(player().object().parent(), nullptr);
     const Vec3 at = truck.transform().position();
     EXPECT_EQ(at.x, 4);

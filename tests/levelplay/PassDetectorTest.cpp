@@ -24,7 +24,7 @@ public:
 
 }  // namespace
 
-// Level 4 counts overtakes instead (KX_PlayerHandlerMissionTest).
+// Level 4 counts overtakes instead (MissionRulesTest).
 TEST_F(NearMiss, PaysTheLevelsRewardAndNoneInLevelThree) {
     struct Case {
         int level;

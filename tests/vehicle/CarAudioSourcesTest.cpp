@@ -18,10 +18,10 @@ TEST(CreateAudioSource, MakesNamedSourcesAndOneShotsThatEndWithTheirClip) {
     car.transform().setPosition({5, 0, 100});
     auto clip = AudioClip::fromSamples("beep", 1, 10000, std::vector<int16_t>(5000, 100));  // 0.5 s
 
-    AudioSource* loop = CarAudioSources::NewAudioSource(car, "Wind Sound AudioSource", 1, 10, 0.3, clip, true, true, false);
-    AudioSource* flat = CarAudioSources::NewAudioSource(car, "Horn", 0, 0, 1, clip, true, false, false);
-    AudioSource* once = CarAudioSources::NewAudioSource(car, "Crash Sound AudioSource", 5, 20, 1, clip, false, true, true);
-    AudioSource* silent = CarAudioSources::NewAudioSource(car, "Gear Shifting AudioSource", 0, 0.5, 1, nullptr, false, true, true);
+    AudioSource* loop = CarAudioSources::newAudioSource(car, "Wind Sound AudioSource", 1, 10, 0.3, clip, true, true, false);
+    AudioSource* flat = CarAudioSources::newAudioSource(car, "Horn", 0, 0, 1, clip, true, false, false);
+    AudioSource* once = CarAudioSources::newAudioSource(car, "Crash Sound AudioSource", 5, 20, 1, clip, false, true, true);
+    AudioSource* silent = CarAudioSources::newAudioSource(car, "Gear Shifting AudioSource", 0, 0.5, 1, nullptr, false, true, true);
 
     SceneObject* holder = car.findChild("All Audio Sources");
     ASSERT_NE(holder, nullptr);
@@ -47,9 +47,9 @@ TEST(CreateAudioSource, MakesNamedSourcesAndOneShotsThatEndWithTheirClip) {
     engine.runFrames(6);
     EXPECT_FALSE(onceObject) << "gone after its 0.5 s clip";
 
-    CarAudioSources::NewLowPassFilter(loop, 3000);
-    CarAudioSources::NewHighPassFilter(flat, 10000, 10);
-    CarAudioSources::NewLowPassFilter(nullptr, 3000);  // nothing without a source
+    CarAudioSources::newLowPassFilter(loop, 3000);
+    CarAudioSources::newHighPassFilter(flat, 10000, 10);
+    CarAudioSources::newLowPassFilter(nullptr, 3000);  // nothing without a source
     EXPECT_EQ(loop->getComponent<AudioLowPassFilter>()->cutoffFrequency, 3000);
     EXPECT_EQ(flat->getComponent<AudioHighPassFilter>()->cutoffFrequency, 10000);
 }

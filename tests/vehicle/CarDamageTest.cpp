@@ -53,10 +53,10 @@ TEST_F(Damage, AHardContactOfThePlayerVehicleRaisesTheEventAndDentsTheBody) {
     wall({0, 1, 20});
     CarParts parts = makeCar();
     CarController& car = *parts.car;
-    VehicleSceneManager::Instance()->SetPlayer(&car);
+    VehicleSceneManager::instance()->setPlayer(&car);
     int collisions = 0;
     double impact = 0;
-    CarController::OnPlayerCarCollision.subscribe([&](CarController* c, const Contact& contact) {
+    CarController::playerCarCollision.subscribe([&](CarController* c, const Contact& contact) {
         EXPECT_EQ(c, &car);
         ++collisions;
         impact = contact.relativeVelocity.length();
@@ -65,9 +65,9 @@ TEST_F(Damage, AHardContactOfThePlayerVehicleRaisesTheEventAndDentsTheBody) {
     parts.body->setVelocity(Vec3(0, 0, 15));
     run(1.5);
     EXPECT_EQ(collisions, 1);
-    EXPECT_GE(impact, car.minimumCollisionForce);
-    EXPECT_FALSE(car.repaired);
-    EXPECT_LT(car.localVector.z, 0) << "pushed back along the car";
+    EXPECT_GE(impact, car.tuning.minimumCollisionForce);
+    EXPECT_FALSE(car.damage.repaired);
+    EXPECT_LT(car.damage.dentPush.z, 0) << "pushed back along the car";
 }
 
 TEST_F(Damage, ASoftContactIsIgnoredCompletely) {
@@ -75,15 +75,15 @@ TEST_F(Damage, ASoftContactIsIgnoredCompletely) {
     wall({0, 1, 8});
     CarParts parts = makeCar();
     CarController& car = *parts.car;
-    car.minimumSpeed = 0;  // no automatic gas: the car just rolls into the wall
-    VehicleSceneManager::Instance()->SetPlayer(&car);
+    car.tuning.minimumSpeed = 0;  // no automatic gas: the car just rolls into the wall
+    VehicleSceneManager::instance()->setPlayer(&car);
     int collisions = 0;
-    CarController::OnPlayerCarCollision.subscribe([&](CarController*, const Contact&) { ++collisions; });
+    CarController::playerCarCollision.subscribe([&](CarController*, const Contact&) { ++collisions; });
     run(0.5);
     parts.body->setVelocity(Vec3(0, 0, 2));
     run(3);
     EXPECT_EQ(collisions, 0);
-    EXPECT_TRUE(car.repaired);
+    EXPECT_TRUE(car.damage.repaired);
 }
 
 TEST_F(Damage, ABodyMeshIsDentedOnlyOnItsOwnCarAndRepaired) {
@@ -101,25 +101,25 @@ TEST_F(Damage, ABodyMeshIsDentedOnlyOnItsOwnCarAndRepaired) {
     CarParts parts = makeCar({.bodyMesh = shared});
     CarController& car = *parts.car;
     SceneObject& body = *parts.object().findChild("Body");
-    ASSERT_EQ(car.deformableMeshFilters.size(), 1u) << "every mesh of the car but the wheels";
-    car.damageRadius = 1.0;
-    car.damageMultiplier = 5;
+    ASSERT_EQ(car.damage.deformableMeshFilters.size(), 1u) << "every mesh of the car but the wheels";
+    car.tuning.damageRadius = 1.0;
+    car.tuning.damageMultiplier = 5;
     run(0.5);
     parts.body->setVelocity(Vec3(0, 0, 15));
     run(1.5);
-    ASSERT_FALSE(car.repaired);
+    ASSERT_FALSE(car.damage.repaired);
     Mesh* own = body.getComponent<MeshFilter>()->mesh.get();
     ASSERT_NE(own, shared.get()) << "the car dents a copy of its own";
     EXPECT_EQ(shared->vertices(), undeformed);
     double moved = 0;
     for (size_t i = 0; i < undeformed.size(); ++i) moved = std::max(moved, distance(own->vertices()[i], undeformed[i]));
     EXPECT_GT(moved, 0.01);
-    EXPECT_LE(moved, car.maximumDamage + 1e-9);
+    EXPECT_LE(moved, car.tuning.maximumDamage + 1e-9);
 
-    car.repairNow = true;
+    car.damage.repairNow = true;
     run(6);
-    EXPECT_TRUE(car.repaired);
-    EXPECT_FALSE(car.repairNow);
+    EXPECT_TRUE(car.damage.repaired);
+    EXPECT_FALSE(car.damage.repairNow);
     for (size_t i = 0; i < undeformed.size(); ++i) EXPECT_LT(distance(own->vertices()[i], undeformed[i]), 0.002);
 }
 
@@ -128,7 +128,7 @@ TEST_F(Damage, ABodyMeshIsDentedOnlyOnItsOwnCarAndRepaired) {
 class Sparks : public Damage {
 protected:
     VehicleSettings sparkSettings = [this] {
-        VehicleSettings s = *VehicleSettings::Instance();
+        VehicleSettings s = *VehicleSettings::instance();
         s.contactParticles.path =
             std::filesystem::relative(HIGHWAY_VEHICLE_FIXTURES "/ContactSparks", engine.config().contentDir).string();
         s.crashClips = {AudioClip::fromSamples("crash", 1, 22050, std::vector<int16_t>(22050, 0))};
@@ -138,14 +138,14 @@ protected:
     CarParts sparkCar(int sparkSystems, std::function<void(CarController&)> more = {}) {
         return makeCar({.tune = [&](CarController& c) {
             c.settingsInstance = &sparkSettings;
-            c.maximumContactSparkle = sparkSystems;
+            c.tuning.maximumContactSparkle = sparkSystems;
             if (more) more(c);
         }});
     }
 
     static std::vector<ParticleSystem*> systems(const CarController& car) {
         std::vector<ParticleSystem*> out;
-        for (const Ref<ParticleSystem>& r : car.contactSparks) out.push_back(r.get());
+        for (const Ref<ParticleSystem>& r : car.damage.contactSparks) out.push_back(r.get());
         return out;
     }
     static int playing(const CarController& car) {
@@ -185,7 +185,7 @@ TEST_F(Sparks, TheyWaitIdleThenFlyAtTheFirstContactPointUntilTheBurstIsOver) {
     ASSERT_EQ(systems(car).size(), 3u);
     for (ParticleSystem* p : systems(car)) {
         ASSERT_NE(p, nullptr);
-        EXPECT_TRUE(p->object().isChildOf(*car.allContactParticles.get()));
+        EXPECT_TRUE(p->object().isChildOf(*car.damage.contactParticlesRoot.get()));
         EXPECT_FALSE(p->emissionEnabled);
     }
     EXPECT_EQ(playing(car), 0) << "a system busy on its own would block every contact";
@@ -246,26 +246,26 @@ TEST_F(Sparks, WhatAContactSetsOff) {
         SceneObject& carrier = createObject("Carrier");
         Collider* deck = carrier.addComponent<BoxCollider>();
         CarParts parts = sparkCar(2, [&](CarController& car) {
-            car.useDamage = c.twist != Twist::DamageOff;
-            car.damageFilter = ~layerBit(kIgnoredLayer);
+            car.tuning.useDamage = c.twist != Twist::DamageOff;
+            car.tuning.damageFilter = ~layerBit(kIgnoredLayer);
         });
         CarController& car = *parts.car;
         if (c.twist == Twist::OnItsCarrier) car.object().setParent(&carrier);
         SceneObject& w = wall({0, 1, 3});
         if (c.twist == Twist::IgnoredLayer) w.setLayer(kIgnoredLayer);
-        if (c.twist != Twist::NotThePlayer) VehicleSceneManager::Instance()->SetPlayer(&car);
+        if (c.twist != Twist::NotThePlayer) VehicleSceneManager::instance()->setPlayer(&car);
         int events = 0;
         const auto counting =
-            CarController::OnPlayerCarCollision.subscribe([&](CarController*, const Contact&) { ++events; });
+            CarController::playerCarCollision.subscribe([&](CarController*, const Contact&) { ++events; });
         engine.runFrame();
 
         hit(car, w, {0, 0.6, 2.4}, c.relativeVelocity, c.normal, c.twist == Twist::NoContactPoint ? 0 : 1,
             c.twist == Twist::OnItsCarrier ? deck : nullptr);
         EXPECT_EQ(events, c.event ? 1 : 0);
         EXPECT_EQ(playing(car) > 0, c.sparks);
-        EXPECT_EQ(!car.repaired, c.dent);
+        EXPECT_EQ(!car.damage.repaired, c.dent);
         EXPECT_EQ(car.object().findChild("All Audio Sources/Crash Sound AudioSource") != nullptr, c.sound);
-        CarController::OnPlayerCarCollision.unsubscribe(counting);
+        CarController::playerCarCollision.unsubscribe(counting);
     }
 }
 
@@ -281,7 +281,7 @@ TEST_F(Sparks, AHardCrashIntoAWallThrowsThemAtTheWall) {
         steps(1);
         for (ParticleSystem* p : systems(car)) mostInTheAir = std::max(mostInTheAir, p->particleCount());
     }
-    EXPECT_FALSE(car.repaired);
+    EXPECT_FALSE(car.damage.repaired);
     EXPECT_GT(mostInTheAir, 0);
     for (ParticleSystem* p : systems(car)) {
         EXPECT_NEAR(p->transform().position().z, 19.5, 0.3) << "on the wall's face";

@@ -9,11 +9,11 @@ using namespace engine;
 
 namespace {
 
-using WheelType = CarController::WheelType;
+using DriveLayout = CarController::DriveLayout;
 
 /// A light and a strong player car, as the car templates tune them.
-const CarTuning lightCar{.name = "Light", .mass = 1200, .maxspeed = 180, .engineTorque = 7500, .drive = WheelType::FWD};
-const CarTuning strongCar{.name = "Strong", .mass = 1600, .maxspeed = 260, .engineTorque = 12000, .drive = WheelType::AWD};
+const TestCarSpec lightCar{.name = "Light", .mass = 1200, .maxSpeed = 180, .engineTorque = 7500, .drive = DriveLayout::FWD};
+const TestCarSpec strongCar{.name = "Strong", .mass = 1600, .maxSpeed = 260, .engineTorque = 12000, .drive = DriveLayout::AWD};
 
 class Driving : public VehicleTest {
 protected:
@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(Driving, EachCarReachesItsTopSpeedAndNoMore) {
-    for (const CarTuning& tuning : {lightCar, strongCar}) {
+    for (const TestCarSpec& tuning : {lightCar, strongCar}) {
         engine.clearWorld();
         flatRoad(20000);
         CarParts parts = makeCar(tuning);
@@ -35,11 +35,11 @@ TEST_F(Driving, EachCarReachesItsTopSpeedAndNoMore) {
             steps(1);
             const double v = kmh(parts);
             peak = std::max(peak, v);
-            if (reachedAt < 0 && v >= tuning.maxspeed - 3) reachedAt = i * 0.02;
+            if (reachedAt < 0 && v >= tuning.maxSpeed - 3) reachedAt = i * 0.02;
         }
         EXPECT_GT(reachedAt, 5.0) << tuning.name << " is a car, not a rocket";
         EXPECT_LT(reachedAt, 40.0) << tuning.name << " peak " << peak;
-        EXPECT_LE(peak, tuning.maxspeed + 3) << tuning.name;
+        EXPECT_LE(peak, tuning.maxSpeed + 3) << tuning.name;
         EXPECT_LT(rollDegrees(parts), 3) << tuning.name;
         EXPECT_LT(std::fabs(parts.object().transform().position().x), 1.0) << tuning.name << " runs straight";
     }
@@ -51,7 +51,7 @@ TEST_F(Driving, BrakesStopTheCarAndOnTheHighwayHoldItAtTheMinimumSpeed) {
         flatRoad(20000);
         CarParts parts = makeCar(lightCar);
         CarController& car = *parts.car;
-        car.minimumSpeed = minimum;
+        car.tuning.minimumSpeed = minimum;
         parts.body->setVelocity(Vec3(0, 0, 100 / 3.6));
         steps(1);
         const double startZ = parts.object().transform().position().z;
@@ -94,7 +94,7 @@ TEST_F(Driving, WithNoInputTheCarHoldsItsLaneAndTurnsBackToTheRoad) {
 }
 
 TEST_F(Driving, AFullLockTurnAtSpeedStaysOnItsWheels) {
-    for (const CarTuning& tuning : {lightCar, strongCar}) {
+    for (const TestCarSpec& tuning : {lightCar, strongCar}) {
         engine.clearWorld();
         flatRoad(20000);
         CarParts parts = makeCar(tuning);

@@ -13,7 +13,7 @@ class Keyboard : public VehicleTest {
 protected:
     /// The game ships with the on-screen controls; these cars read the keyboard themselves.
     VehicleSettings keyboard = [] {
-        VehicleSettings s = *VehicleSettings::Instance();
+        VehicleSettings s = *VehicleSettings::instance();
         s.controllerType = VehicleSettings::ControllerType::Keyboard;
         return s;
     }();

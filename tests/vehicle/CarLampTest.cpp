@@ -185,7 +185,7 @@ TEST_F(VehicleLights, BrakeLightsByBrakeInputTailLightsAndParkLight) {
     for (const Case& c : cases) {
         CarController& car = c.withPark ? makeCar({kBrake, kPark}) : makeCar({kBrake});
         // Brakes count above the highway's minimum speed; this car stands still.
-        car.minimumSpeed = -1;
+        car.tuning.minimumSpeed = -1;
         car.lowBeamHeadLightsOn = c.low;
         car.brakeInput = c.brake;
         seconds(2);
@@ -204,10 +204,10 @@ TEST_F(VehicleLights, BrakeLightsByBrakeInputTailLightsAndParkLight) {
 TEST_F(VehicleLights, ReverseLightsShineWhileReversing) {
     CarController& car = makeCar({{"Reverse", Type::ReverseLight, {0.3, 0.8, -2.1}}});
     car.setEnabled(false);  // the gearbox would pick its own direction
-    car.direction = -1;
+    car.state.direction = -1;
     seconds(2);
     EXPECT_NEAR(intensity("Reverse"), 1.0, 1e-6);
-    car.direction = 0;
+    car.state.direction = 0;
     seconds(2);
     EXPECT_NEAR(intensity("Reverse"), 0.0, 1e-6) << "neutral is not reverse";
 }
@@ -416,7 +416,7 @@ TEST_F(VehicleLights, TheProjectorFollowsItsHeadLight) {
 
 TEST_F(VehicleLights, ATrailShowsOnlyWhileItsLampIsLit) {
     CarController& car = makeCar({kBrake});
-    car.minimumSpeed = -1;
+    car.tuning.minimumSpeed = -1;
     SceneObject& trailObject = createObject("Trail", car.object().findChild("Brake"));
     auto* trail = trailObject.addComponent<TrailRenderer>();
     frames(1);
@@ -441,7 +441,7 @@ TEST_F(VehicleLights, FlareFactorByDistanceAndAngle) {
         {4, 135, 1, 0.0},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(CarLamp::FlareFactor(c.distance, c.angle, c.brightness), c.factor, 1e-5)
+        EXPECT_NEAR(CarLamp::flareFactor(c.distance, c.angle, c.brightness), c.factor, 1e-5)
             << c.distance << " m, " << c.angle << " degrees";
 }
 

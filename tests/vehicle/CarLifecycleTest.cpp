@@ -29,8 +29,8 @@ TEST_F(Lifecycle, SpawnMakesAControllableOrHeldCarWithItsEngineAsAsked) {
     EXPECT_FALSE(car->canControl);
     EXPECT_TRUE(car->engineRunning);
     EXPECT_EQ(car->fuelInput, 1.0);
-    EXPECT_EQ(VehicleSceneManager::Instance()->activePlayerVehicle.get(), car) << "registered at once";
-    EXPECT_EQ(find("_VMXSceneManager"), &VehicleSceneManager::Instance()->object());
+    EXPECT_EQ(VehicleSceneManager::instance()->activePlayerVehicle.get(), car) << "registered at once";
+    EXPECT_EQ(find("_VMXSceneManager"), &VehicleSceneManager::instance()->object());
 
     CarController* garage = Vehicles::spawn(carTemplate, Vec3(10, 1, 0), Quat::identity(), false, false, false);
     ASSERT_NE(garage, nullptr);
@@ -39,10 +39,10 @@ TEST_F(Lifecycle, SpawnMakesAControllableOrHeldCarWithItsEngineAsAsked) {
 }
 
 TEST_F(Lifecycle, AnUnregisteredCarBecomesThePlayerVehicleAfterTheFrameThroughItsAnnouncement) {
-    VehicleSceneManager* manager = VehicleSceneManager::Instance();
+    VehicleSceneManager* manager = VehicleSceneManager::instance();
     ASSERT_TRUE(manager->registerFirstVehicleAsPlayer);
     std::vector<CarController*> announced;
-    CarController::OnPlayerCarSpawned.subscribe([&](CarController* c) { announced.push_back(c); });
+    CarController::playerCarSpawned.subscribe([&](CarController* c) { announced.push_back(c); });
 
     CarController* first = Vehicles::spawn(carTemplate, Vec3(0, 1, 0), Quat::identity(), false, false, false);
     EXPECT_EQ(manager->activePlayerVehicle.get(), nullptr) << "not before the end of the frame";
@@ -74,27 +74,27 @@ TEST_F(Lifecycle, AnUnregisteredCarBecomesThePlayerVehicleAfterTheFrameThroughIt
 
 TEST_F(Lifecycle, RegisteringAndDeregisteringThePlayerVehicle) {
     CarController* car = Vehicles::spawn(carTemplate, Vec3(0, 1, 0), Quat::identity(), false, false, false);
-    Vehicles::RegisterPlayerVehicle(car, true, true);
-    VehicleSceneManager* manager = VehicleSceneManager::Instance();
+    Vehicles::registerPlayerVehicle(car, true, true);
+    VehicleSceneManager* manager = VehicleSceneManager::instance();
     EXPECT_EQ(manager->activePlayerVehicle.get(), car);
     EXPECT_TRUE(car->canControl);
     run(1.1);
     EXPECT_TRUE(car->engineRunning) << "registered with its engine on, through the start sequence";
-    Vehicles::DeRegisterPlayerVehicle();
+    Vehicles::deregisterPlayerVehicle();
     EXPECT_EQ(manager->activePlayerVehicle.get(), nullptr);
     EXPECT_FALSE(car->canControl);
-    Vehicles::DeRegisterPlayerVehicle();  // nothing left to deregister: only the empty reference is cleared
+    Vehicles::deregisterPlayerVehicle();  // nothing left to deregister: only the empty reference is cleared
     EXPECT_EQ(manager->activePlayerVehicle.get(), nullptr);
 }
 
 TEST_F(Lifecycle, TheEngineStartSequenceCannotBeCancelled) {
     CarParts parts = makeCar({.withWheels = false});
     CarController& car = *parts.car;
-    car.KillEngine();
-    Vehicles::SetEngine(&car, true);
+    car.killEngine();
+    Vehicles::setEngine(&car, true);
     EXPECT_FALSE(car.engineRunning);
     run(0.5);
-    Vehicles::SetEngine(&car, false);
+    Vehicles::setEngine(&car, false);
     EXPECT_FALSE(car.engineRunning);
     EXPECT_EQ(car.fuelInput, 0.0);
     run(0.52);
@@ -102,23 +102,23 @@ TEST_F(Lifecycle, TheEngineStartSequenceCannotBeCancelled) {
     EXPECT_EQ(car.fuelInput, 1.0);
 
     // Pressed twice within a second from off: two sequences overlap and the engine ends running.
-    car.KillEngine();
-    car.KillOrStartEngine();
+    car.killEngine();
+    car.killOrStartEngine();
     run(0.4);
-    car.KillOrStartEngine();
+    car.killOrStartEngine();
     run(1.2);
     EXPECT_TRUE(car.engineRunning);
 }
 
 TEST_F(Lifecycle, ControllerTypeFollowsThePreferenceOnlyWithMobileControls) {
-    VehicleSettings keyboard = *VehicleSettings::Instance();
+    VehicleSettings keyboard = *VehicleSettings::instance();
     keyboard.controllerType = VehicleSettings::ControllerType::Keyboard;
     CarParts parts = makeCar({.withWheels = false, .tune = [&](CarController& c) { c.settingsInstance = &keyboard; }});
     const VehicleSettings& settings = parts.car->settings();
     ASSERT_EQ(settings.controllerType, VehicleSettings::ControllerType::Keyboard);
     Prefs::setInt("ControllerType", 1);
     const auto before = settings.mobileController;
-    parts.car->GetControllerType();
+    parts.car->loadControllerType();
     EXPECT_EQ(settings.mobileController, before) << "keyboard control: nothing changes";
 }
 
@@ -126,15 +126,15 @@ TEST_F(Lifecycle, CreationSetsUpTheHighwayCar) {
     // A second of silence stands in for every engine and horn clip.
     auto clip = AudioClip::fromSamples("silence", 1, 22050, std::vector<int16_t>(22050, 0));
     CarParts parts = makeCar({.tune = [&](CarController& c) {
-        c.engineClipHigh = c.engineClipMed = c.engineClipLow = c.engineClipIdle = c.hornClip = clip;
+        c.tuning.engineClipHigh = c.tuning.engineClipMed = c.tuning.engineClipLow = c.tuning.engineClipIdle = c.tuning.hornClip = clip;
     }});
     CarController& car = *parts.car;
     EXPECT_EQ(Time::fixedDeltaTime(), 0.02);
     EXPECT_EQ(parts.body->maxAngularVelocity, 6);
-    EXPECT_EQ(car.allWheelColliders.size(), 4u);
+    EXPECT_EQ(car.allWheels.size(), 4u);
     EXPECT_NE(car.object().findChild("All Contact Particles"), nullptr);
-    EXPECT_TRUE(car.steeringHelper);
-    EXPECT_FALSE(car.ABS || car.TCS || car.ESP || car.tractionHelper);
+    EXPECT_TRUE(car.tuning.steeringHelper);
+    EXPECT_FALSE(car.tuning.abs || car.tuning.tcs || car.tuning.esp || car.tuning.tractionHelper);
     EXPECT_GE(parts.body->drag, 0.1);
     EXPECT_GE(parts.body->angularDrag, 5);
     SceneObject* sounds = car.object().findChild("All Audio Sources");
@@ -167,7 +167,7 @@ TEST_F(Lifecycle, CreationSetsUpTheHighwayCar) {
 
 TEST_F(Lifecycle, TheHudIsSwitchedWithThePlayerVehicle) {
     auto* hud = createObject("HUD").addComponent<levelplay::DrivingHud>();
-    VehicleSceneManager* manager = VehicleSceneManager::Instance();
+    VehicleSceneManager* manager = VehicleSceneManager::instance();
     manager->disableUIWhenNoPlayerVehicle = true;
     engine.runFrame();
     EXPECT_EQ(hud->displayType, levelplay::DrivingHud::DisplayType::Off);

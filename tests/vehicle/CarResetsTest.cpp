@@ -24,21 +24,21 @@ TEST_F(Resets, AStuckCarIsPutUprightAfterThreeSecondsOnlyWhenSlow) {
                 parts.body->setVelocity(Quat::euler(0, 90, 0) * Vec3(0, 0, kmh / 3.6));
                 parts.body->setAngularVelocity(Vec3{});
                 steps(1);
-                if (car.resetTime == 0 && t > 0.1) break;
+                if (car.state.stuckTime == 0 && t > 0.1) break;
             }
         };
         const Vec3 start = parts.object().transform().position();
         hold(2.9);
         if (kmh < 5) {
-            EXPECT_GT(car.resetTime, 2.8) << "time accumulates while slow and turned";
+            EXPECT_GT(car.state.stuckTime, 2.8) << "time accumulates while slow and turned";
             hold(0.3);
             const Vec3 p = parts.object().transform().position();
             EXPECT_NEAR(angleBetween(parts.object().transform().rotation(), Quat::identity()), 0, 1.0);
-            EXPECT_EQ(car.resetTime, 0.0);
+            EXPECT_EQ(car.state.stuckTime, 0.0);
             EXPECT_NEAR(p.z - start.z, 10, 0.5) << "moved 10 m forward";
         } else {
             hold(3.0);
-            EXPECT_EQ(car.resetTime, 0.0) << "at " << kmh << " km/h the rule never runs";
+            EXPECT_EQ(car.state.stuckTime, 0.0) << "at " << kmh << " km/h the rule never runs";
             EXPECT_NEAR(parts.object().transform().eulerAngles().y, 90, 1.0);
         }
     }
@@ -83,7 +83,7 @@ TEST_F(Resets, RewardedResetPutsTheCarUprightTwentyMetresBackWithItsVelocity) {
     parts.body->useGravity = false;
     parts.body->setVelocity(Vec3(0, 0, 12));
     LogCapture log;
-    parts.car->ResetRewarded();
+    parts.car->resetRewarded();
     EXPECT_TRUE(log.contains("RESETOWN"));
     Transform& t = parts.object().transform();
     EXPECT_EQ(t.position(), Vec3(3, 1.5, 480));
@@ -92,61 +92,61 @@ TEST_F(Resets, RewardedResetPutsTheCarUprightTwentyMetresBackWithItsVelocity) {
 }
 
 TEST_F(Resets, TheBoosterSavesAndRestoresTheTuningAndLeavesTheBodyAt1500Kg) {
-    CarParts parts = makeCar({.tag = "Player", .mass = 1200, .maxspeed = 300, .engineTorque = 2600, .withWheels = false});
+    CarParts parts = makeCar({.tag = "Player", .mass = 1200, .maxSpeed = 300, .engineTorque = 2600, .withWheels = false});
     CarController& car = *parts.car;
-    car.maxEngineRPM = 8000;
-    car.minEngineRPM = 900;
-    car.GenerateBooster();
-    EXPECT_TRUE(CarController::BoosterIsOn.get());
-    EXPECT_EQ(car.a, 1);
-    EXPECT_EQ(car.maxspeed, 220);
-    EXPECT_EQ(car.engineTorque, 2000);
-    EXPECT_EQ(car.maxEngineRPM, 7000);
-    EXPECT_EQ(car.minEngineRPM, 2000);
+    car.tuning.maxEngineRpm = 8000;
+    car.tuning.minEngineRpm = 900;
+    car.generateBooster();
+    EXPECT_TRUE(CarController::boosterIsOn.get());
+    EXPECT_EQ(car.resets.booster.running, 1);
+    EXPECT_EQ(car.tuning.maxSpeed, 220);
+    EXPECT_EQ(car.tuning.engineTorque, 2000);
+    EXPECT_EQ(car.tuning.maxEngineRpm, 7000);
+    EXPECT_EQ(car.tuning.minEngineRpm, 2000);
     EXPECT_EQ(parts.body->mass, 1000);
-    car.maxspeed = 250;
-    car.GenerateBooster();  // while it runs, further calls do nothing
-    EXPECT_EQ(car.aa, 300);
-    car.maxspeed = 220;
+    car.tuning.maxSpeed = 250;
+    car.generateBooster();  // while it runs, further calls do nothing
+    EXPECT_EQ(car.resets.booster.savedMaxSpeed, 300);
+    car.tuning.maxSpeed = 220;
 
     run(5.0);
-    EXPECT_TRUE(CarController::BoosterIsOn.get());
+    EXPECT_TRUE(CarController::boosterIsOn.get());
     run(0.12);
-    EXPECT_FALSE(CarController::BoosterIsOn.get());
-    EXPECT_EQ(car.a, 0);
-    EXPECT_EQ(car.maxspeed, 300);
-    EXPECT_EQ(car.engineTorque, 2600);
-    EXPECT_EQ(car.maxEngineRPM, 8000);
-    EXPECT_EQ(car.minEngineRPM, 900);
+    EXPECT_FALSE(CarController::boosterIsOn.get());
+    EXPECT_EQ(car.resets.booster.running, 0);
+    EXPECT_EQ(car.tuning.maxSpeed, 300);
+    EXPECT_EQ(car.tuning.engineTorque, 2600);
+    EXPECT_EQ(car.tuning.maxEngineRpm, 8000);
+    EXPECT_EQ(car.tuning.minEngineRpm, 900);
     EXPECT_EQ(parts.body->mass, 1500) << "a fixed mass, not the car's own 1200 kg";
 }
 
 TEST_F(Resets, OnlyThePlayerCarBoosts) {
     CarParts parts = makeCar({.withWheels = false});
-    parts.car->GenerateBooster();
-    EXPECT_EQ(parts.car->a, 0);
-    EXPECT_FALSE(CarController::BoosterIsOn.get());
+    parts.car->generateBooster();
+    EXPECT_EQ(parts.car->resets.booster.running, 0);
+    EXPECT_FALSE(CarController::boosterIsOn.get());
     EXPECT_EQ(parts.body->mass, 1500);
 }
 
 TEST_F(Resets, NitrousHeldPastTheBoosterStartsTheNextOneInTheFollowingStep) {
     CarParts parts = makeCar({.tag = "Player", .withWheels = false});
     CarController& car = *parts.car;
-    car.useNOS = true;
-    car.NoSConsumption = 1;  // enough nitrous for the whole test
+    car.tuning.useNitrous = true;
+    car.tuning.nitrousConsumption = 1;  // enough nitrous for the whole test
     car.gasInput = 1;
     car.boostInput = 2.5;
     steps(1);
-    ASSERT_EQ(car.a, 1);
+    ASSERT_EQ(car.resets.booster.running, 1);
     // Every frame here is one physics step followed by the scheduled calls.
     std::vector<int> endedAt;
     for (int frame = 0; frame < 300; ++frame) {
         steps(1);
-        if (car.a == 0) endedAt.push_back(frame);
+        if (car.resets.booster.running == 0) endedAt.push_back(frame);
     }
     ASSERT_EQ(endedAt.size(), 1u) << "one booster ended within 6 s";
     EXPECT_NEAR(endedAt[0], 255, 1) << "5.1 s after the start, give or take the step it falls in";
-    EXPECT_TRUE(CarController::BoosterIsOn.get());
+    EXPECT_TRUE(CarController::boosterIsOn.get());
 }
 
 }  // namespace

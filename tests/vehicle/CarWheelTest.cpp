@@ -14,28 +14,28 @@ protected:
     /// The torque a wheel was handed before the clutch, boost, gas and curve factors, from
     /// what it gave the physics wheel in the last step (standing car, first gear, full gas).
     static double baseTorque(const CarController& car, const CarWheel& wheel) {
-        const double factors = (1 - car.clutchInput) * car._boostInput() * car._gasInput() *
-                               car.engineTorqueCurve[0].evaluate(wheel.wheelRPMToSpeed) * car.direction;
+        const double factors = (1 - car.state.clutchInput) * car.effectiveBoost() * car.effectiveGas() *
+                               car.tuning.gearTorqueCurves[0].evaluate(wheel.report().speedKmh) * car.state.direction;
         return factors != 0 ? wheel.motorTorque() / factors : 0.0;
     }
 };
 
 TEST_F(Wheels, DriveTorqueIsSharedByTheDriveType) {
-    using WheelType = CarController::WheelType;
+    using DriveLayout = CarController::DriveLayout;
     struct Case {
-        WheelType drive;
+        DriveLayout drive;
         double biased;
         double front, rear;  // N m per wheel before the other factors
     };
     const Case cases[] = {
-        {WheelType::FWD, 100, 2000, 0},  {WheelType::RWD, 100, 0, 2000},  {WheelType::AWD, 100, 1000, 1000},
-        {WheelType::BIASED, 100, 0, 1000}, {WheelType::BIASED, 25, 750, 250},
+        {DriveLayout::FWD, 100, 2000, 0},  {DriveLayout::RWD, 100, 0, 2000},  {DriveLayout::AWD, 100, 1000, 1000},
+        {DriveLayout::BIASED, 100, 0, 1000}, {DriveLayout::BIASED, 25, 750, 250},
     };
     for (const Case& c : cases) {
         engine.clearWorld();
         flatRoad();
         CarParts parts = makeCar({.drive = c.drive});
-        parts.car->biasedWheelTorque = c.biased;
+        parts.car->tuning.biasedWheelTorque = c.biased;
         parts.car->gasInput = 1;
         run(0.3);
         const double expected[4] = {c.front, c.front, c.rear, c.rear};
@@ -49,7 +49,7 @@ TEST_F(Wheels, HeadingCorrectionCountersTenDegreesToTheRight) {
     flatRoad();
     CarParts parts = makeCar({.rotation = Quat::euler(0, 10, 0)});
     steps(2);
-    EXPECT_NEAR(parts.car->verticalAngle, -0.5, 1e-6);
+    EXPECT_NEAR(parts.car->state.headingError, -0.5, 1e-6);
     EXPECT_NEAR(parts.wheels[0]->steerAngle(), -10, 1e-6);
     EXPECT_NEAR(parts.wheels[1]->steerAngle(), -10, 1e-6);
     EXPECT_EQ(parts.wheels[2]->steerAngle(), 0.0) << "rear wheels do not steer";
@@ -66,7 +66,7 @@ TEST_F(Wheels, BeyondTheRoadEdgeTheDriverCanOnlySteerBack) {
     levelplay::LevelFlow* flow = createObject("Flow").addComponent<levelplay::LevelFlow>();
     CarParts parts = makeCar({.position = {8, 0.6, 0}});
     CarController& car = *parts.car;
-    ASSERT_TRUE(car.roadPooling);
+    ASSERT_TRUE(car.roadPool);
     struct Case {
         double x, steer, angle;
     };
@@ -87,8 +87,8 @@ TEST_F(Wheels, BeyondTheRoadEdgeTheDriverCanOnlySteerBack) {
     parts.body->setVelocity(Quat::euler(0, 10, 0) * Vec3(0, 0, 20));
     car.steerInput = 1;
     steps(1);
-    EXPECT_NEAR(car.roadAngle, -1.0 / 3.0, 0.01);
-    EXPECT_NEAR(parts.wheels[0]->steerAngle(), car.roadAngle * 20, 0.2);
+    EXPECT_NEAR(car.state.roadAngle, -1.0 / 3.0, 0.01);
+    EXPECT_NEAR(parts.wheels[0]->steerAngle(), car.state.roadAngle * 20, 0.2);
 }
 
 TEST_F(Wheels, HandbrakeHoldsTheRearWheelsOnlyAboveTheMinimumSpeed) {

@@ -45,7 +45,7 @@ protected:
 
 TEST_F(ChassisLeanTest, RollFollowsTheTurnWithALagAndStopsAtFiveDegrees) {
     Rig rig = makeRig();
-    ASSERT_TRUE(VehicleSettings::Instance()->dontUseChassisJoint);
+    ASSERT_TRUE(VehicleSettings::instance()->dontUseChassisJoint);
     spin(rig, Vec3(0, 1, 0), 1);
     const double first = rig.chassis->horizontalLean;
     EXPECT_GT(first, 0);
@@ -86,7 +86,7 @@ TEST_F(ChassisLeanTest, TheControllerAddsTheChassisAndItsStrengthsFollowTheContr
     root.setActive(true);
     ChassisLean* chassis = visible.getComponent<ChassisLean>();
     ASSERT_NE(chassis, nullptr);
-    car->chassisHorizontalLean = 2;
+    car->tuning.chassisHorizontalLean = 2;
     engine.runFrame();
     EXPECT_EQ(chassis->chassisHorizontalLean, 2);
     EXPECT_EQ(chassis->carController.get(), car);
@@ -97,7 +97,7 @@ class ChassisJoint : public VehicleTest {
 protected:
     /// The game's settings with the chassis joint switched on and the fixtures' joint.
     VehicleSettings jointSettings = [this] {
-        VehicleSettings s = *VehicleSettings::Instance();
+        VehicleSettings s = *VehicleSettings::instance();
         s.dontUseChassisJoint = false;
         s.chassisJoint.path =
             std::filesystem::relative(HIGHWAY_VEHICLE_FIXTURES "/ChassisJoint", engine.config().contentDir).string();

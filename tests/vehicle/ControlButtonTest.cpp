@@ -45,9 +45,9 @@ TEST_F(TouchButton, RampsUpInAThirdOfASecondAndDownInAFifth) {
     for (const Case& c : cases) {
         ControlButton& b = makeButton();
         engine.runFrame();  // created
-        b.OnPointerDown();
+        b.onPointerDown();
         steps(c.heldFrames);
-        b.OnPointerUp();
+        b.onPointerUp();
         steps(c.releasedFrames);
         EXPECT_NEAR(b.input, c.input, 1e-9) << c.heldFrames << " frames held, " << c.releasedFrames << " released";
         destroy(b.object().parent());
@@ -58,7 +58,7 @@ TEST_F(TouchButton, RampsUpInAThirdOfASecondAndDownInAFifth) {
 TEST_F(TouchButton, StandsStillInAPauseAndEmptiesWhenSwitchedOffOrLocked) {
     ControlButton& b = makeButton();
     engine.runFrame();
-    b.OnPress(true);
+    b.onPress(true);
     steps(5);
     Time::setTimeScale(0);
     steps(20);
@@ -71,7 +71,7 @@ TEST_F(TouchButton, StandsStillInAPauseAndEmptiesWhenSwitchedOffOrLocked) {
     EXPECT_FALSE(b.pressing) << "a locked button lets go of its finger";
 
     b.object().getComponent<Button>()->interactable = true;
-    b.OnPress(true);
+    b.onPress(true);
     steps(10);
     b.setEnabled(false);
     EXPECT_EQ(b.input, 0.0);
@@ -82,11 +82,11 @@ TEST_F(TouchButton, ASliderGivesItsValueWhileHeldAndSpringsBack) {
     ControlButton& b = makeButton(true);
     engine.runFrame();
     Slider* s = b.object().getComponent<Slider>();
-    b.OnPointerDown();
+    b.onPointerDown();
     s->setValue(0.7);
     engine.runFrame();
     EXPECT_NEAR(b.input, 0.7, 1e-9);
-    b.OnPointerUp();
+    b.onPointerUp();
     engine.runFrame();
     EXPECT_EQ(b.input, 0.0);
     EXPECT_EQ(s->value(), 0.0);

@@ -20,7 +20,7 @@ protected:
     CarController* car = nullptr;
     void SetUp() override {
         car = makeCar({.withWheels = false}).car;
-        VehicleSceneManager::Instance()->SetPlayer(car);
+        VehicleSceneManager::instance()->setPlayer(car);
         engine.runFrame();
     }
     DashboardButton& button(Type type) {
@@ -29,7 +29,7 @@ protected:
         o.addComponent<RectTransform>();
         o.addComponent<Image>()->color = Color{0.5f, 0.5f, 0.5f, 1};
         auto* b = o.addComponent<DashboardButton>();
-        b->_buttonType = type;
+        b->buttonType = type;
         o.setActive(true);
         return *b;
     }
@@ -39,21 +39,21 @@ protected:
 TEST_F(DashboardButtonTest, AidTogglesFlipTheirFlagAndShowIt) {
     const struct Case {
         Type type;
-        bool CarController::*flag;
-    } cases[] = {{Type::ABS, &CarController::ABS},
-                 {Type::ESP, &CarController::ESP},
-                 {Type::TCS, &CarController::TCS},
-                 {Type::SH, &CarController::steeringHelper}};
+        bool CarTuning::*flag;
+    } cases[] = {{Type::ABS, &CarTuning::abs},
+                 {Type::ESP, &CarTuning::esp},
+                 {Type::TCS, &CarTuning::tcs},
+                 {Type::SH, &CarTuning::steeringHelper}};
     for (const Case& c : cases) {
         DashboardButton& b = button(c.type);
-        const bool before = car->*c.flag;
+        const bool before = car->tuning.*c.flag;
         EXPECT_EQ(colourOf(b), before ? DashboardButton::kOn : DashboardButton::kOff)
             << "coloured when enabled";
-        b.OnClicked();
-        EXPECT_EQ(car->*c.flag, !before);
+        b.onClicked();
+        EXPECT_EQ(car->tuning.*c.flag, !before);
         EXPECT_EQ(colourOf(b), !before ? DashboardButton::kOn : DashboardButton::kOff);
-        b.OnClicked();
-        EXPECT_EQ(car->*c.flag, before);
+        b.onClicked();
+        EXPECT_EQ(car->tuning.*c.flag, before);
     }
 }
 
@@ -63,14 +63,14 @@ TEST_F(DashboardButtonTest, HeadlightsCycleOffLowBothOff) {
         bool low, high;
     } steps[] = {{true, false}, {true, true}, {false, false}, {true, false}};
     for (const Step& s : steps) {
-        b.OnClicked();
+        b.onClicked();
         EXPECT_EQ(car->lowBeamHeadLightsOn, s.low);
         EXPECT_EQ(car->highBeamHeadLightsOn, s.high);
         EXPECT_EQ(colourOf(b), s.low || s.high ? DashboardButton::kOn : DashboardButton::kOff);
     }
     car->lowBeamHeadLightsOn = false;
     car->highBeamHeadLightsOn = true;  // the horn alone
-    b.OnClicked();
+    b.onClicked();
     EXPECT_FALSE(car->lowBeamHeadLightsOn || car->highBeamHeadLightsOn);
 }
 
@@ -79,26 +79,26 @@ TEST_F(DashboardButtonTest, IndicatorsSlowMotionAndQualityAndNothingWithoutACar)
     DashboardButton& left = button(Type::LeftIndicator);
     DashboardButton& hazard = button(Type::HazardLights);
     const Color untouched = colourOf(left);
-    left.OnClicked();
+    left.onClicked();
     EXPECT_EQ(car->indicatorsOn, Ind::Left);
     EXPECT_EQ(colourOf(left), untouched) << "indicators keep their colour";
-    hazard.OnClicked();
+    hazard.onClicked();
     EXPECT_EQ(car->indicatorsOn, Ind::All);
-    hazard.OnClicked();
+    hazard.onClicked();
     EXPECT_EQ(car->indicatorsOn, Ind::Off);
 
     DashboardButton& slow = button(Type::SlowMo);
-    slow.OnClicked();
+    slow.onClicked();
     EXPECT_EQ(Time::timeScale(), 0.2);
-    slow.OnClicked();
+    slow.onClicked();
     EXPECT_EQ(Time::timeScale(), 1.0);
 
-    button(Type::Med).OnClicked();
+    button(Type::Med).onClicked();
     engine.runFrame();
     EXPECT_EQ(Quality::level(), 3);
 
-    VehicleSceneManager::Instance()->SetPlayer(nullptr);
-    left.OnClicked();
+    VehicleSceneManager::instance()->setPlayer(nullptr);
+    left.onClicked();
     EXPECT_EQ(car->indicatorsOn, Ind::Off) << "no player car, no click";
 }
 
@@ -108,7 +108,7 @@ TEST_F(DashboardButtonTest, TheGearLeverPicksFirstNeutralOrReverse) {
     o.addComponent<RectTransform>();
     o.addComponent<Image>();
     auto* b = o.addComponent<DashboardButton>();
-    b->_buttonType = Type::Gear;
+    b->buttonType = Type::Gear;
     SceneObject& lever = createObject("Lever", &o);
     lever.addComponent<RectTransform>();
     auto* bar = lever.addComponent<Scrollbar>();
@@ -126,10 +126,10 @@ TEST_F(DashboardButtonTest, TheGearLeverPicksFirstNeutralOrReverse) {
         bar->setValue(c.lever);
         run(0.5);
         EXPECT_EQ(b->gearDirection, c.gearDirection) << c.lever;
-        EXPECT_EQ(car->NGear, c.neutral) << c.lever;
-        EXPECT_TRUE(car->semiAutomaticGear);
+        EXPECT_EQ(car->neutralGear, c.neutral) << c.lever;
+        EXPECT_TRUE(car->tuning.semiAutomaticGear);
         if (!c.neutral) {
-            EXPECT_EQ(car->direction, c.direction) << c.lever;
+            EXPECT_EQ(car->state.direction, c.direction) << c.lever;
         }
     }
 }

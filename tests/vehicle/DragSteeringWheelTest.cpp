@@ -29,7 +29,7 @@ TEST(SteeringWheelValue, IsTheTurnInHundredthsWithHalvesToTheEvenOne) {
 class DragWheel : public VehicleTest {
 protected:
     VehicleSettings wheelLayout = [] {
-        VehicleSettings s = *VehicleSettings::Instance();
+        VehicleSettings s = *VehicleSettings::instance();
         s.mobileController = VehicleSettings::MobileController::SteeringWheel;
         return s;
     }();
@@ -69,7 +69,7 @@ TEST_F(DragWheel, AClockwiseDragTurnsItRightOnEitherSide) {
     drag({0, 100}, {{71, 71}, {100, 0}});
     EXPECT_TRUE(wheel->isSteeringWheelPressed());
     EXPECT_NEAR(wheel->steeringWheelAngle, 90, 1e-6);
-    EXPECT_DOUBLE_EQ(wheel->GetSteeringWheelInput(), 0.33);
+    EXPECT_DOUBLE_EQ(wheel->steeringWheelInput(), 0.33);
     // On down the right side and round the left side back up: clockwise all the way, past the limit.
     for (Vec2 p : {Vec2{71, -71}, Vec2{1, -100}, Vec2{-71, -71}, Vec2{-100, 0}, Vec2{-71, 71}}) {
         ScriptedInput::touchMove(0, centre + p);

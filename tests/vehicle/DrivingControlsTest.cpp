@@ -27,7 +27,7 @@ constexpr double kSettle = 0.5;
 class MobileControls : public VehicleTest {
 protected:
     /// The game's own settings, kept apart so a test's layout change stays in the test.
-    VehicleSettings settings = *VehicleSettings::Instance();
+    VehicleSettings settings = *VehicleSettings::instance();
     DrivingControls* controls = nullptr;
     CarController* car = nullptr;
 
@@ -41,22 +41,22 @@ protected:
         controls = driving->getComponent<DrivingControls>();
         ASSERT_NE(controls, nullptr);
         ASSERT_TRUE(controls->gasButton && controls->brakeButton && controls->leftButton && controls->rightButton &&
-                    controls->NOSButton && controls->headLightsButton && controls->steeringWheel);
+                    controls->nitrousButton && controls->headLightsButton && controls->steeringWheel);
         controls->settingsInstance = &settings;
         controls->steeringWheel->settingsInstance = &settings;
         car = makeCar({.canControl = true, .withWheels = false, .tune = [this](CarController& c) {
                            c.settingsInstance = &settings;
-                           c.useNOS = true;
+                           c.tuning.useNitrous = true;
                        }}).car;
-        VehicleSceneManager::Instance()->SetPlayer(car);
+        VehicleSceneManager::instance()->setPlayer(car);
         engine.runFrame();
     }
     void TearDown() override { ScriptedInput::releaseTilt(); }
 
-    void hold(const Ref<ControlButton>& b, bool held) { b->OnPress(held); }
+    void hold(const Ref<ControlButton>& b, bool held) { b->onPress(held); }
     void releaseAll() {
         for (auto* b : {&controls->gasButton, &controls->brakeButton, &controls->leftButton, &controls->rightButton,
-                        &controls->NOSButton, &controls->headLightsButton})
+                        &controls->nitrousButton, &controls->headLightsButton})
             hold(*b, false);
         run(kSettle);
     }
@@ -86,7 +86,7 @@ TEST_F(MobileControls, MixTheButtonsIntoTheCarsRawInputs) {
         hold(controls->brakeButton, c.brake);
         hold(controls->leftButton, c.left);
         hold(controls->rightButton, c.right);
-        hold(controls->NOSButton, c.nos);
+        hold(controls->nitrousButton, c.nos);
         run(kSettle);
         EXPECT_DOUBLE_EQ(car->gasInput, c.gasInput) << c.what;
         EXPECT_DOUBLE_EQ(car->brakeInput, c.brakeInput) << c.what;
@@ -96,9 +96,9 @@ TEST_F(MobileControls, MixTheButtonsIntoTheCarsRawInputs) {
     }
 
     // Letting go of the nitrous gives the gas back to the gas pedal, half pressed here.
-    hold(controls->NOSButton, true);
+    hold(controls->nitrousButton, true);
     run(kSettle);
-    hold(controls->NOSButton, false);
+    hold(controls->nitrousButton, false);
     hold(controls->gasButton, true);
     steps(8);
     hold(controls->gasButton, false);
@@ -157,32 +157,32 @@ TEST_F(MobileControls, TheControlSettingPicksButtonsOrTilt) {
     ScriptedInput::tilt(0.5);
     for (const Case& c : cases) {
         Prefs::setInt("ControllerType", c.preference);
-        car->GetControllerType();
+        car->loadControllerType();
         EXPECT_EQ(settings.mobileController, c.layout);
         engine.runFrame();
         engine.runFrame();  // the tilt reaches the accelerometer
         EXPECT_EQ(shown(controls->leftButton), c.arrowsShown) << c.preference;
         EXPECT_EQ(shown(controls->rightButton), c.arrowsShown) << c.preference;
-        EXPECT_TRUE(shown(controls->NOSButton)) << c.preference;
+        EXPECT_TRUE(shown(controls->nitrousButton)) << c.preference;
         EXPECT_FALSE(controls->steeringWheel->object().activeSelf()) << c.preference;
         EXPECT_NEAR((controls->brakeButton->transform().position() - c.brakeAt).length(), 0, 1e-6) << c.preference;
         EXPECT_NEAR(car->steerInput, c.steerFromTilt, 1e-9) << c.preference;
     }
 
     // The wheel layout, which only the settings or a scene button choose.
-    controls->SetMobileController(2);
+    controls->setMobileController(2);
     run(0.1);
     EXPECT_TRUE(controls->steeringWheel->object().activeSelf());
     EXPECT_FALSE(shown(controls->leftButton));
-    EXPECT_TRUE(shown(controls->NOSButton)) << "a car with nitrous shows its button in every layout";
-    controls->SetMobileController(7);
+    EXPECT_TRUE(shown(controls->nitrousButton)) << "a car with nitrous shows its button in every layout";
+    controls->setMobileController(7);
     EXPECT_EQ(settings.mobileController, MC::SteeringWheel) << "an unknown layout is ignored";
 
-    car->useNOS = false;
+    car->tuning.useNitrous = false;
     for (int layout : {0, 1, 2}) {
-        controls->SetMobileController(layout);
+        controls->setMobileController(layout);
         engine.runFrame();
-        EXPECT_FALSE(shown(controls->NOSButton)) << "no nitrous, no button, layout " << layout;
+        EXPECT_FALSE(shown(controls->nitrousButton)) << "no nitrous, no button, layout " << layout;
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(MobileControls, TheKeyboardHoldsTheSameButtons) {
         {Key::A, &DrivingControls::leftButton, [](const CarController& c) { return c.steerInput == -1; }},
         {Key::RightArrow, &DrivingControls::rightButton,
          [](const CarController& c) { return c.steerInput == 1; }},
-        {Key::F, &DrivingControls::NOSButton,
+        {Key::F, &DrivingControls::nitrousButton,
          [](const CarController& c) { return c.boostInput == 2.5 && c.gasInput == 1; }},
         {Key::K, &DrivingControls::headLightsButton,
          [](const CarController& c) { return c.highBeamHeadLightsOn; }},
@@ -230,6 +230,47 @@ TEST_F(MobileControls, AFingerOnTheGasPedalDrivesAsTheKeyDoes) {
     ScriptedInput::touchUp(0, pedal);
     run(kSettle);
     EXPECT_EQ(car->gasInput, 0.0);
+}
+
+// A key read in one frame acts on the tyres in the very next physics step: the button's
+// ramp, the mix into the car's inputs and the wheels' commands happen in that order, in
+// frames that follow each other without a frame in between.
+TEST_F(MobileControls, AKeyReadInAFrameReachesTheWheelsInTheNextPhysicsStep) {
+    const struct Case {
+        Key key;
+        const char* what;
+        std::function<double(const CarWheel&)> response;
+        double clearly;  // the least change that counts as a response
+    } cases[] = {
+        {Key::D, "steers right", [](const CarWheel& w) { return w.steerAngle(); }, 0.5},       // degrees
+        {Key::LeftArrow, "steers left", [](const CarWheel& w) { return -w.steerAngle(); }, 0.5},
+        {Key::S, "brakes", [](const CarWheel& w) { return w.brakeTorque(); }, 100},            // N m
+    };
+    for (const Case& c : cases) {
+        engine.clearWorld();
+        flatRoad();
+        SceneObject* hud = instantiate(TemplateRef{"templates/KX_GameplayCanvas"});
+        ASSERT_NE(hud, nullptr);
+        controls = hud->findChild("DrivingControls")->getComponent<DrivingControls>();
+        controls->settingsInstance = &settings;
+        controls->steeringWheel->settingsInstance = &settings;
+        CarParts parts =
+            makeCar({.canControl = true, .tune = [this](CarController& car) { car.settingsInstance = &settings; }});
+        VehicleSceneManager::instance()->setPlayer(parts.car);
+        run(1.0);
+        // Above the minimum speed, where the brake acts.
+        parts.body->setVelocity(Vec3(0, 0, 40 / 3.6));
+        engine.runFrame();
+        const CarWheel& frontLeft = *parts.wheels[0];
+        const double before = c.response(frontLeft);
+
+        ScriptedInput::keyDown(c.key);
+        engine.runFrame();  // its physics step comes before the key is read
+        EXPECT_LT(c.response(frontLeft) - before, c.clearly) << c.what << ": the step before the read";
+        engine.runFrame();  // one physics step
+        EXPECT_GT(c.response(frontLeft) - before, c.clearly) << c.what << " in the next physics step";
+        ScriptedInput::keyUp(c.key);
+    }
 }
 
 TEST(MobileControlsLabel, ShowsTheLevelsLengthInKilometres) {
@@ -299,8 +340,8 @@ TEST_F(GamepadControls, PressTheSameOnScreenButtonsAsTheKeyboard) {
         {"stick left: left", &DrivingControls::leftButton, Key::LeftArrow, true, {}, PadAxis::LeftX, -1},
         {"pad right: right", &DrivingControls::rightButton, Key::D, false, PadButton::DPadRight, {}, 0},
         {"stick right: right", &DrivingControls::rightButton, Key::RightArrow, true, {}, PadAxis::LeftX, 1},
-        {"X: nitrous", &DrivingControls::NOSButton, Key::F, false, PadButton::X, {}, 0},
-        {"right shoulder: nitrous", &DrivingControls::NOSButton, Key::F, false, PadButton::RightShoulder, {}, 0},
+        {"X: nitrous", &DrivingControls::nitrousButton, Key::F, false, PadButton::X, {}, 0},
+        {"right shoulder: nitrous", &DrivingControls::nitrousButton, Key::F, false, PadButton::RightShoulder, {}, 0},
         {"Y: horn", &DrivingControls::headLightsButton, Key::K, false, PadButton::Y, {}, 0},
     };
     for (const Case& c : cases) {

@@ -31,14 +31,14 @@ protected:
         SceneObject& dash = createObject("Gauges");
         gauges = dash.addComponent<GaugeNeedles>();
         gauges->settingsInstance = &settings;
-        gauges->RPMNeedle = &needle("RPM");
-        gauges->KMHNeedle = &needle("KMH");
+        gauges->rpmNeedle = &needle("RPM");
+        gauges->kmhNeedle = &needle("KMH");
         gauges->turboNeedle = &needle("Turbo");
-        gauges->NoSNeedle = &needle("NoS");
+        gauges->nitrousNeedle = &needle("NoS");
         gauges->heatNeedle = &needle("Heat");
         gauges->fuelNeedle = &needle("Fuel");
         gauges->turboGauge = &needle("TurboGauge");
-        gauges->NOSGauge = &needle("NOSGauge");
+        gauges->nitrousGauge = &needle("NOSGauge");
         gauges->heatGauge = &needle("HeatGauge");
         gauges->fuelGauge = &needle("FuelGauge");
 
@@ -47,7 +47,7 @@ protected:
         body.setActive(false);
         car = body.addComponent<CarController>();
         car->canControl = true;
-        VehicleSceneManager::Instance()->activePlayerVehicle = car;
+        VehicleSceneManager::instance()->activePlayerVehicle = car;
     }
 
     /// The needle's clockwise turn from its zero, degrees.
@@ -55,23 +55,23 @@ protected:
 };
 
 TEST_F(GaugesTest, NeedlesTurnClockwiseByTheirScale) {
-    car->engineRPM = 3500;
-    car->speed = 120;
-    car->turboBoost = 15;
-    car->NoS = 50;
-    car->engineHeat = 55;
-    car->fuelTank = 31;
-    car->fuelTankCapacity = 62;
+    car->state.engineRpm = 3500;
+    car->state.speed = 120;
+    car->state.turboBoost = 15;
+    car->state.nitrous = 50;
+    car->state.engineHeat = 55;
+    car->state.fuelTank = 31;
+    car->tuning.fuelTankCapacity = 62;
     const struct {
         const char* what;
         Ref<SceneObject> needle;
         const double& stored;
         double degrees;
     } cases[] = {
-        {"rpm / 50", gauges->RPMNeedle, gauges->RPMNeedleRotation, 70},
-        {"km/h", gauges->KMHNeedle, gauges->KMHNeedleRotation, 120},
-        {"boost of 30", gauges->turboNeedle, gauges->BoostNeedleRotation, 135},
-        {"nitrous of 100", gauges->NoSNeedle, gauges->NoSNeedleRotation, 135},
+        {"rpm / 50", gauges->rpmNeedle, gauges->rpmNeedleRotation, 70},
+        {"km/h", gauges->kmhNeedle, gauges->kmhNeedleRotation, 120},
+        {"boost of 30", gauges->turboNeedle, gauges->boostNeedleRotation, 135},
+        {"nitrous of 100", gauges->nitrousNeedle, gauges->nitrousNeedleRotation, 135},
         {"heat of 110", gauges->heatNeedle, gauges->heatNeedleRotation, 135},
         {"fuel of the tank", gauges->fuelNeedle, gauges->fuelNeedleRotation, 135},
     };
@@ -84,11 +84,11 @@ TEST_F(GaugesTest, NeedlesTurnClockwiseByTheirScale) {
 
 TEST_F(GaugesTest, SpeedNeedleReadsMilesPerHourWhenTheSettingsSaySo) {
     settings.units = VehicleSettings::Units::MPH;
-    car->speed = 100;
-    gauges->KMHNeedle->transform().setLocalEulerAngles({10, 20, 0});
+    car->state.speed = 100;
+    gauges->kmhNeedle->transform().setLocalEulerAngles({10, 20, 0});
     engine.runFrame();
-    EXPECT_NEAR(gauges->KMHNeedleRotation, 62, 1e-9);
-    const Vec3 e = gauges->KMHNeedle->transform().eulerAngles();
+    EXPECT_NEAR(gauges->kmhNeedleRotation, 62, 1e-9);
+    const Vec3 e = gauges->kmhNeedle->transform().eulerAngles();
     EXPECT_NEAR(e.x, 10, 1e-6) << "the needle keeps its tilt";
     EXPECT_NEAR(e.y, 20, 1e-6);
     EXPECT_NEAR(e.z, 360 - 62, 1e-6);
@@ -99,9 +99,9 @@ TEST_F(GaugesTest, GaugesFollowTheCarsSystems) {
         bool nos, turbo, heat, fuel;
     } cases[] = {{true, false, true, false}, {false, true, false, true}, {false, false, false, false}};
     for (const auto& c : cases) {
-        car->useNOS = c.nos, car->useTurbo = c.turbo, car->useEngineHeat = c.heat, car->useFuelConsumption = c.fuel;
+        car->tuning.useNitrous = c.nos, car->tuning.useTurbo = c.turbo, car->tuning.useEngineHeat = c.heat, car->tuning.useFuelConsumption = c.fuel;
         engine.runFrame();
-        EXPECT_EQ(gauges->NOSGauge->activeSelf(), c.nos);
+        EXPECT_EQ(gauges->nitrousGauge->activeSelf(), c.nos);
         EXPECT_EQ(gauges->turboGauge->activeSelf(), c.turbo);
         EXPECT_EQ(gauges->heatGauge->activeSelf(), c.heat);
         EXPECT_EQ(gauges->fuelGauge->activeSelf(), c.fuel);
@@ -109,8 +109,8 @@ TEST_F(GaugesTest, GaugesFollowTheCarsSystems) {
 }
 
 TEST_F(GaugesTest, LeaveEverythingAloneWithoutACarThePlayerDrives) {
-    car->speed = 150;
-    car->useNOS = true;
+    car->state.speed = 150;
+    car->tuning.useNitrous = true;
     const struct {
         const char* what;
         bool canControl, external, present;
@@ -120,31 +120,31 @@ TEST_F(GaugesTest, LeaveEverythingAloneWithoutACarThePlayerDrives) {
     for (const auto& c : cases) {
         car->canControl = c.canControl;
         car->externalController = c.external;
-        VehicleSceneManager::Instance()->activePlayerVehicle = c.present ? car : nullptr;
+        VehicleSceneManager::instance()->activePlayerVehicle = c.present ? car : nullptr;
         engine.runFrame();
-        EXPECT_EQ(gauges->KMHNeedleRotation, 0) << c.what;
-        EXPECT_EQ(gauges->KMHNeedle->transform().eulerAngles().z, 0) << c.what;
-        EXPECT_TRUE(gauges->NOSGauge->activeSelf()) << c.what;
+        EXPECT_EQ(gauges->kmhNeedleRotation, 0) << c.what;
+        EXPECT_EQ(gauges->kmhNeedle->transform().eulerAngles().z, 0) << c.what;
+        EXPECT_TRUE(gauges->nitrousGauge->activeSelf()) << c.what;
     }
 }
 
 TEST_F(GaugesTest, AnEmptyTankSizeLeavesTheFuelNeedleWhereItIs) {
-    car->fuelTank = 10;
-    car->fuelTankCapacity = 0;
-    car->speed = 80;
+    car->state.fuelTank = 10;
+    car->tuning.fuelTankCapacity = 0;
+    car->state.speed = 80;
     engine.runFrame();
     EXPECT_EQ(gauges->fuelNeedleRotation, 0);
     EXPECT_FALSE(std::isnan(gauges->fuelNeedle->transform().eulerAngles().z));
-    EXPECT_NEAR(gauges->KMHNeedleRotation, 80, 1e-9) << "the other needles still turn";
+    EXPECT_NEAR(gauges->kmhNeedleRotation, 80, 1e-9) << "the other needles still turn";
 }
 
 TEST_F(GaugesTest, SwitchOffForGoodWhenTheGameHasNoDashboard) {
     settings.uiType = VehicleSettings::UIType::None;
-    car->speed = 90;
+    car->state.speed = 90;
     engine.runFrame();
     EXPECT_FALSE(gauges->object().activeSelf());
     EXPECT_FALSE(gauges->enabled());
-    EXPECT_EQ(gauges->KMHNeedleRotation, 0);
+    EXPECT_EQ(gauges->kmhNeedleRotation, 0);
 }
 
 }  // namespace

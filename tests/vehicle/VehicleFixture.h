@@ -20,13 +20,13 @@
 namespace vehicle {
 
 /// The tuning a test car is built with; the rest are the controller's defaults.
-struct CarTuning {
+struct TestCarSpec {
     std::string name = "Car";
     std::string tag = "Untagged";
     double mass = 1500;                  ///< kg
-    double maxspeed = 220;               ///< km/h
+    double maxSpeed = 220;               ///< km/h
     double engineTorque = 2000;          ///< N m
-    CarController::WheelType drive = CarController::WheelType::RWD;
+    CarController::DriveLayout drive = CarController::DriveLayout::RWD;
     engine::Vec3 position{0, 0.6, 0};
     engine::Quat rotation = engine::Quat::identity();
     /// Inputs are the test's: the keyboard does not write them.
@@ -63,7 +63,7 @@ protected:
     static engine::EngineConfig levelsConfig() {
         static const bool loaded = [] {
             engine::Engine game;
-            VehicleSettings::Instance();
+            VehicleSettings::instance();
             return true;
         }();
         (void)loaded;
@@ -74,7 +74,7 @@ protected:
     engine::Engine engine;
 
     /// Builds the car inactive, wires it, then activates it so every part is created together.
-    CarParts makeCar(const CarTuning& tuning = {}) {
+    CarParts makeCar(const TestCarSpec& tuning = {}) {
         using namespace engine;
         CarParts parts;
         SceneObject& root = createObject(tuning.name);
@@ -90,11 +90,11 @@ protected:
         com.transform().setLocalPosition({0, 0.1, 0});
 
         auto* car = root.addComponent<CarController>();
-        car->maxspeed = tuning.maxspeed;
-        car->engineTorque = tuning.engineTorque;
-        car->driveLayout = tuning.drive;
+        car->tuning.maxSpeed = tuning.maxSpeed;
+        car->tuning.engineTorque = tuning.engineTorque;
+        car->tuning.driveLayout = tuning.drive;
         car->canControl = tuning.canControl;
-        car->COM = &com;
+        car->centreOfMass = &com;
         if (tuning.bodyMesh) createObject("Body", &root).addComponent<MeshFilter>()->mesh = tuning.bodyMesh;
         if (tuning.withWheels) {
             const Vec3 corners[4] = {{-0.8, 0, 1.4}, {0.8, 0, 1.4}, {-0.8, 0, -1.4}, {0.8, 0, -1.4}};
@@ -108,10 +108,10 @@ protected:
                 w->suspensionSpring = {35000, 4500, 0.5};
                 parts.wheels[i] = o.addComponent<CarWheel>();
             }
-            car->FrontLeftWheelCollider = parts.wheels[0];
-            car->FrontRightWheelCollider = parts.wheels[1];
-            car->RearLeftWheelCollider = parts.wheels[2];
-            car->RearRightWheelCollider = parts.wheels[3];
+            car->frontLeftWheel = parts.wheels[0];
+            car->frontRightWheel = parts.wheels[1];
+            car->rearLeftWheel = parts.wheels[2];
+            car->rearRightWheel = parts.wheels[3];
         }
         if (tuning.tune) tuning.tune(*car);
         root.setActive(true);

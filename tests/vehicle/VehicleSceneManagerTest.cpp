@@ -23,7 +23,7 @@ protected:
         return *parts.car;
     }
     static std::string activeName() {
-        CarController* active = VehicleSceneManager::Instance()->activePlayerVehicle.get();
+        CarController* active = VehicleSceneManager::instance()->activePlayerVehicle.get();
         return active ? std::string(active->name()) : "none";
     }
 };
@@ -50,7 +50,7 @@ TEST_F(TruckHandover, TheTruckTakesThePlayerRoleWhileItCanBeDrivenElseTheFirstPl
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(engine.loadScene(c.level));
-        VehicleSceneManager* manager = VehicleSceneManager::Instance();
+        VehicleSceneManager* manager = VehicleSceneManager::instance();
         double x = 0;
         CarController& other = car("Other", x += 5);
         if (c.truck != Truck::None) {
@@ -69,7 +69,7 @@ TEST_F(TruckHandover, TheTruckTakesThePlayerRoleWhileItCanBeDrivenElseTheFirstPl
 
 TEST_F(TruckHandover, TheRoleFollowsTheTruckBeingLoadedAndReleased) {
     ASSERT_TRUE(engine.loadScene(5));
-    VehicleSceneManager::Instance();
+    VehicleSceneManager::instance();
     CarController& truck = car("BigTruck02", 0);
     truck.canControl = false;
     car("Playercar5(Clone)", 5);

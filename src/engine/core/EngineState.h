@@ -3,6 +3,7 @@
 // One instance exists while an Engine lives; reached through state().
 
 #include <cassert>
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -104,6 +105,14 @@ struct EngineState {
     std::vector<Ref<Component>> componentDestroyQueue, componentDestroyRunning;
     std::vector<PendingDestroy> delayedDestroys;
     bool listsDirty = false;
+    // Where each live object or component sits in the lists above, by handle index, so that
+    // destroying one clears its entries without a search: a teardown stays linear in its size.
+    struct ListSlots {
+        static constexpr uint32_t kNone = UINT32_MAX;
+        uint32_t entry = kNone;  // objects for an object, components for a component
+        uint32_t frame = kNone, late = kNone, physics = kNone, firstFrame = kNone;
+    };
+    std::vector<ListSlots> listSlots;
 
     // Scheduling.
     std::vector<Invocation> invocations;

@@ -20,10 +20,45 @@ SceneObject* EngineAccess::newObject() {
 
 namespace {
 
+using ListSlots = EngineState::ListSlots;
+
+ListSlots& slotsOf(uint32_t handle) {
+    auto& slots = state().listSlots;
+    if (handle >= slots.size()) slots.resize(handle + 1);
+    return slots[handle];
+}
+
+template <class T>
+void pushTracked(std::vector<T*>& list, T* item, uint32_t& slot) {
+    slot = static_cast<uint32_t>(list.size());
+    list.push_back(item);
+}
+
+/// Clears the entry `slot` names when it still holds `item`; false when it does not.
+template <class T>
+bool clearTracked(std::vector<T*>& list, const T* item, uint32_t& slot) {
+    bool held = slot < list.size() && list[slot] == item;
+    if (held) list[slot] = nullptr;
+    slot = ListSlots::kNone;
+    return held;
+}
+
+/// Drops the empty entries and moves each survivor's slot with it.
+template <class T>
+void compactTracked(std::vector<T*>& list, uint32_t ListSlots::*slot) {
+    size_t kept = 0;
+    for (T* item : list) {
+        if (!item) continue;
+        slotsOf(item->handleIndex()).*slot = static_cast<uint32_t>(kept);
+        list[kept++] = item;
+    }
+    list.resize(kept);
+}
+
 void queueFirstFrame(Component& c) {
     if (A::firstFrameDone(c) || A::firstFrameQueued(c)) return;
     A::firstFrameQueued(c) = true;
-    state().firstFrameQueue.push_back(&c);
+    pushTracked(state().firstFrameQueue, &c, slotsOf(c.handleIndex()).firstFrame);
 }
 
 void enableComponent(Component& c) {
@@ -41,26 +76,28 @@ void disableComponent(Component& c) {
 
 void addToLists(Component& c) {
     EngineState& s = state();
-    s.components.push_back(&c);
+    ListSlots& slots = slotsOf(c.handleIndex());
+    pushTracked(s.components, &c, slots.entry);
     uint32_t flags = c.type().callbacks;
-    if (flags & kOnFrame) s.frameList.push_back(&c);
-    if (flags & kOnLateFrame) s.lateList.push_back(&c);
-    if (flags & kOnPhysicsStep) s.physicsList.push_back(&c);
+    if (flags & kOnFrame) pushTracked(s.frameList, &c, slots.frame);
+    if (flags & kOnLateFrame) pushTracked(s.lateList, &c, slots.late);
+    if (flags & kOnPhysicsStep) pushTracked(s.physicsList, &c, slots.physics);
 }
 
 void removeFromLists(Component* c) {
     EngineState& s = state();
-    auto clear = [c](std::vector<Component*>& list) {
-        for (auto& e : list)
-            if (e == c) e = nullptr;
-    };
-    clear(s.components);
-    uint32_t flags = c->type().callbacks;
-    if (flags & kOnFrame) clear(s.frameList);
-    if (flags & kOnLateFrame) clear(s.lateList);
-    if (flags & kOnPhysicsStep) clear(s.physicsList);
-    clear(s.firstFrameQueue);
-    clear(s.firstFrameRunning);
+    ListSlots& slots = slotsOf(c->handleIndex());
+    clearTracked(s.components, c, slots.entry);
+    clearTracked(s.frameList, c, slots.frame);
+    clearTracked(s.lateList, c, slots.late);
+    clearTracked(s.physicsList, c, slots.physics);
+    // A component waits for its first frame in the queue, or in the pass now running
+    // when the queue was handed to it.
+    if (A::firstFrameQueued(*c)) {
+        uint32_t slot = slots.firstFrame;
+        if (!clearTracked(s.firstFrameQueue, c, slot)) clearTracked(s.firstFrameRunning, c, slots.firstFrame);
+        slots.firstFrame = ListSlots::kNone;
+    }
     s.listsDirty = true;
 }
 
@@ -86,7 +123,7 @@ bool nameMatchesPath(const SceneObject& o, std::string_view path) {
 
 void registerLive(SceneObject& o) {
     A::live(o) = true;
-    state().objects.push_back(&o);
+    pushTracked(state().objects, &o, slotsOf(o.handleIndex()).entry);
     for (Component* c : A::components(o)) addToLists(*c);
     for (SceneObject* child : A::children(o)) registerLive(*child);
 }
@@ -241,10 +278,16 @@ void destroySubtree(SceneObject& o) {
     }
     comps.clear();
     stopSequencesOf(o);
-    if (SceneObject* p = A::parent(o)) std::erase(A::children(*p), &o);
+    if (SceneObject* p = A::parent(o)) {
+        // Children go last first, so this is the last entry but for a lone destroyed child.
+        auto& siblings = A::children(*p);
+        if (!siblings.empty() && siblings.back() == &o)
+            siblings.pop_back();
+        else
+            std::erase(siblings, &o);
+    }
     EngineState& s = state();
-    for (auto& e : s.objects)
-        if (e == &o) e = nullptr;
+    clearTracked(s.objects, &o, slotsOf(o.handleIndex()).entry);
     s.listsDirty = true;
     detail::releaseHandle(o.handleIndex());
     A::deleteObject(&o);
@@ -310,13 +353,12 @@ void processDestroyQueue() {
 void compactLists() {
     EngineState& s = state();
     if (!s.listsDirty) return;
-    auto isNull = [](const auto* p) { return p == nullptr; };
-    std::erase_if(s.objects, isNull);
-    std::erase_if(s.components, isNull);
-    std::erase_if(s.frameList, isNull);
-    std::erase_if(s.lateList, isNull);
-    std::erase_if(s.physicsList, isNull);
-    std::erase_if(s.firstFrameQueue, isNull);
+    compactTracked(s.objects, &ListSlots::entry);
+    compactTracked(s.components, &ListSlots::entry);
+    compactTracked(s.frameList, &ListSlots::frame);
+    compactTracked(s.lateList, &ListSlots::late);
+    compactTracked(s.physicsList, &ListSlots::physics);
+    compactTracked(s.firstFrameQueue, &ListSlots::firstFrame);
     s.listsDirty = false;
 }
 

@@ -187,6 +187,8 @@ TEST(PrefsStore, KilledWriterLosesNoWriteItReported) {
             for (int32_t i = 0;; ++i) {
                 Prefs::setInt(roundKey(round, i), i);
                 Prefs::setString("last", std::to_string(round) + ":" + std::to_string(i));
+                // A write counts as made once the writer has committed it.
+                if (!engine::prefs::flush()) _exit(3);
                 if (write(pipeEnds[1], &i, sizeof i) != sizeof i) _exit(2);
             }
         }
@@ -314,6 +316,7 @@ TEST(PrefsStore, FullDiskKeepsThePreviousValue) {
         engine::prefs::open(prefs.path());
         Prefs::setInt("kept", 1);
         Prefs::setString("name", "first");
+        if (!engine::prefs::flush()) _exit(66);
         std::error_code ec;
         uintmax_t limit = std::max(fs::file_size(prefs.path(), ec),
                                    fs::file_size(prefs.path().string() + "-wal", ec));
@@ -323,6 +326,7 @@ TEST(PrefsStore, FullDiskKeepsThePreviousValue) {
         Prefs::setInt("kept", 2);
         Prefs::setInt("added", 3);
         Prefs::setString("name", std::string(20000, 'n'));
+        if (!engine::prefs::flush()) _exit(65);
         int faults = 0;
         if (Prefs::getInt("kept") != 1) faults |= 1;
         if (Prefs::hasKey("added")) faults |= 2;

@@ -1,22 +1,24 @@
-// Contacts: the collision event, sparks, dents in the body meshes, the crash sound; and
-// the gradual repair.
+// Contacts on a car: sparks, dents in the body meshes and the crash sound; and the
+// gradual repair.
+
+#include "vehicle/CarDamage.h"
 
 #include "platform/random.h"
 #include "platform/rendering.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarAudioSources.h"
 #include "vehicle/MeshDamage.h"
-#include "vehicle/VehicleSceneManager.h"
 
 namespace vehicle {
 using namespace engine;
 
-void CarController::DamageInit() {
+void CarDamage::init(CarController& car) {
+    const CarTuning& tuning = car.tuning;
     if (deformableMeshFilters.empty()) {
         std::vector<MeshFilter*> filters;
-        object().getComponentsInChildren(filters, true);
-        const SceneObject* wheels[] = {FrontLeftWheelTransform.get(), FrontRightWheelTransform.get(),
-                                       RearLeftWheelTransform.get(), RearRightWheelTransform.get()};
+        car.object().getComponentsInChildren(filters, true);
+        const SceneObject* wheels[] = {car.frontLeftWheelTransform.get(), car.frontRightWheelTransform.get(),
+                                       car.rearLeftWheelTransform.get(), car.rearRightWheelTransform.get()};
         for (MeshFilter* filter : filters) {
             bool partOfWheel = false;
             for (const SceneObject* wheel : wheels)
@@ -38,11 +40,11 @@ void CarController::DamageInit() {
     }
     workingMeshData_ = originalMeshData;
 
-    const VehicleSettings& shared = settings();
+    const VehicleSettings& shared = car.settings();
     contactSparks.clear();
-    if (!shared.contactParticles.empty() && maximumContactSparkle > 0) {
-        for (int i = 0; i < maximumContactSparkle; ++i) {
-            SceneObject* sparks = instantiate(shared.contactParticles, allContactParticles.get());
+    if (!shared.contactParticles.empty() && tuning.maximumContactSparkle > 0) {
+        for (int i = 0; i < tuning.maximumContactSparkle; ++i) {
+            SceneObject* sparks = instantiate(shared.contactParticles, contactParticlesRoot.get());
             ParticleSystem* system = sparks ? sparks->getComponentInChildren<ParticleSystem>(true) : nullptr;
             if (!system) continue;
             // A spark system waits idle for a contact: one that played on its own would
@@ -55,13 +57,9 @@ void CarController::DamageInit() {
     }
 }
 
-void CarController::onContactEnter(const Contact& contact) {
-    if (contact.pointCount < 1 || contact.relativeVelocity.length() < minimumCollisionForce) return;
-
-    if (OnPlayerCarCollision.subscriberCount() > 0 && VehicleSceneManager::Instance()->activePlayerVehicle.get() == this)
-        OnPlayerCarCollision(this, contact);
-
-    if (!useDamage || !contact.object || !(damageFilter & layerBit(contact.object->layer()))) return;
+void CarDamage::contact(CarController& car, const Contact& contact) {
+    const CarTuning& tuning = car.tuning;
+    if (!tuning.useDamage || !contact.object || !(tuning.damageFilter & layerBit(contact.object->layer()))) return;
 
     const ContactPoint& first = contact.point(0);
     for (const Ref<ParticleSystem>& ref : contactSparks) {
@@ -76,33 +74,33 @@ void CarController::onContactEnter(const Contact& contact) {
     const Vec3 n = first.normal;
     // The engine reports this car's velocity minus the other's; a dent goes the other way,
     // into the body. Only the part of the impact that runs along the ground dents it.
-    const Vec3 v = -contact.relativeVelocity * (1 - std::fabs(dot(n, transform().up())));
+    const Vec3 v = -contact.relativeVelocity * (1 - std::fabs(dot(n, car.transform().up())));
     const double c = std::fabs(dot(n, v.normalized()));
-    if (v.length() * c >= minimumCollisionForce) {
+    if (v.length() * c >= tuning.minimumCollisionForce) {
         repaired = false;
-        localVector = transform().inverseTransformDirection(v) * (damageMultiplier / 50);
-        if (originalMeshData.size() != deformableMeshFilters.size()) DamageInit();
-        deformMeshes(contact, c);
+        dentPush = car.transform().inverseTransformDirection(v) * (tuning.damageMultiplier / 50);
+        if (originalMeshData.size() != deformableMeshFilters.size()) init(car);
+        deformMeshes(contact, c, car);
     }
 
-    const auto& clips = crashClips();
-    const SceneObject* parent = object().parent();
+    const auto& clips = car.crashClips();
+    const SceneObject* parent = car.object().parent();
     if (!clips.empty() && !(first.thisCollider && parent && &first.thisCollider->object() == parent)) {
-        crashSound = CarAudioSources::NewAudioSource(object(), "Crash Sound AudioSource", 5, 20,
-                                                           settings().maxCrashSoundVolume,
-                                                           clips[Random::range(0, static_cast<int>(clips.size()))],
-                                                           false, true, true);
+        car.sounds.crashSound = CarAudioSources::newAudioSource(
+            car.object(), "Crash Sound AudioSource", 5, 20, car.settings().maxCrashSoundVolume,
+            clips[Random::range(0, static_cast<int>(clips.size()))], false, true, true);
     }
 }
 
-void CarController::deformMeshes(const Contact& contact, double cos) {
+void CarDamage::deformMeshes(const Contact& contact, double cos, const CarController& car) {
+    const CarTuning& tuning = car.tuning;
     MeshDamage::Dent dent;
-    dent.push = localVector;
-    dent.rot = rot;
-    dent.radius = damageRadius;
+    dent.push = dentPush;
+    dent.rot = dentRotation;
+    dent.radius = tuning.damageRadius;
     dent.cos = cos;
-    dent.randomize = randomizeVertices;
-    dent.maximumDamage = maximumDamage;
+    dent.randomize = tuning.randomizeVertices;
+    dent.maximumDamage = tuning.maximumDamage;
     for (size_t m = 0; m < deformableMeshFilters.size(); ++m) {
         MeshFilter* filter = deformableMeshFilters[m].get();
         if (!filter || !filter->mesh || workingMeshData_[m].empty()) continue;
@@ -113,7 +111,7 @@ void CarController::deformMeshes(const Contact& contact, double cos) {
     }
 }
 
-void CarController::writeBackMesh(size_t index) {
+void CarDamage::writeBackMesh(size_t index) {
     MeshFilter* filter = deformableMeshFilters[index].get();
     if (!filter || !filter->mesh) return;
     filter->mesh->setVertices(workingMeshData_[index]);
@@ -121,13 +119,15 @@ void CarController::writeBackMesh(size_t index) {
     filter->mesh->recalculateBounds();
 }
 
-void CarController::RepairCar() {
+void CarDamage::repair(CarController& car) {
+    const CarTuning& tuning = car.tuning;
     if (repaired || !repairNow) return;
     repaired = true;
     const double rate = 2 * Time::deltaTime();
     for (size_t m = 0; m < workingMeshData_.size() && m < originalMeshData.size(); ++m) {
         if (workingMeshData_[m].empty()) continue;
-        if (!MeshDamage::repair(workingMeshData_[m], originalMeshData[m], rate, minimumVertDistanceForDamagedMesh))
+        if (!MeshDamage::repair(workingMeshData_[m], originalMeshData[m], rate,
+                                tuning.minimumVertDistanceForDamagedMesh))
             repaired = false;
         writeBackMesh(m);
     }
