@@ -1,7 +1,8 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -29,16 +30,19 @@ CLI::Validator gameSeconds() {
         "SECONDS in [0, 1000000]");
 }
 
-/// Decimal digits that fit the 64 bits of the random source's seed. (CLI11 wraps "-1" round.)
+/// A whole number that fits the 64 bits of the random source's seed, written as CLI11 reads
+/// it (decimal, or 0x hexadecimal); CLI11 itself wraps "-1" round to the largest seed.
 CLI::Validator seed64() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            uint64_t value = 0;
-            const char* end = text.data() + text.size();
-            auto [at, error] = std::from_chars(text.data(), end, value);
-            if (text.empty() || error == std::errc::invalid_argument || at != end)
+            const size_t first = !text.empty() && text[0] == '+' ? 1 : 0;  // a minus sign would wrap round
+            if (text.size() <= first || !std::isdigit(static_cast<unsigned char>(text[first])))
                 return text + " is not a whole number from 0 to 18446744073709551615";
-            if (error == std::errc::result_out_of_range) return text + " does not fit in 64 bits";
+            char* end = nullptr;
+            errno = 0;
+            std::strtoull(text.c_str(), &end, 0);
+            if (end != text.c_str() + text.size()) return text + " is not a whole number from 0 to 18446744073709551615";
+            if (errno == ERANGE) return text + " does not fit in 64 bits";
             return {};
         },
         "UINT64");

@@ -52,9 +52,10 @@ TEST(CommandLine, RefusesValuesThatCannotMeanARunNamingTheOption) {
     }
 }
 
-TEST(CommandLine, TakesTheLargestValuesItAllows) {
+TEST(CommandLine, TakesTheLargestValuesItAllowsAndTheWaysOfWritingThemItAlwaysTook) {
     const std::vector<std::string> cases[] = {
         {"--seed", "18446744073709551615", "--frames", "2"},
+        {"--seed", "0x10", "--frames", "2"},  // hexadecimal, as CLI11 has always read it
         {"--level", "0", "--frames", "2"},  // the start screen
         {"--level", "1", "--seconds", "0.25", "--at", "0"},
     };
