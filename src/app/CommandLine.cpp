@@ -1,14 +1,60 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 namespace app {
+namespace {
+
+/// A run of a million game seconds (eleven and a half days) is already more than anyone
+/// means; larger values are typing mistakes, and a NaN or infinity would never end.
+constexpr double kMostGameSeconds = 1e6;
+constexpr int64_t kMostFrames = 60'000'000;  // a million game seconds at 60 frames a second
+
+/// A finite number of seconds from 0 to kMostGameSeconds. (CLI11's own ranges let NaN through.)
+CLI::Validator gameSeconds() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (text.empty() || end != text.c_str() + text.size()) return text + " is not a number of seconds";
+            if (!std::isfinite(value)) return text + " is not a finite number of seconds";
+            if (value < 0 || value > kMostGameSeconds)
+                return text + " is outside 0 to " + std::to_string(static_cast<int64_t>(kMostGameSeconds)) + " seconds";
+            return {};
+        },
+        "SECONDS in [0, 1000000]");
+}
+
+/// A whole number that fits the 64 bits of the random source's seed, written as CLI11 reads
+/// it (decimal, or 0x hexadecimal); CLI11 itself wraps "-1" round to the largest seed.
+CLI::Validator seed64() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const size_t first = !text.empty() && text[0] == '+' ? 1 : 0;  // a minus sign would wrap round
+            if (text.size() <= first || !std::isdigit(static_cast<unsigned char>(text[first])))
+                return text + " is not a whole number from 0 to 18446744073709551615";
+            char* end = nullptr;
+            errno = 0;
+            std::strtoull(text.c_str(), &end, 0);
+            if (end != text.c_str() + text.size()) return text + " is not a whole number from 0 to 18446744073709551615";
+            if (errno == ERANGE) return text + " does not fit in 64 bits";
+            return {};
+        },
+        "UINT64");
+}
+
+}  // namespace
+
 std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     CLI::App app{"Highway: an endless highway driving game"};
     app.add_flag("--headless", out.headless, "Run without a window or audio device, as fast as the CPU allows");
-    app.add_option("--frames", out.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
-    app.add_option("--seed", out.seed, "Seed of the random source (same seed, same run)");
+    app.add_option("--frames", out.frames, "Stop after this many frames")->check(CLI::Range(int64_t{0}, kMostFrames));
+    app.add_option("--seed", out.seed, "Seed of the random source (same seed, same run)")->check(seed64());
     app.add_option("--prefs", out.prefsPath, "Saved-game database to use instead of the user's");
     app.add_option("--log", out.logPath, "Write every log line of the run to this file");
     app.add_option("--scene", out.scene, "Start with this scene file (content path) instead of scene 0");
@@ -18,14 +64,12 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--height", out.height, "Height of the window or of offscreen drawing, pixels")->check(CLI::Range(16, 8192));
     app.add_flag("--fullscreen", out.fullscreen, "Start in full screen (F11 or Alt+Enter switches)");
     app.add_option("--quality", out.quality, "Picture quality level, 0 (fastest) to 5 (best)")->check(CLI::Range(0, 5));
-    app.add_option("--level", out.level, "Start this level directly, with the car chosen in the garage")
-        ->check(CLI::Range(1, 12));
+    app.add_option("--level", out.level, "Start this level directly, with the car chosen in the garage (0: the start screen)")
+        ->check(CLI::Range(0, 12));
     app.add_flag("--autopilot", out.autopilot, "Let the autopilot drive the player car");
-    app.add_option("--seconds", out.seconds, "End a level run after this many game seconds")
-        ->check(CLI::NonNegativeNumber);
+    app.add_option("--seconds", out.seconds, "End a level run after this many game seconds")->check(gameSeconds());
     app.add_option("--summary", out.summary, "Write a level run's figures to this JSON file");
-    app.add_option("--at", out.at, "Take a level run's --screenshot at this game second")
-        ->check(CLI::NonNegativeNumber);
+    app.add_option("--at", out.at, "Take a level run's --screenshot at this game second")->check(gameSeconds());
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -36,8 +80,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
         std::cerr << "highway: --prefs needs the path of a saved-game file; leave the option out to use the player's own\n";
         return 2;
     }
-    if (out.level < 0 && (out.autopilot || out.seconds >= 0 || !out.summary.empty() || out.at >= 0)) {
-        std::cerr << "highway: --autopilot, --seconds, --summary and --at belong to a level run: add --level N\n";
+    if (out.level < 1 && (out.autopilot || out.seconds >= 0 || !out.summary.empty() || out.at >= 0)) {
+        std::cerr << "highway: --autopilot, --seconds, --summary and --at belong to a level run: add --level N (1 to 12)\n";
         return 2;
     }
     return std::nullopt;

@@ -18,7 +18,7 @@ struct CommandLine {
     int height = 720;
     bool fullscreen = false;
     int quality = -1;  // the engine's default when negative
-    int level = -1;    // start this level directly when 1..12
+    int level = -1;    // start this level directly when 1..12; 0 is the start screen
     bool autopilot = false;
     double seconds = -1;  // a level run's limit in game seconds
     std::string summary;  // a level run's summary file

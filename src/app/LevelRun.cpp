@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "autopilot/Autopilot.h"
 #include "app/RunSummary.h"
@@ -17,6 +18,21 @@ namespace {
 /// Real seconds a headless run goes on after its result, for the results panel to show: it
 /// waits one second of real time. A run in a window goes on until the player quits.
 constexpr double kResultsPanelWait = 1.5;
+
+/// Frames without game time after which a headless run is given up as frozen: a minute.
+constexpr int64_t kFrozenFrames = 3600;
+
+/// Why a frozen run stood still, named after what was left open on the screen.
+std::string frozenReason() {
+    std::string what = "game time stood still";
+    if (engine::SceneObject* panel = engine::find("RewardedVideoPanel")) {
+        if (panel->childCount() > 0 && panel->child(0)->activeInHierarchy())
+            what = "the revive offer stayed open";
+        else if (panel->childCount() > 1 && panel->child(1)->activeInHierarchy())
+            what = "the revive offer's resume prompt stayed open";
+    }
+    return "frozen: " + what + " for " + std::to_string(kFrozenFrames) + " frames";
+}
 
 /// Listens for the end of the run.
 struct RunWatcher {
@@ -59,14 +75,14 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     };
     bool screenshotRequested = false;
     auto requestScreenshot = [&] {
-        std::error_code ec;
-        std::filesystem::remove(options.screenshotPath, ec);
         engine::Window::requestScreenshot(options.screenshotPath);
         screenshotRequested = true;
     };
     // Game time stands still while the game is frozen (a revive offer waiting for the
     // player): a headless run gives up after a minute of frames without game time.
     int64_t frozenFrames = 0;
+    // Why the run ended short of its result and its time limit; empty while it did not.
+    std::string stopped;
     // The run's figures are those of the moment the result comes; the results panel shows
     // (and the mission-complete panel pays the level's reward) a second of real time later.
     RunSummary atResult;
@@ -85,14 +101,21 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
         }
         if (options.seconds >= 0 && t >= options.seconds - 1e-9) break;
         frozenFrames = engine::Time::timeScale() == 0 ? frozenFrames + 1 : 0;
-        if (options.headless && frozenFrames > 3600) {
+        if (options.headless && frozenFrames >= kFrozenFrames) {
             engine::logLine("Level ", options.level, " run stands frozen at ", t, " game seconds; ending it");
+            stopped = frozenReason();
             break;
         }
         if (!options.screenshotPath.empty() && !screenshotRequested && options.screenshotAt >= 0 &&
             t >= options.screenshotAt - 1e-9)
             requestScreenshot();
         engine.runFrame(nextFrameTime());
+    }
+    // In a window the player ends the run by quitting; nothing should quit a headless run.
+    if (options.headless && engine.quitRequested() && watcher.result == "running" && stopped.empty()) {
+        std::ostringstream at;
+        at << engine::Time::timeSinceLevelLoad();
+        stopped = "quit: the game was asked to quit at " + at.str() + " game seconds";
     }
     if (!options.screenshotPath.empty() && !screenshotRequested) requestScreenshot();
     if (screenshotRequested) engine.runFrame();  // draws the requested picture
@@ -106,15 +129,28 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     }
     summary.level = options.level;
     summary.seed = options.seed;
-    summary.result = watcher.result;
-    summary.reason = watcher.reason;
+    summary.result = stopped.empty() ? watcher.result : "stopped";
+    summary.reason = stopped.empty() ? watcher.reason : stopped;
     engine::logLine("Level ", options.level, " run ", summary.result, " after ", summary.gameSeconds,
                     " game seconds: score ", static_cast<int>(summary.score), ", ", summary.nearMisses, " near misses");
     int code = 0;
-    if (!options.summaryPath.empty() && !summary.write(options.summaryPath)) code = 1;
-    if (!options.screenshotPath.empty() && !std::filesystem::exists(options.screenshotPath)) {
-        std::cerr << "highway: the screenshot " << options.screenshotPath << " was not written (see the log)\n";
+    if (!stopped.empty()) {
+        std::cerr << "highway: the level " << options.level << " run stopped before its end (" << stopped << ")\n";
         code = 1;
+    }
+    if (!options.summaryPath.empty()) {
+        if (std::string failure = summary.write(options.summaryPath); !failure.empty()) {
+            std::cerr << "highway: cannot write the run summary " << options.summaryPath << ": " << failure << "\n";
+            code = 1;
+        }
+    }
+    if (!options.screenshotPath.empty()) {
+        std::string failure;
+        if (engine::Window::screenshotResult(&failure) != engine::Window::ScreenshotResult::Written) {
+            std::cerr << "highway: cannot write the screenshot " << options.screenshotPath << ": "
+                      << (failure.empty() ? "nothing was drawn (see the log)" : failure) << "\n";
+            code = 1;
+        }
     }
     return code;
 }

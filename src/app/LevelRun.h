@@ -28,8 +28,10 @@ struct RunSummary;
 
 /// Loads the level's scene (which spawns the stored car choice) and runs it, filling
 /// `summary` with the figures of the moment the run ended and the money saved after its
-/// results panel; returns the process exit code (0 when the run went as asked, whatever its
-/// result).
+/// results panel; returns the process exit code: 0 when the run went as asked, whatever its
+/// result; 1 when it could not be loaded, stopped short of its result and its time limit
+/// (a headless run frozen for a minute of frames, or quit; the summary's result is then
+/// "stopped", its reason says why), or an output file could not be written.
 int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary& summary);
 
 }  // namespace app

@@ -1,10 +1,10 @@
 #include "app/RunSummary.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "levelplay/PlayerHandler.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/prefs.h"
 
 namespace app {
@@ -46,14 +46,10 @@ std::string RunSummary::toJson() const {
     return j.dump(2);
 }
 
-bool RunSummary::write(const std::string& path) const {
-    std::ofstream out(path, std::ios::trunc);
-    out << toJson() << '\n';
-    if (!out) {
-        engine::logLine("The run summary could not be written to ", path);
-        return false;
-    }
-    return true;
+std::string RunSummary::write(const std::string& path) const {
+    std::string failure = engine::writeWholeFile(path, toJson() + '\n');
+    if (!failure.empty()) engine::logLine("The run summary could not be written to ", path, ": ", failure);
+    return failure;
 }
 
 }  // namespace app

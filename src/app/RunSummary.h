@@ -10,8 +10,10 @@ struct RunSummary {
     uint64_t seed = 0;
     double gameSeconds = 0;
     int64_t frames = 0;
-    std::string result = "running";  // "running", "lost" or "won"
-    std::string reason;              // the game-over sentence of a lost run
+    /// "lost" or "won"; "running" when the time limit (or, in a window, the player quitting)
+    /// came first; "stopped" when it ended short of all three, for the reason given.
+    std::string result = "running";
+    std::string reason;  // the game-over sentence of a lost run, or why a stopped run stopped
     double score = 0;
     double distance = 0;  // km
     int nearMisses = 0;
@@ -23,8 +25,9 @@ struct RunSummary {
 
     /// Fills the figures from the scene's player handler and the saved game.
     void collect();
-    /// Writes the summary; false (and a log line) when the file cannot be written.
-    bool write(const std::string& path) const;
+    /// Writes the summary whole or not at all (see engine::OutputFile); returns why it could
+    /// not be written (and logs it), empty when it was.
+    std::string write(const std::string& path) const;
     std::string toJson() const;
 };
 

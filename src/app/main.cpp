@@ -3,13 +3,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "app/LevelRun.h"
 #include "app/RunSummary.h"
+#include "platform/files.h"
 #include "platform/prefs.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
@@ -53,12 +53,12 @@ int runScene(engine::Engine& engine, const app::CommandLine& cl, bool headless) 
         // The same frames headless or windowed: fixed frame times, then the picture of the last one.
         int64_t frames = cl.frames > 0 ? cl.frames : 1;
         engine.runFrames(frames - 1);
-        std::error_code ec;
-        std::filesystem::remove(cl.screenshot, ec);
         engine::Window::requestScreenshot(cl.screenshot);
         engine.runFrame();
-        if (!std::filesystem::exists(cl.screenshot, ec)) {
-            std::cerr << "highway: the screenshot " << cl.screenshot << " was not written (see the log)\n";
+        std::string failure;
+        if (engine::Window::screenshotResult(&failure) != engine::Window::ScreenshotResult::Written) {
+            std::cerr << "highway: cannot write the screenshot " << cl.screenshot << ": "
+                      << (failure.empty() ? "nothing was drawn (see the log)" : failure) << "\n";
             return 1;
         }
     } else if (headless) {
@@ -89,15 +89,19 @@ int main(int argc, char** argv) {
         headless = true;
     }
 
-    std::ofstream logFile;
+    // The log appears under its name once the run is over, complete; a write that fails on
+    // the way (a full disk) is reported then.
+    engine::OutputFile logFile;
     engine::LogSinkId fileSink = 0;
     if (!cl.logPath.empty()) {
-        logFile.open(cl.logPath, std::ios::trunc);
-        if (!logFile) {
-            std::cerr << "highway: cannot write the log file " << cl.logPath << "\n";
+        if (!logFile.open(cl.logPath)) {
+            std::cerr << "highway: cannot write the log file " << cl.logPath << ": " << logFile.failure() << "\n";
             return 2;
         }
-        fileSink = engine::addLogSink([&](std::string_view line) { logFile << line << '\n'; });
+        fileSink = engine::addLogSink([&](std::string_view line) {
+            logFile.write(line);
+            logFile.write("\n");
+        });
     }
     engine::LogSinkId consoleSink = engine::addLogSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
 
@@ -123,12 +127,22 @@ int main(int argc, char** argv) {
             if (cl.fullscreen) engine::Window::setFullscreen(true);
         }
         if (cl.quality >= 0) engine::Quality::setLevel(cl.quality);
+        if (exitCode == 0 && cl.level >= 0 && !engine::Scenes::exists(cl.level)) {
+            std::cerr << "highway: --level " << cl.level << ": this build has no such level\n";
+            exitCode = 2;
+        }
         if (exitCode == 0) exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, headless) : runScene(engine, cl, headless);
         engine::logLine("Run ended after ", engine::Time::frameCount(), " frames, ", engine::Time::time(),
                         " game seconds");
     }
     engine::Prefs::close();
     engine::removeLogSink(consoleSink);
-    if (fileSink) engine::removeLogSink(fileSink);
+    if (fileSink) {
+        engine::removeLogSink(fileSink);
+        if (!logFile.commit()) {
+            std::cerr << "highway: cannot write the log file " << cl.logPath << ": " << logFile.failure() << "\n";
+            if (exitCode == 0) exitCode = 1;
+        }
+    }
     return exitCode;
 }

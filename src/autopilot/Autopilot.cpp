@@ -9,6 +9,7 @@
 #include "kit/RunState.h"
 #include "levelplay/LevelFlow.h"
 #include "platform/physics.h"
+#include "platform/ui.h"
 #include "road/RoadPool.h"
 #include "traffic/TrafficCar.h"
 #include "traffic/TrafficPool.h"
@@ -25,6 +26,7 @@ void Autopilot::describe(Fields& f) {
     f("cruiseSpeed", cruiseSpeed);
     f("passingGap", passingGap);
     f("keepRightOfCentre", keepRightOfCentre);
+    f("answersOffers", answersOffers);
     f("car", car);
     f("controls", controls);
 }
@@ -103,7 +105,50 @@ bool Autopilot::findControls() {
     return true;
 }
 
+bool Autopilot::answerOffer() {
+    // The panel is part of every revive level and stays for the level's life: searched once.
+    if (!offerPanelSearched_) {
+        offerPanel_ = find("RewardedVideoPanel");
+        offerPanelSearched_ = true;
+    }
+    SceneObject* panel = offerPanel_.get();
+    // Page 0 offers the video, page 1 prompts to drive on once it plays.
+    struct Page {
+        int index;
+        const char* button;
+    };
+    SceneObject* page = nullptr;
+    const char* wanted = nullptr;
+    for (const Page p : {Page{0, "WatchButton"}, Page{1, "ResumeButton"}})
+        if (panel && panel->childCount() > p.index && panel->child(p.index)->activeInHierarchy()) {
+            page = panel->child(p.index);
+            wanted = p.button;
+            break;
+        }
+    if (!page) {
+        pageShown_ = Ref<SceneObject>();
+        return false;
+    }
+    // A finger reaches the button the frame after the page appears, as a key press counts.
+    if (pageShown_.get() != page) {
+        pageShown_ = page;
+        pageShownAt_ = Time::frameCount();
+    }
+    if (Time::frameCount() == pageShownAt_) return true;
+    std::vector<Button*> buttons;
+    page->getComponentsInChildren(buttons);
+    for (Button* b : buttons)
+        if (b->object().name() == wanted) {
+            b->press();
+            return true;
+        }
+    if (!offerButtonMissingLogged_) logLine("The autopilot finds no ", wanted, " on the revive offer to press");
+    offerButtonMissingLogged_ = true;
+    return true;
+}
+
 void Autopilot::onLateFrame() {
+    if (answersOffers && answerOffer()) return;
     vehicle::CarController* c = car.get();
     if (!c) {
         if (vehicle::VehicleSceneManager* sm = vehicle::VehicleSceneManager::instance()) c = sm->activePlayerVehicle.get();

@@ -36,11 +36,15 @@ public:
     /// Keeps out of the oncoming half of a two-way road (x at or below 0); set on its own in
     /// a two-way level.
     bool keepRightOfCentre = false;
+    /// Answers the revive offer as a player would: watches the video (with none ready the
+    /// run is lost), then presses resume. Off, the offer waits for someone else.
+    bool answersOffers = true;
 
     void describe(engine::Fields& f) override;
     void onFirstFrame() override;
     /// After every frame's updates: the buttons it holds ramp in the next frame, and the
     /// on-screen controls hand their values to the car before the physics steps after it.
+    /// While the revive offer shows it answers that instead of driving.
     void onLateFrame() override;
 
     /// The car the autopilot drives: the scene's player vehicle when not set.
@@ -73,6 +77,8 @@ public:
 private:
     void gatherTraffic();
     bool findControls();
+    /// Presses the button of the revive offer's page on show; false when none shows.
+    bool answerOffer();
     LanePlanner planner_;
     std::vector<Obstacle> traffic_;
     engine::Ref<road::RoadPool> roads_;
@@ -80,6 +86,11 @@ private:
     bool controlsMissingLogged_ = false;
     double ownTopSpeed_ = 0;      // the car's top speed without a boost, km/h
     bool nitrousSlows_ = false;   // the boost has been seen to lower the top speed
+    engine::Ref<engine::SceneObject> offerPanel_;
+    bool offerPanelSearched_ = false;
+    engine::Ref<engine::SceneObject> pageShown_;  // the offer's page seen last frame
+    int64_t pageShownAt_ = -1;                     // the frame it appeared
+    bool offerButtonMissingLogged_ = false;
 };
 
 }  // namespace autopilot

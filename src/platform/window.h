@@ -46,9 +46,15 @@ struct Window {
     /// Raised with the new drawable size after the window was resized.
     static Event<int, int>& resized();
 
-    /// Writes the next drawn frame to a PNG file at the end of that frame's render.
-    /// Fails (returns false) when nothing is drawn. The log tells when it was written.
+    /// Writes the next drawn frame to a PNG file at the end of that frame's render, whole
+    /// or not at all (see OutputFile). Fails (returns false) when nothing is drawn. The log
+    /// tells when it was written, or why it was not.
     static bool requestScreenshot(std::string path);
+
+    enum class ScreenshotResult { NotTaken, Written, Failed };
+    /// What became of the last requested screenshot: NotTaken until its frame is drawn (or
+    /// when none was asked for). On Failed, `failure` receives why, if given.
+    static ScreenshotResult screenshotResult(std::string* failure = nullptr);
 };
 
 }  // namespace engine

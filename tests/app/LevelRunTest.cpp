@@ -5,13 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "ads/ScriptedVideoNetwork.h"
 #include "autopilot/Autopilot.h"
 #include "app/LevelRun.h"
 #include "app/RunSummary.h"
+#include "levelplay/LevelFlow.h"
+#include "levelplay/PlayerHandler.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/log.h"
 #include "app/ComponentRegistry.h"
+#include "support/LevelCrash.h"
 #include "support/TempPrefs.h"
 #include "vehicle/CarController.h"
 #include "vehicle/DrivingControls.h"
@@ -38,7 +42,121 @@ RunSummary run(int level, bool autopilot, double seconds, uint64_t seed = 1) {
     return summary;
 }
 
+/// Opens the revive offer six seconds into the run and stops game time, as a crash into
+/// traffic does in a revive level.
+class OfferOpener : public engine::Component {
+public:
+    int framesLeft = 6 * 60;
+    void onFrame() override {
+        if (--framesLeft != 0) return;
+        engine::SceneObject* panel = engine::find("RewardedVideoPanel");
+        ASSERT_TRUE(panel && panel->childCount() > 0) << "the level shows the revive offer";
+        panel->child(0)->setActive(true);
+        engine::Time::setTimeScale(0);
+    }
+};
+
+/// Asks the game to quit six seconds into the run, which nothing in a headless run should.
+class EarlyQuit : public engine::Component {
+public:
+    int framesLeft = 6 * 60;
+    void onFrame() override {
+        if (--framesLeft == 0) engine::Engine::get().quit();
+    }
+};
+
 }  // namespace
+
+TEST(LevelRun, AHeadlessRunQuitBeforeItsEndSaysSoAndFails) {
+    registerGameComponents();
+    testsupport::TempPrefs prefs;
+    engine::EngineConfig config;
+    config.sound = false;
+    engine::Engine engine(config);
+    const auto quitter =
+        engine::Scenes::loaded().subscribe([](int) { engine::createObject("EarlyQuit").addComponent<EarlyQuit>(); });
+    LevelRunOptions options;
+    options.level = 12;
+    options.autopilot = true;
+    options.seconds = 120;
+    RunSummary summary;
+    EXPECT_EQ(runLevel(engine, options, summary), 1);
+    engine::Scenes::loaded().unsubscribe(quitter);
+    EXPECT_EQ(summary.result, "stopped");
+    EXPECT_EQ(summary.reason.rfind("quit: the game was asked to quit at ", 0), 0u) << summary.reason;
+    EXPECT_NEAR(summary.gameSeconds, 6, 0.1);
+}
+
+TEST(LevelRun, ARunFrozenBehindTheReviveOfferSaysSoAndFails) {
+    struct Case {
+        bool autopilot;  // it answers the offer; without it nobody does
+        const char* result;
+        const char* reason;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {false, "stopped", "frozen: the revive offer stayed open for 3600 frames", 1},
+        {true, "lost", "Your Car is Crashed", 0},  // no video on this build: watching ends the run
+    };
+    for (const Case& c : cases) {
+        registerGameComponents();
+        testsupport::TempPrefs prefs;
+        engine::EngineConfig config;
+        config.sound = false;
+        engine::Engine engine(config);
+        const auto opener = engine::Scenes::loaded().subscribe(
+            [](int) { engine::createObject("OfferOpener").addComponent<OfferOpener>(); });
+        LevelRunOptions options;
+        options.level = 12;
+        options.autopilot = c.autopilot;
+        options.seconds = 120;
+        RunSummary summary;
+        EXPECT_EQ(runLevel(engine, options, summary), c.exitCode) << "autopilot " << c.autopilot;
+        engine::Scenes::loaded().unsubscribe(opener);
+        EXPECT_EQ(summary.result, c.result) << "autopilot " << c.autopilot;
+        EXPECT_EQ(summary.reason, c.reason) << "autopilot " << c.autopilot;
+        EXPECT_NEAR(summary.gameSeconds, 6, 0.1) << "game time stood still from the offer on";
+        const std::string json = summary.toJson();
+        EXPECT_NE(json.find("\"result\": \"" + std::string(c.result) + "\""), std::string::npos) << json;
+    }
+}
+
+TEST(LevelRun, TheAutopilotAnswersTheReviveOfferAsAPlayerWould) {
+    struct Case {
+        const char* what;
+        bool answers, videoReady;
+        bool lost;          // "Your Car is Crashed"
+        bool offerShown;    // still, a second after the crash
+        size_t videosShown;
+    };
+    const Case cases[] = {
+        {"no video ready", true, false, true, false, 0},
+        {"a video ready", true, true, false, false, 1},  // watched, then resumed
+        {"answering turned off", false, true, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        registerGameComponents();
+        testsupport::TempPrefs prefs;
+        engine::EngineConfig config;
+        config.sound = false;
+        engine::Engine engine(config);
+        ads::ScriptedVideoNetwork network;
+        network.ready = c.videoReady;
+        ASSERT_TRUE(engine.loadScene(1));
+        engine::createObject("Autopilot").addComponent<autopilot::Autopilot>()->answersOffers = c.answers;
+        for (int i = 0; i < 600 && !levelplay::LevelFlow::instance()->run().gameStarted; ++i) engine.runFrame();
+        ASSERT_NE(testsupport::crashIntoTrafficAhead(engine), nullptr) << c.what;
+        const double crashedAt = engine::Time::timeSinceLevelLoad();
+        for (int frame = 0; frame < 60; ++frame) engine.runFrame();
+        engine::SceneObject* panel = engine::find("RewardedVideoPanel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->child(0)->activeSelf(), c.offerShown) << c.what;
+        EXPECT_FALSE(panel->child(1)->activeSelf()) << c.what << ": the resume prompt is answered too";
+        EXPECT_EQ(network.shown.size(), c.videosShown) << c.what;
+        EXPECT_EQ(levelplay::PlayerHandler::reasonOfGameOver.get() == "Your Car is Crashed", c.lost) << c.what;
+        EXPECT_EQ(engine::Time::timeSinceLevelLoad() > crashedAt, !c.offerShown) << c.what << ": game time goes on";
+    }
+}
 
 TEST(LevelRun, TheAutopilotEarnsNearMissesAndMoneyInTwoWayTrafficAtNight) {
     RunSummary s = run(12, true, 120);

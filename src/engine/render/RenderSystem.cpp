@@ -7,6 +7,7 @@
 
 #include "engine/render/FrameDrawer.h"
 #include "engine/render/GlContext.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/time.h"
 
@@ -128,6 +129,8 @@ const std::vector<Camera*>& RenderSystem::sortedCameras() {
 }
 
 bool RenderSystem::requestScreenshot(std::string path) {
+    screenshotResult_ = Window::ScreenshotResult::NotTaken;
+    screenshotFailure_.clear();
     if (!drawer_) return false;
     screenshotPath_ = std::move(path);
     return true;
@@ -145,10 +148,22 @@ void RenderSystem::render() {
         for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
         // Level 1 encodes several times faster than the default, at a slightly larger file.
         stbi_write_png_compression_level = 1;
-        if (stbi_write_png(screenshotPath_.c_str(), w, h, 4, rgba.data(), w * 4))
+        OutputFile file;
+        bool encoded = false;
+        if (file.open(screenshotPath_)) {
+            auto toFile = [](void* context, void* data, int size) {
+                static_cast<OutputFile*>(context)->write({static_cast<const char*>(data), static_cast<size_t>(size)});
+            };
+            encoded = stbi_write_png_to_func(toFile, &file, w, h, 4, rgba.data(), w * 4) != 0;
+        }
+        if (encoded && file.commit()) {
+            screenshotResult_ = Window::ScreenshotResult::Written;
             logLine("Screenshot written to ", screenshotPath_, " (", w, "x", h, ", frame ", Time::frameCount(), ")");
-        else
-            logLine("Screenshot: cannot write ", screenshotPath_);
+        } else {
+            screenshotResult_ = Window::ScreenshotResult::Failed;
+            screenshotFailure_ = file.failure().empty() ? "the picture could not be encoded" : file.failure();
+            logLine("Screenshot: cannot write ", screenshotPath_, ": ", screenshotFailure_);
+        }
         screenshotPath_.clear();
     }
     if (window) context_->swap();
@@ -212,6 +227,11 @@ Event<int, int>& Window::resized() {
 bool Window::requestScreenshot(std::string path) {
     RenderSystem* r = rs();
     return r && r->requestScreenshot(std::move(path));
+}
+Window::ScreenshotResult Window::screenshotResult(std::string* failure) {
+    const RenderSystem* r = rs();
+    if (failure) *failure = r ? r->screenshotFailure() : std::string();
+    return r ? r->screenshotResult() : ScreenshotResult::NotTaken;
 }
 
 // ---- Quality and statistics ---------------------------------------------------

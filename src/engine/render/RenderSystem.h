@@ -54,6 +54,8 @@ public:
     bool hasFocus() const { return focus_; }
     void windowEvent(const SDL_Event& e) override;
     bool requestScreenshot(std::string path);
+    Window::ScreenshotResult screenshotResult() const { return screenshotResult_; }
+    const std::string& screenshotFailure() const { return screenshotFailure_; }
 
     int qualityLevel = 3;
     RenderStats stats;
@@ -70,6 +72,8 @@ private:
     int width_ = 1280, height_ = 720;
     bool focus_ = true;
     std::string screenshotPath_;
+    Window::ScreenshotResult screenshotResult_ = Window::ScreenshotResult::NotTaken;
+    std::string screenshotFailure_;
 };
 
 /// Every engine-provided rendering component type, registered for data files.

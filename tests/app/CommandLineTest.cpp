@@ -1,0 +1,71 @@
+// The executable's options as a script passes them: values that cannot mean a run end the
+// process at once with a message naming the option and a non-zero exit code.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/HighwayProcess.h"
+#include "support/TempPrefs.h"
+
+namespace app {
+
+TEST(CommandLine, RefusesValuesThatCannotMeanARunNamingTheOption) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* option;
+    };
+    const Case cases[] = {
+        {{"--level", "1", "--seconds", "nan"}, "--seconds"},
+        {{"--level", "1", "--seconds", "inf"}, "--seconds"},
+        {{"--level", "1", "--seconds", "-inf"}, "--seconds"},
+        {{"--level", "1", "--seconds", "1e400"}, "--seconds"},  // beyond a double: infinity
+        {{"--level", "1", "--seconds", "-1"}, "--seconds"},
+        {{"--level", "1", "--seconds", "2e6"}, "--seconds"},
+        {{"--level", "1", "--seconds", "ten"}, "--seconds"},
+        {{"--frames", "-1"}, "--frames"},
+        {{"--frames", "nan"}, "--frames"},
+        {{"--frames", "99999999999999999999"}, "--frames"},
+        {{"--frames", "100000000"}, "--frames"},
+        {{"--level", "1", "--at", "nan"}, "--at"},
+        {{"--level", "1", "--at", "-0.5"}, "--at"},
+        {{"--level", "1", "--at", "inf"}, "--at"},
+        {{"--level", "13"}, "--level"},
+        {{"--level", "-1"}, "--level"},
+        {{"--level", "nan"}, "--level"},
+        {{"--level", "5"}, "--level"},  // in range, but this build has no such level
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "18446744073709551616"}, "--seed"},
+        {{"--seed", "1.5"}, "--seed"},
+    };
+    testsupport::TempPrefs prefs;  // a folder of its own for the saved game of the runs that get that far
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless", "--prefs", (prefs.folder() / "child.sqlite").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProcessResult r = runHighway(args);
+        const std::string line = c.args[c.args.size() - 2] + " " + c.args.back();
+        EXPECT_NE(r.exitCode, 0) << line;
+        EXPECT_NE(r.exitCode, -1) << line << ": it exits, it does not crash";
+        EXPECT_NE(r.output.find(c.option), std::string::npos) << line << " printed:\n" << r.output;
+        EXPECT_EQ(r.output.find("run running"), std::string::npos) << line << ": no run starts";
+    }
+}
+
+TEST(CommandLine, TakesTheLargestValuesItAllowsAndTheWaysOfWritingThemItAlwaysTook) {
+    const std::vector<std::string> cases[] = {
+        {"--seed", "18446744073709551615", "--frames", "2"},
+        {"--seed", "0x10", "--frames", "2"},  // hexadecimal, as CLI11 has always read it
+        {"--level", "0", "--frames", "2"},  // the start screen
+        {"--level", "1", "--seconds", "0.25", "--at", "0"},
+    };
+    testsupport::TempPrefs prefs;
+    for (const std::vector<std::string>& c : cases) {
+        std::vector<std::string> args = {"--headless", "--prefs", (prefs.folder() / "child.sqlite").string()};
+        args.insert(args.end(), c.begin(), c.end());
+        const ProcessResult r = runHighway(args);
+        EXPECT_EQ(r.exitCode, 0) << c[0] << " " << c[1] << " printed:\n" << r.output;
+    }
+}
+
+}  // namespace app
