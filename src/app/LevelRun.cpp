@@ -7,6 +7,7 @@
 #include <string>
 
 #include "autopilot/Autopilot.h"
+#include "kit/RunState.h"
 #include "app/RunSummary.h"
 #include "levelplay/PlayerHandler.h"
 #include "platform/engine.h"
@@ -111,6 +112,9 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
             requestScreenshot();
         engine.runFrame(nextFrameTime());
     }
+    // A level that found its content unable to go on says why, in a window too.
+    if (const std::string& fault = kit::RunState::cannotGoOn.get(); !fault.empty() && stopped.empty())
+        stopped = "fault: " + fault;
     // In a window the player ends the run by quitting; nothing should quit a headless run.
     if (options.headless && engine.quitRequested() && watcher.result == "running" && stopped.empty()) {
         std::ostringstream at;

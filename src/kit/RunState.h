@@ -5,6 +5,7 @@
 // need nothing of the level's flow.
 
 #include <array>
+#include <string>
 
 #include "platform/engine.h"
 
@@ -28,6 +29,9 @@ public:
     /// Set when the police car has stopped the player; it ends the run where the level has a
     /// police chase.
     static inline engine::ClassField<bool> policeStoppedPlayer{false};
+    /// Why the level cannot go on (a fault in its content, such as no player car); the
+    /// level asks the game to quit after writing it. Empty while the run can go on.
+    static inline engine::ClassField<std::string> cannotGoOn{""};
 
     /// The scene's run state, searched once and cached; nullptr when the scene has none.
     static RunState* instance();

@@ -119,11 +119,17 @@ void LevelFlow::onFirstFrame() {
     startSequence(startHold(car ? car->getComponent<vehicle::CarController>() : nullptr));
 }
 
+void LevelFlow::stopForFault(const std::string& why) {
+    log(why);
+    kit::RunState::cannotGoOn = why;
+    Engine::get().quit();
+}
+
 void LevelFlow::spawnPlayer() {
     const kit::PlayerCarCatalogue* catalogue = kit::PlayerCarCatalogue::instance();
     TemplateRef vehicle;
     if (!catalogue) {
-        log("KX_GamePlayHandler: no car catalogue; the level starts without a player car");
+        stopForFault("KX_GamePlayHandler: no car catalogue; the level cannot start without a player car");
         return;
     }
     if (run_->mode == Mode::Bomb) {
@@ -150,7 +156,11 @@ void LevelFlow::spawnPlayer() {
 
     const Vec3 at = spawn->transform().position();
     vehicle::CarController* car = vehicle::Vehicles::spawn(vehicle, at, spawn->transform().rotation(), true, false, true);
-    if (!car) return;
+    if (!car) {
+        stopForFault("KX_GamePlayHandler: the player car " + vehicle.path +
+                     " could not be made; the level cannot start without it");
+        return;
+    }
     player = &car->object();
     // The car starts straight along the road whatever way the marker faces, already rolling.
     car->transform().setPositionAndRotation(at, Quat::identity());

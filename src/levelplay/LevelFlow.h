@@ -7,6 +7,7 @@
 // Times are game seconds unless said otherwise; speeds of the car's body m/s.
 
 #include <array>
+#include <string>
 
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -88,6 +89,8 @@ public:
 
 private:
     void spawnPlayer();
+    /// Ends the game with `why` in the log and the run state: the level cannot go on.
+    void stopForFault(const std::string& why);
     engine::Sequence startHold(engine::Ref<vehicle::CarController> car);
     engine::Sequence gameOverSequence(engine::Ref<PlayerHandler> handler);
     engine::Sequence loadWhenScreenIsFull(int buildIndex);

@@ -9,6 +9,8 @@
 #include "autopilot/Autopilot.h"
 #include "app/LevelRun.h"
 #include "app/RunSummary.h"
+#include "kit/PlayerCarCatalogue.h"
+#include "kit/RunState.h"
 #include "levelplay/LevelFlow.h"
 #include "levelplay/PlayerHandler.h"
 #include "platform/engine.h"
@@ -85,6 +87,28 @@ TEST(LevelRun, AHeadlessRunQuitBeforeItsEndSaysSoAndFails) {
     EXPECT_EQ(summary.result, "stopped");
     EXPECT_EQ(summary.reason.rfind("quit: the game was asked to quit at ", 0), 0u) << summary.reason;
     EXPECT_NEAR(summary.gameSeconds, 6, 0.1);
+}
+
+TEST(LevelRun, ALevelWhosePlayerCarCannotBeMadeStopsSayingWhyAndFails) {
+    registerGameComponents();
+    testsupport::TempPrefs prefs;
+    engine::EngineConfig config;
+    config.sound = false;
+    engine::Engine engine(config);
+    kit::PlayerCarCatalogue catalogue;
+    catalogue.cars.resize(1);
+    catalogue.cars[0].playerCar.path = "templates/NoSuchCar";
+    kit::PlayerCarCatalogue::loaded = &catalogue;
+    kit::RunState::cannotGoOn = "";
+    LevelRunOptions options;
+    options.level = 12;
+    options.seconds = 60;
+    RunSummary summary;
+    EXPECT_EQ(runLevel(engine, options, summary), 1);
+    kit::PlayerCarCatalogue::loaded = nullptr;
+    EXPECT_EQ(summary.result, "stopped");
+    EXPECT_NE(summary.reason.find("templates/NoSuchCar could not be made"), std::string::npos) << summary.reason;
+    EXPECT_LT(summary.gameSeconds, 1) << "it stops at once instead of playing on";
 }
 
 TEST(LevelRun, ARunFrozenBehindTheReviveOfferSaysSoAndFails) {

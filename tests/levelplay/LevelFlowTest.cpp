@@ -153,6 +153,27 @@ TEST_F(LevelFlowTest, ALostRunStoresItsScoreAndThePlayAfterOneRealSecond) {
     }
 }
 
+// A level that cannot make its player car ends the game and says why instead of playing on:
+// a catalogue that did not load, or one whose car template is not there. One engine a case,
+// since a quit stays asked for.
+class PlayerCarFault : public LevelFlowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PlayerCarFault, EndsTheGameSayingWhy) {
+    const bool catalogueLoads = GetParam();
+    kit::RunState::cannotGoOn = "";
+    catalogue.cars[0].playerCar.path = catalogueLoads ? "templates/NoSuchCar" : "templates/Playercar1";
+    loadLevel(2);
+    if (!catalogueLoads) kit::PlayerCarCatalogue::loaded = nullptr;
+    ASSERT_FALSE(engine.quitRequested());
+    frames(2);
+    EXPECT_TRUE(engine.quitRequested()) << "the level does not play on without a player car";
+    const std::string says = catalogueLoads ? "templates/NoSuchCar could not be made" : "no car catalogue";
+    EXPECT_NE(kit::RunState::cannotGoOn.get().find(says), std::string::npos) << kit::RunState::cannotGoOn.get();
+    EXPECT_EQ(flow().player.get(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(BrokenCatalogueOrCar, PlayerCarFault, ::testing::Bool());
+
 TEST_F(LevelFlowTest, ThePlayCounterStopsAtTheTopOfItsKey) {
     for (const int stored : {INT_MAX - 1, INT_MAX}) {
         SCOPED_TRACE(stored);
