@@ -230,36 +230,59 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     std::vector<double>& ours = oursScratch_;  // how far we have come at each step
     std::vector<double>& oursSpeed = oursSpeedScratch_;  // and how fast we go then
     // Which of them can be level with us at all, in each lane and on each way between
-    // neighbouring lanes: the plan's checks look only at those.
+    // neighbouring lanes: the plan's checks look only at those. Staying in a lane, a car that
+    // keeps its lane is level with us at every step or at none, so that is settled here once;
+    // a car changing lanes is looked at step by step.
     const size_t n = lanes.size();
-    std::vector<std::vector<size_t>>& inLane = inLaneScratch_;
+    const double reach = me.halfWidth + kCrossingRoom;
+    std::vector<std::vector<size_t>>& stayLevel = stayLevelScratch_;
+    std::vector<std::vector<size_t>>& stayDrifting = stayDriftingScratch_;
     std::vector<std::vector<size_t>>& onWay = onWayScratch_;  // to the next lane up
-    if (inLane.size() < n) inLane.resize(n);
+    if (stayLevel.size() < n) stayLevel.resize(n);
+    if (stayDrifting.size() < n) stayDrifting.resize(n);
     if (onWay.size() < n) onWay.resize(n);
     for (size_t l = 0; l < n; ++l) {
-        inLane[l].clear();
+        stayLevel[l].clear();
+        stayDrifting[l].clear();
         onWay[l].clear();
-        inLane[l].reserve(traffic.size());
+        stayLevel[l].reserve(traffic.size());
+        stayDrifting[l].reserve(traffic.size());
         onWay[l].reserve(traffic.size());
         for (size_t j = 0; j < m; ++j) {
             const Obstacle& o = traffic[near[j]];
-            if (sideDistance(o, lanes[l]) < me.halfWidth + kCrossingRoom) inLane[l].push_back(j);
-            if (l + 1 < n && sideDistance(o, lanes[l], lanes[l + 1]) < me.halfWidth + kCrossingRoom) onWay[l].push_back(j);
+            if (sideDistance(o, lanes[l]) < reach) {
+                if (o.changingLane) {
+                    stayDrifting[l].push_back(j);
+                } else {
+                    const double lo = o.x - o.halfWidth - reach, hi = o.x + o.halfWidth + reach;
+                    if (!(lanes[l] <= lo || lanes[l] >= hi)) stayLevel[l].push_back(j);
+                }
+            }
+            if (l + 1 < n && sideDistance(o, lanes[l], lanes[l + 1]) < reach) onWay[l].push_back(j);
         }
     }
     std::vector<size_t>& everyone = everyoneScratch_;
     everyone.clear();
     everyone.reserve(traffic.size());
     for (size_t j = 0; j < m; ++j) everyone.push_back(j);
-    auto blocked = [&](double x0, double x1, double t0, double t1, const std::vector<size_t>& candidates) {
+    // Whether a car level with us from step k0 to step k1 gets in our way: its speed, or -1.
+    auto holdsUp = [&](size_t j, const Obstacle& o, double nearest, double farthest, double tb, double speed) {
+        const double lengths = o.halfLength + me.halfLength;
+        if (farthest <= -(lengths + 1.5)) return -1.0;  // behind us all the while
+        const double slow = tb > queueTime_[near[j]] ? std::min(o.speed, kQueueSpeed) : o.speed;
+        const double front = lengths + 3 + kReactionTime * std::max(0.0, speed - slow);
+        return nearest < front ? std::max(0.0, slow) : -1.0;
+    };
+    // The slowest of the cars that hold us up, or -1 when none does; all are >= 0, so the
+    // order they come in does not matter.
+    auto slowest = [](double by, double speed) {
+        if (speed < 0) return by;
+        return by < 0 ? speed : std::min(by, speed);
+    };
+    auto blocked = [&](double x0, double x1, int k0, int k1, const std::vector<size_t>& candidates) {
         double by = -1;
-        const double reach = me.halfWidth + kCrossingRoom;
-        // Stays run from step to step, where our places and the cars' are known already.
-        const int k0 = static_cast<int>(std::lround(t0 / kPlanStep)), k1 = static_cast<int>(std::lround(t1 / kPlanStep));
-        const bool onSteps = std::abs(k0 * kPlanStep - t0) < 1e-9 && std::abs(k1 * kPlanStep - t1) < 1e-9 &&
-                             ours.size() == static_cast<size_t>(steps + 1);
-        const double s0 = onSteps ? ours[static_cast<size_t>(k0)] : travelled(t0),
-                     s1 = onSteps ? ours[static_cast<size_t>(k1)] : travelled(t1);
+        const double t0 = k0 * kPlanStep, t1 = k1 * kPlanStep;
+        const double s0 = ours[static_cast<size_t>(k0)], s1 = ours[static_cast<size_t>(k1)];
         for (size_t j : candidates) {
             const size_t i = near[j];
             const Obstacle& o = traffic[i];
@@ -287,7 +310,7 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                 sa = travelled(ta);
                 sb = travelled(tb);
             }
-            if (onSteps && ta == t0 && tb == t1) {
+            if (ta == t0 && tb == t1) {
                 const size_t a = static_cast<size_t>(k0) * m + j, b = static_cast<size_t>(k1) * m + j;
                 nearest = std::min(early[a] - sa, early[b] - sb);
                 farthest = std::max(late[a] - sa, late[b] - sb);
@@ -296,15 +319,14 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                 nearest = std::min(dz + aheadBy(i, ta, true) - sa, dz + aheadBy(i, tb, true) - sb);
                 farthest = std::max(dz + aheadBy(i, ta, false) - sa, dz + aheadBy(i, tb, false) - sb);
             }
-            double lengths = o.halfLength + me.halfLength;
-            if (farthest <= -(lengths + 1.5)) continue;  // behind us all the while
-            double slow = tb > queueTime_[i] ? std::min(o.speed, kQueueSpeed) : o.speed;
-            double speed = onSteps && ta == t0 ? oursSpeed[static_cast<size_t>(k0)] : speedAt(ta);
-            double front = lengths + 3 + kReactionTime * std::max(0.0, speed - slow);
-            if (nearest < front) by = by < 0 ? std::max(0.0, slow) : std::min(by, std::max(0.0, slow));
+            const double speed = ta == t0 ? oursSpeed[static_cast<size_t>(k0)] : speedAt(ta);
+            by = slowest(by, holdsUp(j, o, nearest, farthest, tb, speed));
         }
         return by;
     };
+    // Staying in a lane through one step: how each car would hold us up were it level with us.
+    std::vector<double>& stayBy = stayByScratch_;
+    stayBy.resize(m);
     const double laneGap = n > 1 ? (lanes.back() - lanes.front()) / static_cast<double>(n - 1) : 3.6;
     const int changeSteps = std::max(1, static_cast<int>(std::ceil(laneGap / kLaneChangeSpeed / kPlanStep)));
     const double horizon = steps * kPlanStep;
@@ -343,9 +365,24 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         for (int k = steps - 1; k >= 0; --k) {
             const double t0 = k * kPlanStep, t1 = t0 + kPlanStep;
             const double stepLength = travelled(t1) - travelled(t0);
+            for (size_t j = 0; j < m; ++j) {
+                const size_t a = static_cast<size_t>(k) * m + j, b = a + m;
+                const double sa = ours[static_cast<size_t>(k)], sb = ours[static_cast<size_t>(k + 1)];
+                stayBy[j] = holdsUp(j, traffic[near[j]], std::min(early[a] - sa, early[b] - sb),
+                                    std::max(late[a] - sa, late[b] - sb), t1, oursSpeed[static_cast<size_t>(k)]);
+            }
             for (size_t l = 0; l < n; ++l) {
                 // Held up, the plan follows that car for the rest of the time.
-                double by = blocked(lanes[l], lanes[l], t0, t1, inLane[l]);
+                double by = -1;
+                for (size_t j : stayLevel[l]) by = slowest(by, stayBy[j]);
+                for (size_t j : stayDrifting[l]) {
+                    const Obstacle& o = traffic[near[j]];
+                    const double xa = driftedX(o, t0), xb = driftedX(o, t1);
+                    if (lanes[l] <= std::min(xa, xb) - o.halfWidth - reach ||
+                        lanes[l] >= std::max(xa, xb) + o.halfWidth + reach)
+                        continue;
+                    by = slowest(by, stayBy[j]);
+                }
                 if (l == target && by >= 0) clearAhead = false;
                 double most = by < 0 ? stepLength + at(k + 1, l) : by * (horizon - t0) * kFollowWorth;
                 for (size_t to : {l - 1, l + 1}) {
@@ -353,7 +390,7 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                     int end = std::min(steps, k + changeSteps);
                     // Only a change that would do better needs its way checked.
                     double changed = ours[static_cast<size_t>(end)] - ours[static_cast<size_t>(k)] + at(end, to) - kChangeCost;
-                    if (changed > most && blocked(lanes[l], lanes[to], t0, end * kPlanStep, onWay[std::min(l, to)]) < 0)
+                    if (changed > most && blocked(lanes[l], lanes[to], k, end, onWay[std::min(l, to)]) < 0)
                         most = changed;
                 }
                 at(k, l) = most;
@@ -365,7 +402,7 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         for (size_t i = 0; i < n; ++i) {
             double side = std::abs(lanes[i] - me.x);
             int k = side < 0.5 ? 0 : std::min(steps, static_cast<int>(std::ceil(side / kLaneChangeSpeed / kPlanStep)));
-            if (k > 0 && blocked(me.x, lanes[i], 0, k * kPlanStep, everyone) >= 0) continue;
+            if (k > 0 && blocked(me.x, lanes[i], 0, k, everyone) >= 0) continue;
             double score = travelled(k * kPlanStep) + at(k, i) -
                            kChangeCost * static_cast<double>(i > current ? i - current : current - i);
             // Once on its way to a lane it keeps to it unless another plan is clearly better.

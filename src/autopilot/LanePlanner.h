@@ -73,7 +73,10 @@ private:
     std::vector<size_t> nearScratch_;  // the obstacles the plan looks at
     std::vector<double> earlyScratch_, lateScratch_;  // their places at each step
     std::vector<double> oursScratch_, oursSpeedScratch_;  // and ours
-    std::vector<std::vector<size_t>> inLaneScratch_, onWayScratch_;  // which of them each check looks at
+    // Which of them each check looks at: level with us while staying in a lane (settled once,
+    // or step by step for those changing lanes), or on the way to the next lane up.
+    std::vector<std::vector<size_t>> stayLevelScratch_, stayDriftingScratch_, onWayScratch_;
+    std::vector<double> stayByScratch_;  // how each holds up a stay through one step, m/s or -1
     std::vector<size_t> everyoneScratch_;
     double preferredLane_ = 0;  // the lane it heads for
     bool lanePicked_ = false;
