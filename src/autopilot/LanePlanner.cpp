@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/math.h"
 
@@ -193,9 +194,6 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         }
         return v0 >= top ? v0 : std::min(top, v0 + kAccel * std::max(0.0, t));
     };
-    // Whether any car gets in our way while we move sideways from x0 to x1 (steadily, or not
-    // at all) between t0 and t1: the slowest such car's speed, or -1 when none does. Each car
-    // counts only while we are level with its part of the road.
     // Only cars that can come near within the plan's time are looked at: not those behind us
     // that are no faster than we can be, nor those farther ahead than we can get.
     // The scratch lists are sized for the whole pool once, so a steady frame allocates nothing.
@@ -279,8 +277,10 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         if (speed < 0) return by;
         return by < 0 ? speed : std::min(by, speed);
     };
+    // Whether any car gets in our way while we move sideways from x0 to x1 (steadily) between
+    // steps k0 and k1: the first one found settles it. Each car counts only while we are level
+    // with its part of the road.
     auto blocked = [&](double x0, double x1, int k0, int k1, const std::vector<size_t>& candidates) {
-        double by = -1;
         const double t0 = k0 * kPlanStep, t1 = k1 * kPlanStep;
         const double s0 = ours[static_cast<size_t>(k0)], s1 = ours[static_cast<size_t>(k1)];
         for (size_t j : candidates) {
@@ -320,9 +320,9 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                 farthest = std::max(dz + aheadBy(i, ta, false) - sa, dz + aheadBy(i, tb, false) - sb);
             }
             const double speed = ta == t0 ? oursSpeed[static_cast<size_t>(k0)] : speedAt(ta);
-            by = slowest(by, holdsUp(j, o, nearest, farthest, tb, speed));
+            if (holdsUp(j, o, nearest, farthest, tb, speed) >= 0) return true;
         }
-        return by;
+        return false;
     };
     // Staying in a lane through one step: how each car would hold us up were it level with us.
     std::vector<double>& stayBy = stayByScratch_;
@@ -345,6 +345,9 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     for (size_t i = 0; i < n; ++i)
         if (std::abs(lanes[i] - preferredLane_) < 0.01) target = i;
 
+    // What the free road ahead in each lane is worth, found when a plan first needs it.
+    std::vector<double>& room = roomScratch_;
+    room.assign(n, std::numeric_limits<double>::quiet_NaN());
     double bestScore = -1e18;
     size_t best = target;
     int bestProfile = 0;
@@ -390,7 +393,7 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                     int end = std::min(steps, k + changeSteps);
                     // Only a change that would do better needs its way checked.
                     double changed = ours[static_cast<size_t>(end)] - ours[static_cast<size_t>(k)] + at(end, to) - kChangeCost;
-                    if (changed > most && blocked(lanes[l], lanes[to], k, end, onWay[std::min(l, to)]) < 0)
+                    if (changed > most && !blocked(lanes[l], lanes[to], k, end, onWay[std::min(l, to)]))
                         most = changed;
                 }
                 at(k, l) = most;
@@ -402,7 +405,7 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         for (size_t i = 0; i < n; ++i) {
             double side = std::abs(lanes[i] - me.x);
             int k = side < 0.5 ? 0 : std::min(steps, static_cast<int>(std::ceil(side / kLaneChangeSpeed / kPlanStep)));
-            if (k > 0 && blocked(me.x, lanes[i], 0, k, everyone) >= 0) continue;
+            if (k > 0 && blocked(me.x, lanes[i], 0, k, everyone)) continue;
             double score = travelled(k * kPlanStep) + at(k, i) -
                            kChangeCost * static_cast<double>(i > current ? i - current : current - i);
             // Once on its way to a lane it keeps to it unless another plan is clearly better.
@@ -412,8 +415,11 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                 else if (clearAhead)
                     score += kLoyalty;
             }
-            int first;
-            score += kRoomWorth * std::clamp(firstIn(lanes[i], &first), 0.0, kPlanAhead);
+            if (std::isnan(room[i])) {
+                int first;
+                room[i] = kRoomWorth * std::clamp(firstIn(lanes[i], &first), 0.0, kPlanAhead);
+            }
+            score += room[i];
             score -= profile * kBrakingCost;
             if (score > bestScore) {
                 bestScore = score;

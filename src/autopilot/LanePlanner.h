@@ -76,6 +76,7 @@ private:
     // Which of them each check looks at: level with us while staying in a lane (settled once,
     // or step by step for those changing lanes), or on the way to the next lane up.
     std::vector<std::vector<size_t>> stayLevelScratch_, stayDriftingScratch_, onWayScratch_;
+    std::vector<double> roomScratch_;  // what the free road ahead in each lane is worth to a plan
     std::vector<double> stayByScratch_;  // how each holds up a stay through one step, m/s or -1
     std::vector<size_t> everyoneScratch_;
     double preferredLane_ = 0;  // the lane it heads for
