@@ -277,6 +277,26 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         if (speed < 0) return by;
         return by < 0 ? speed : std::min(by, speed);
     };
+    // How far ahead of us or behind us a car is surely out of reach, m, with room to spare for
+    // rounding, while both of us drive forward all the while: a car that holds us up comes
+    // closer ahead than the room we keep at our fastest.
+    std::vector<char>& forwardOnly = forwardOnlyScratch_;
+    std::vector<double>& outOfReachAhead = outOfReachAheadScratch_;
+    std::vector<double>& outOfReachBehind = outOfReachBehindScratch_;
+    forwardOnly.resize(m);
+    outOfReachAhead.resize(m);
+    outOfReachBehind.resize(m);
+    {
+        constexpr double kSpare = 1e-6;
+        const double fastest = std::max(v, top);
+        for (size_t j = 0; j < m; ++j) {
+            const Obstacle& o = traffic[near[j]];
+            const double lengths = o.halfLength + me.halfLength;
+            forwardOnly[j] = v >= 0 && o.speed >= 0;
+            outOfReachAhead[j] = lengths + 3 + kReactionTime * std::max(0.0, fastest) + kSpare;
+            outOfReachBehind[j] = -(lengths + 1.5) - kSpare;
+        }
+    }
     // Whether any car gets in our way while we move sideways from x0 to x1 (steadily) between
     // steps k0 and k1: the first one found settles it. Each car counts only while we are level
     // with its part of the road.
@@ -286,6 +306,13 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         for (size_t j : candidates) {
             const size_t i = near[j];
             const Obstacle& o = traffic[i];
+            if (forwardOnly[j]) {
+                // Our places and its only grow with time, so its nearest between the steps is
+                // no nearer than where it is at k0 against where we are at k1, and its farthest
+                // no farther than the other way round. Clearly out of reach, it is passed over.
+                const size_t a = static_cast<size_t>(k0) * m + j, b = static_cast<size_t>(k1) * m + j;
+                if (early[a] - s1 >= outOfReachAhead[j] || late[b] - s0 <= outOfReachBehind[j]) continue;
+            }
             double lo, hi;
             if (o.changingLane) {
                 const double xa = driftedX(o, t0), xb = driftedX(o, t1);

@@ -78,6 +78,10 @@ private:
     std::vector<std::vector<size_t>> stayLevelScratch_, stayDriftingScratch_, onWayScratch_;
     std::vector<double> roomScratch_;  // what the free road ahead in each lane is worth to a plan
     std::vector<double> stayByScratch_;  // how each holds up a stay through one step, m/s or -1
+    // Per car the plan looks at: whether it and we only drive forward, and how far ahead and
+    // behind it is surely out of reach of a lane change, m.
+    std::vector<char> forwardOnlyScratch_;
+    std::vector<double> outOfReachAheadScratch_, outOfReachBehindScratch_;
     std::vector<size_t> everyoneScratch_;
     double preferredLane_ = 0;  // the lane it heads for
     bool lanePicked_ = false;
