@@ -298,12 +298,13 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         }
     }
     // Whether any car gets in our way while we move sideways from x0 to x1 (steadily) between
-    // steps k0 and k1: the first one found settles it. Each car counts only while we are level
-    // with its part of the road.
-    auto blocked = [&](double x0, double x1, int k0, int k1, const std::vector<size_t>& candidates) {
+    // steps k0 and k1: the first one found settles it, and the one that settled the same move
+    // last time is asked first, as it mostly does again. Each car counts only while we are
+    // level with its part of the road.
+    auto blocked = [&](double x0, double x1, int k0, int k1, const std::vector<size_t>& candidates, size_t& lastInWay) {
         const double t0 = k0 * kPlanStep, t1 = k1 * kPlanStep;
         const double s0 = ours[static_cast<size_t>(k0)], s1 = ours[static_cast<size_t>(k1)];
-        for (size_t j : candidates) {
+        auto inTheWay = [&](size_t j) {
             const size_t i = near[j];
             const Obstacle& o = traffic[i];
             if (forwardOnly[j]) {
@@ -311,7 +312,7 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                 // no nearer than where it is at k0 against where we are at k1, and its farthest
                 // no farther than the other way round. Clearly out of reach, it is passed over.
                 const size_t a = static_cast<size_t>(k0) * m + j, b = static_cast<size_t>(k1) * m + j;
-                if (early[a] - s1 >= outOfReachAhead[j] || late[b] - s0 <= outOfReachBehind[j]) continue;
+                if (early[a] - s1 >= outOfReachAhead[j] || late[b] - s0 <= outOfReachBehind[j]) return false;
             }
             double lo, hi;
             if (o.changingLane) {
@@ -325,13 +326,13 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
             double ta = t0, tb = t1, sa = s0, sb = s1;
             double nearest, farthest;
             if (std::abs(x1 - x0) < 1e-6) {
-                if (x0 <= lo || x0 >= hi) continue;
+                if (x0 <= lo || x0 >= hi) return false;
             } else {
                 double ua = (lo - x0) / (x1 - x0), ub = (hi - x0) / (x1 - x0);
                 if (ua > ub) std::swap(ua, ub);
                 ua = std::max(ua, 0.0);
                 ub = std::min(ub, 1.0);
-                if (ua >= ub) continue;
+                if (ua >= ub) return false;
                 ta = t0 + ua * (t1 - t0);
                 tb = t0 + ub * (t1 - t0);
                 sa = travelled(ta);
@@ -347,10 +348,20 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                 farthest = std::max(dz + aheadBy(i, ta, false) - sa, dz + aheadBy(i, tb, false) - sb);
             }
             const double speed = ta == t0 ? oursSpeed[static_cast<size_t>(k0)] : speedAt(ta);
-            if (holdsUp(j, o, nearest, farthest, tb, speed) >= 0) return true;
-        }
+            return holdsUp(j, o, nearest, farthest, tb, speed) >= 0;
+        };
+        if (lastInWay < candidates.size() && inTheWay(candidates[lastInWay])) return true;
+        for (size_t at = 0; at < candidates.size(); ++at)
+            if (at != lastInWay && inTheWay(candidates[at])) {
+                lastInWay = at;
+                return true;
+            }
         return false;
     };
+    // Per move checked (to the lane below or above from each lane, and from where we are to
+    // each lane): where in its list the car last in its way stands.
+    std::vector<size_t>& lastInWay = lastInWayScratch_;
+    lastInWay.assign(3 * n, static_cast<size_t>(-1));
     // Staying in a lane through one step: how each car would hold us up were it level with us.
     std::vector<double>& stayBy = stayByScratch_;
     stayBy.resize(m);
@@ -394,7 +405,7 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         for (size_t l = 0; l < n; ++l) at(steps, l) = 0;
         for (int k = steps - 1; k >= 0; --k) {
             const double t0 = k * kPlanStep, t1 = t0 + kPlanStep;
-            const double stepLength = travelled(t1) - travelled(t0);
+            const double stepLength = ours[static_cast<size_t>(k + 1)] - ours[static_cast<size_t>(k)];
             for (size_t j = 0; j < m; ++j) {
                 const size_t a = static_cast<size_t>(k) * m + j, b = a + m;
                 const double sa = ours[static_cast<size_t>(k)], sb = ours[static_cast<size_t>(k + 1)];
@@ -420,7 +431,8 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                     int end = std::min(steps, k + changeSteps);
                     // Only a change that would do better needs its way checked.
                     double changed = ours[static_cast<size_t>(end)] - ours[static_cast<size_t>(k)] + at(end, to) - kChangeCost;
-                    if (changed > most && !blocked(lanes[l], lanes[to], k, end, onWay[std::min(l, to)]))
+                    if (changed > most && !blocked(lanes[l], lanes[to], k, end, onWay[std::min(l, to)],
+                                                   lastInWay[2 * l + (to > l ? 1 : 0)]))
                         most = changed;
                 }
                 at(k, l) = most;
@@ -432,7 +444,7 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         for (size_t i = 0; i < n; ++i) {
             double side = std::abs(lanes[i] - me.x);
             int k = side < 0.5 ? 0 : std::min(steps, static_cast<int>(std::ceil(side / kLaneChangeSpeed / kPlanStep)));
-            if (k > 0 && blocked(me.x, lanes[i], 0, k, everyone)) continue;
+            if (k > 0 && blocked(me.x, lanes[i], 0, k, everyone, lastInWay[2 * n + i])) continue;
             double score = travelled(k * kPlanStep) + at(k, i) -
                            kChangeCost * static_cast<double>(i > current ? i - current : current - i);
             // Once on its way to a lane it keeps to it unless another plan is clearly better.

@@ -83,6 +83,7 @@ private:
     std::vector<char> forwardOnlyScratch_;
     std::vector<double> outOfReachAheadScratch_, outOfReachBehindScratch_;
     std::vector<size_t> everyoneScratch_;
+    std::vector<size_t> lastInWayScratch_;  // per move checked, the car last found in its way
     double preferredLane_ = 0;  // the lane it heads for
     bool lanePicked_ = false;
 };
