@@ -263,40 +263,42 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     everyone.clear();
     everyone.reserve(traffic.size());
     for (size_t j = 0; j < m; ++j) everyone.push_back(j);
-    // Whether a car level with us from step k0 to step k1 gets in our way: its speed, or -1.
-    auto holdsUp = [&](size_t j, const Obstacle& o, double nearest, double farthest, double tb, double speed) {
-        const double lengths = o.halfLength + me.halfLength;
-        if (farthest <= -(lengths + 1.5)) return -1.0;  // behind us all the while
-        const double slow = tb > queueTime_[near[j]] ? std::min(o.speed, kQueueSpeed) : o.speed;
-        const double front = lengths + 3 + kReactionTime * std::max(0.0, speed - slow);
-        return nearest < front ? std::max(0.0, slow) : -1.0;
-    };
     // The slowest of the cars that hold us up, or -1 when none does; all are >= 0, so the
     // order they come in does not matter.
     auto slowest = [](double by, double speed) {
         if (speed < 0) return by;
         return by < 0 ? speed : std::min(by, speed);
     };
-    // How far ahead of us or behind us a car is surely out of reach, m, with room to spare for
-    // rounding, while both of us drive forward all the while: a car that holds us up comes
-    // closer ahead than the room we keep at our fastest.
-    std::vector<char>& forwardOnly = forwardOnlyScratch_;
-    std::vector<double>& outOfReachAhead = outOfReachAheadScratch_;
-    std::vector<double>& outOfReachBehind = outOfReachBehindScratch_;
-    forwardOnly.resize(m);
-    outOfReachAhead.resize(m);
-    outOfReachBehind.resize(m);
+    // What the checks need of each car the plan looks at, worked out once. How far ahead of
+    // us or behind us a car is surely out of reach, m, with room to spare for rounding, holds
+    // while both of us drive forward all the while: a car that holds us up comes closer ahead
+    // than the room we keep at our fastest.
+    std::vector<NearCar>& nearCars = nearCarScratch_;
+    nearCars.resize(m);
     {
         constexpr double kSpare = 1e-6;
         const double fastest = std::max(v, top);
         for (size_t j = 0; j < m; ++j) {
             const Obstacle& o = traffic[near[j]];
             const double lengths = o.halfLength + me.halfLength;
-            forwardOnly[j] = v >= 0 && o.speed >= 0;
-            outOfReachAhead[j] = lengths + 3 + kReactionTime * std::max(0.0, fastest) + kSpare;
-            outOfReachBehind[j] = -(lengths + 1.5) - kSpare;
+            NearCar& c = nearCars[j];
+            c.behind = -(lengths + 1.5);
+            c.frontRoom = lengths + 3;
+            c.queueTime = queueTime_[near[j]];
+            c.speed = o.speed;
+            c.queuedSpeed = std::min(o.speed, kQueueSpeed);
+            c.forwardOnly = v >= 0 && o.speed >= 0;
+            c.outOfReachAhead = lengths + 3 + kReactionTime * std::max(0.0, fastest) + kSpare;
+            c.outOfReachBehind = -(lengths + 1.5) - kSpare;
         }
     }
+    // Whether a car level with us from step k0 to step k1 gets in our way: its speed, or -1.
+    auto holdsUp = [](const NearCar& c, double nearest, double farthest, double tb, double speed) {
+        if (farthest <= c.behind) return -1.0;  // behind us all the while
+        const double slow = tb > c.queueTime ? c.queuedSpeed : c.speed;
+        const double front = c.frontRoom + kReactionTime * std::max(0.0, speed - slow);
+        return nearest < front ? std::max(0.0, slow) : -1.0;
+    };
     // Whether any car gets in our way while we move sideways from x0 to x1 (steadily) between
     // steps k0 and k1: the first one found settles it, and the one that settled the same move
     // last time is asked first, as it mostly does again. Each car counts only while we are
@@ -307,12 +309,13 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         auto inTheWay = [&](size_t j) {
             const size_t i = near[j];
             const Obstacle& o = traffic[i];
-            if (forwardOnly[j]) {
+            const NearCar& c = nearCars[j];
+            if (c.forwardOnly) {
                 // Our places and its only grow with time, so its nearest between the steps is
                 // no nearer than where it is at k0 against where we are at k1, and its farthest
                 // no farther than the other way round. Clearly out of reach, it is passed over.
                 const size_t a = static_cast<size_t>(k0) * m + j, b = static_cast<size_t>(k1) * m + j;
-                if (early[a] - s1 >= outOfReachAhead[j] || late[b] - s0 <= outOfReachBehind[j]) return false;
+                if (early[a] - s1 >= c.outOfReachAhead || late[b] - s0 <= c.outOfReachBehind) return false;
             }
             double lo, hi;
             if (o.changingLane) {
@@ -348,7 +351,7 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                 farthest = std::max(dz + aheadBy(i, ta, false) - sa, dz + aheadBy(i, tb, false) - sb);
             }
             const double speed = ta == t0 ? oursSpeed[static_cast<size_t>(k0)] : speedAt(ta);
-            return holdsUp(j, o, nearest, farthest, tb, speed) >= 0;
+            return holdsUp(c, nearest, farthest, tb, speed) >= 0;
         };
         if (lastInWay < candidates.size() && inTheWay(candidates[lastInWay])) return true;
         for (size_t at = 0; at < candidates.size(); ++at)
@@ -406,11 +409,14 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         for (int k = steps - 1; k >= 0; --k) {
             const double t0 = k * kPlanStep, t1 = t0 + kPlanStep;
             const double stepLength = ours[static_cast<size_t>(k + 1)] - ours[static_cast<size_t>(k)];
-            for (size_t j = 0; j < m; ++j) {
-                const size_t a = static_cast<size_t>(k) * m + j, b = a + m;
+            {
                 const double sa = ours[static_cast<size_t>(k)], sb = ours[static_cast<size_t>(k + 1)];
-                stayBy[j] = holdsUp(j, traffic[near[j]], std::min(early[a] - sa, early[b] - sb),
-                                    std::max(late[a] - sa, late[b] - sb), t1, oursSpeed[static_cast<size_t>(k)]);
+                const double speed = oursSpeed[static_cast<size_t>(k)];
+                const double* earlyA = &early[static_cast<size_t>(k) * m];
+                const double* lateA = &late[static_cast<size_t>(k) * m];
+                for (size_t j = 0; j < m; ++j)
+                    stayBy[j] = holdsUp(nearCars[j], std::min(earlyA[j] - sa, earlyA[j + m] - sb),
+                                        std::max(lateA[j] - sa, lateA[j + m] - sb), t1, speed);
             }
             for (size_t l = 0; l < n; ++l) {
                 // Held up, the plan follows that car for the rest of the time.

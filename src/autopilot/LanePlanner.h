@@ -78,10 +78,18 @@ private:
     std::vector<std::vector<size_t>> stayLevelScratch_, stayDriftingScratch_, onWayScratch_;
     std::vector<double> roomScratch_;  // what the free road ahead in each lane is worth to a plan
     std::vector<double> stayByScratch_;  // how each holds up a stay through one step, m/s or -1
-    // Per car the plan looks at: whether it and we only drive forward, and how far ahead and
-    // behind it is surely out of reach of a lane change, m.
-    std::vector<char> forwardOnlyScratch_;
-    std::vector<double> outOfReachAheadScratch_, outOfReachBehindScratch_;
+    /// What the plan's checks need of a car they look at.
+    struct NearCar {
+        double behind;      ///< m: a car farther behind us than this is behind us
+        double frontRoom;   ///< m: room kept ahead before our reaction distance
+        double queueTime;   ///< s: when it closes up on the car ahead
+        double speed;       ///< m/s now, and once it has closed up
+        double queuedSpeed;
+        bool forwardOnly;   ///< it and we only drive forward
+        /// m: out of reach of any move this far ahead of us or behind us while both drive forward
+        double outOfReachAhead, outOfReachBehind;
+    };
+    std::vector<NearCar> nearCarScratch_;
     std::vector<size_t> everyoneScratch_;
     std::vector<size_t> lastInWayScratch_;  // per move checked, the car last found in its way
     double preferredLane_ = 0;  // the lane it heads for
