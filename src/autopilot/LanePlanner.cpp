@@ -414,9 +414,16 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                 const double speed = oursSpeed[static_cast<size_t>(k)];
                 const double* earlyA = &early[static_cast<size_t>(k) * m];
                 const double* lateA = &late[static_cast<size_t>(k) * m];
-                for (size_t j = 0; j < m; ++j)
-                    stayBy[j] = holdsUp(nearCars[j], std::min(earlyA[j] - sa, earlyA[j + m] - sb),
+                for (size_t j = 0; j < m; ++j) {
+                    const NearCar& c = nearCars[j];
+                    // As in a lane change: clearly out of reach, it holds nothing up.
+                    if (c.forwardOnly && (earlyA[j] - sb >= c.outOfReachAhead || lateA[j + m] - sa <= c.outOfReachBehind)) {
+                        stayBy[j] = -1;
+                        continue;
+                    }
+                    stayBy[j] = holdsUp(c, std::min(earlyA[j] - sa, earlyA[j + m] - sb),
                                         std::max(lateA[j] - sa, lateA[j + m] - sb), t1, speed);
+                }
             }
             for (size_t l = 0; l < n; ++l) {
                 // Held up, the plan follows that car for the rest of the time.
@@ -432,7 +439,8 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                 }
                 if (l == target && by >= 0) clearAhead = false;
                 double most = by < 0 ? stepLength + at(k + 1, l) : by * (horizon - t0) * kFollowWorth;
-                for (size_t to : {l - 1, l + 1}) {
+                for (int side = 0; side < 2; ++side) {
+                    const size_t to = side == 0 ? l - 1 : l + 1;
                     if (to >= n) continue;  // wraps below 0 too
                     int end = std::min(steps, k + changeSteps);
                     // Only a change that would do better needs its way checked.
