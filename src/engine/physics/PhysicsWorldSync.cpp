@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/EngineState.h"
+#include "engine/physics/BroadphaseStages.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -14,21 +15,6 @@ bool sameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a[0]
 bool samePose(const btTransform& a, const btTransform& b) {
     return sameBits(a.getOrigin(), b.getOrigin()) && sameBits(a.getBasis()[0], b.getBasis()[0]) &&
            sameBits(a.getBasis()[1], b.getBasis()[1]) && sameBits(a.getBasis()[2], b.getBasis()[2]);
-}
-// The broadphase's stage lists, kept as its own box update keeps them: a proxy whose box
-// was set goes to the front of the current stage's list.
-void unlinkProxy(btDbvtProxy* p, btDbvtProxy*& list) {
-    if (p->links[0])
-        p->links[0]->links[1] = p->links[1];
-    else
-        list = p->links[1];
-    if (p->links[1]) p->links[1]->links[0] = p->links[0];
-}
-void linkProxy(btDbvtProxy* p, btDbvtProxy*& list) {
-    p->links[0] = nullptr;
-    p->links[1] = list;
-    if (list) list->links[0] = p;
-    list = p;
 }
 Vec3 factors(uint32_t constraints, int shift) {
     auto f = [&](int axis) { return (constraints >> (shift + axis)) & 1u ? 0.0 : 1.0; };
@@ -312,10 +298,7 @@ void PhysicsWorld::refreshBoxes() {
         if (memo && memo->known && proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT &&
             samePose(memo->pose, o.getWorldTransform()) && sameBits(memo->lo, proxy->m_aabbMin) &&
             sameBits(memo->hi, proxy->m_aabbMax)) {
-            ++broadphase.m_updates_call;
-            unlinkProxy(proxy, broadphase.m_stageRoots[proxy->stage]);
-            proxy->stage = broadphase.m_stageCurrent;
-            linkProxy(proxy, broadphase.m_stageRoots[broadphase.m_stageCurrent]);
+            restageUnchangedProxy(broadphase, *proxy);
             continue;
         }
         updateBox(o);
