@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/math.h"
 
@@ -193,9 +194,6 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         }
         return v0 >= top ? v0 : std::min(top, v0 + kAccel * std::max(0.0, t));
     };
-    // Whether any car gets in our way while we move sideways from x0 to x1 (steadily, or not
-    // at all) between t0 and t1: the slowest such car's speed, or -1 when none does. Each car
-    // counts only while we are level with its part of the road.
     // Only cars that can come near within the plan's time are looked at: not those behind us
     // that are no faster than we can be, nor those farther ahead than we can get.
     // The scratch lists are sized for the whole pool once, so a steady frame allocates nothing.
@@ -230,39 +228,95 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     std::vector<double>& ours = oursScratch_;  // how far we have come at each step
     std::vector<double>& oursSpeed = oursSpeedScratch_;  // and how fast we go then
     // Which of them can be level with us at all, in each lane and on each way between
-    // neighbouring lanes: the plan's checks look only at those.
+    // neighbouring lanes: the plan's checks look only at those. Staying in a lane, a car that
+    // keeps its lane is level with us at every step or at none, so that is settled here once;
+    // a car changing lanes is looked at step by step.
     const size_t n = lanes.size();
-    std::vector<std::vector<size_t>>& inLane = inLaneScratch_;
+    const double reach = me.halfWidth + kCrossingRoom;
+    std::vector<std::vector<size_t>>& stayLevel = stayLevelScratch_;
+    std::vector<std::vector<size_t>>& stayDrifting = stayDriftingScratch_;
     std::vector<std::vector<size_t>>& onWay = onWayScratch_;  // to the next lane up
-    if (inLane.size() < n) inLane.resize(n);
+    if (stayLevel.size() < n) stayLevel.resize(n);
+    if (stayDrifting.size() < n) stayDrifting.resize(n);
     if (onWay.size() < n) onWay.resize(n);
     for (size_t l = 0; l < n; ++l) {
-        inLane[l].clear();
+        stayLevel[l].clear();
+        stayDrifting[l].clear();
         onWay[l].clear();
-        inLane[l].reserve(traffic.size());
+        stayLevel[l].reserve(traffic.size());
+        stayDrifting[l].reserve(traffic.size());
         onWay[l].reserve(traffic.size());
         for (size_t j = 0; j < m; ++j) {
             const Obstacle& o = traffic[near[j]];
-            if (sideDistance(o, lanes[l]) < me.halfWidth + kCrossingRoom) inLane[l].push_back(j);
-            if (l + 1 < n && sideDistance(o, lanes[l], lanes[l + 1]) < me.halfWidth + kCrossingRoom) onWay[l].push_back(j);
+            if (sideDistance(o, lanes[l]) < reach) {
+                if (o.changingLane) {
+                    stayDrifting[l].push_back(j);
+                } else {
+                    const double lo = o.x - o.halfWidth - reach, hi = o.x + o.halfWidth + reach;
+                    if (!(lanes[l] <= lo || lanes[l] >= hi)) stayLevel[l].push_back(j);
+                }
+            }
+            if (l + 1 < n && sideDistance(o, lanes[l], lanes[l + 1]) < reach) onWay[l].push_back(j);
         }
     }
     std::vector<size_t>& everyone = everyoneScratch_;
     everyone.clear();
     everyone.reserve(traffic.size());
     for (size_t j = 0; j < m; ++j) everyone.push_back(j);
-    auto blocked = [&](double x0, double x1, double t0, double t1, const std::vector<size_t>& candidates) {
-        double by = -1;
-        const double reach = me.halfWidth + kCrossingRoom;
-        // Stays run from step to step, where our places and the cars' are known already.
-        const int k0 = static_cast<int>(std::lround(t0 / kPlanStep)), k1 = static_cast<int>(std::lround(t1 / kPlanStep));
-        const bool onSteps = std::abs(k0 * kPlanStep - t0) < 1e-9 && std::abs(k1 * kPlanStep - t1) < 1e-9 &&
-                             ours.size() == static_cast<size_t>(steps + 1);
-        const double s0 = onSteps ? ours[static_cast<size_t>(k0)] : travelled(t0),
-                     s1 = onSteps ? ours[static_cast<size_t>(k1)] : travelled(t1);
-        for (size_t j : candidates) {
+    // The slowest of the cars that hold us up, or -1 when none does; all are >= 0, so the
+    // order they come in does not matter.
+    auto slowest = [](double by, double speed) {
+        if (speed < 0) return by;
+        return by < 0 ? speed : std::min(by, speed);
+    };
+    // What the checks need of each car the plan looks at, worked out once. How far ahead of
+    // us or behind us a car is surely out of reach, m, with room to spare for rounding, holds
+    // while both of us drive forward all the while: a car that holds us up comes closer ahead
+    // than the room we keep at our fastest.
+    std::vector<NearCar>& nearCars = nearCarScratch_;
+    nearCars.resize(m);
+    {
+        constexpr double kSpare = 1e-6;
+        const double fastest = std::max(v, top);
+        for (size_t j = 0; j < m; ++j) {
+            const Obstacle& o = traffic[near[j]];
+            const double lengths = o.halfLength + me.halfLength;
+            NearCar& c = nearCars[j];
+            c.behind = -(lengths + 1.5);
+            c.frontRoom = lengths + 3;
+            c.queueTime = queueTime_[near[j]];
+            c.speed = o.speed;
+            c.queuedSpeed = std::min(o.speed, kQueueSpeed);
+            c.forwardOnly = v >= 0 && o.speed >= 0;
+            c.outOfReachAhead = lengths + 3 + kReactionTime * std::max(0.0, fastest) + kSpare;
+            c.outOfReachBehind = -(lengths + 1.5) - kSpare;
+        }
+    }
+    // Whether a car level with us from step k0 to step k1 gets in our way: its speed, or -1.
+    auto holdsUp = [](const NearCar& c, double nearest, double farthest, double tb, double speed) {
+        if (farthest <= c.behind) return -1.0;  // behind us all the while
+        const double slow = tb > c.queueTime ? c.queuedSpeed : c.speed;
+        const double front = c.frontRoom + kReactionTime * std::max(0.0, speed - slow);
+        return nearest < front ? std::max(0.0, slow) : -1.0;
+    };
+    // Whether any car gets in our way while we move sideways from x0 to x1 (steadily) between
+    // steps k0 and k1: the first one found settles it, and the one that settled the same move
+    // last time is asked first, as it mostly does again. Each car counts only while we are
+    // level with its part of the road.
+    auto blocked = [&](double x0, double x1, int k0, int k1, const std::vector<size_t>& candidates, size_t& lastInWay) {
+        const double t0 = k0 * kPlanStep, t1 = k1 * kPlanStep;
+        const double s0 = ours[static_cast<size_t>(k0)], s1 = ours[static_cast<size_t>(k1)];
+        auto inTheWay = [&](size_t j) {
             const size_t i = near[j];
             const Obstacle& o = traffic[i];
+            const NearCar& c = nearCars[j];
+            if (c.forwardOnly) {
+                // Our places and its only grow with time, so its nearest between the steps is
+                // no nearer than where it is at k0 against where we are at k1, and its farthest
+                // no farther than the other way round. Clearly out of reach, it is passed over.
+                const size_t a = static_cast<size_t>(k0) * m + j, b = static_cast<size_t>(k1) * m + j;
+                if (early[a] - s1 >= c.outOfReachAhead || late[b] - s0 <= c.outOfReachBehind) return false;
+            }
             double lo, hi;
             if (o.changingLane) {
                 const double xa = driftedX(o, t0), xb = driftedX(o, t1);
@@ -275,19 +329,19 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
             double ta = t0, tb = t1, sa = s0, sb = s1;
             double nearest, farthest;
             if (std::abs(x1 - x0) < 1e-6) {
-                if (x0 <= lo || x0 >= hi) continue;
+                if (x0 <= lo || x0 >= hi) return false;
             } else {
                 double ua = (lo - x0) / (x1 - x0), ub = (hi - x0) / (x1 - x0);
                 if (ua > ub) std::swap(ua, ub);
                 ua = std::max(ua, 0.0);
                 ub = std::min(ub, 1.0);
-                if (ua >= ub) continue;
+                if (ua >= ub) return false;
                 ta = t0 + ua * (t1 - t0);
                 tb = t0 + ub * (t1 - t0);
                 sa = travelled(ta);
                 sb = travelled(tb);
             }
-            if (onSteps && ta == t0 && tb == t1) {
+            if (ta == t0 && tb == t1) {
                 const size_t a = static_cast<size_t>(k0) * m + j, b = static_cast<size_t>(k1) * m + j;
                 nearest = std::min(early[a] - sa, early[b] - sb);
                 farthest = std::max(late[a] - sa, late[b] - sb);
@@ -296,15 +350,24 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                 nearest = std::min(dz + aheadBy(i, ta, true) - sa, dz + aheadBy(i, tb, true) - sb);
                 farthest = std::max(dz + aheadBy(i, ta, false) - sa, dz + aheadBy(i, tb, false) - sb);
             }
-            double lengths = o.halfLength + me.halfLength;
-            if (farthest <= -(lengths + 1.5)) continue;  // behind us all the while
-            double slow = tb > queueTime_[i] ? std::min(o.speed, kQueueSpeed) : o.speed;
-            double speed = onSteps && ta == t0 ? oursSpeed[static_cast<size_t>(k0)] : speedAt(ta);
-            double front = lengths + 3 + kReactionTime * std::max(0.0, speed - slow);
-            if (nearest < front) by = by < 0 ? std::max(0.0, slow) : std::min(by, std::max(0.0, slow));
-        }
-        return by;
+            const double speed = ta == t0 ? oursSpeed[static_cast<size_t>(k0)] : speedAt(ta);
+            return holdsUp(c, nearest, farthest, tb, speed) >= 0;
+        };
+        if (lastInWay < candidates.size() && inTheWay(candidates[lastInWay])) return true;
+        for (size_t at = 0; at < candidates.size(); ++at)
+            if (at != lastInWay && inTheWay(candidates[at])) {
+                lastInWay = at;
+                return true;
+            }
+        return false;
     };
+    // Per move checked (to the lane below or above from each lane, and from where we are to
+    // each lane): where in its list the car last in its way stands.
+    std::vector<size_t>& lastInWay = lastInWayScratch_;
+    lastInWay.assign(3 * n, static_cast<size_t>(-1));
+    // Staying in a lane through one step: how each car would hold us up were it level with us.
+    std::vector<double>& stayBy = stayByScratch_;
+    stayBy.resize(m);
     const double laneGap = n > 1 ? (lanes.back() - lanes.front()) / static_cast<double>(n - 1) : 3.6;
     const int changeSteps = std::max(1, static_cast<int>(std::ceil(laneGap / kLaneChangeSpeed / kPlanStep)));
     const double horizon = steps * kPlanStep;
@@ -323,6 +386,9 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     for (size_t i = 0; i < n; ++i)
         if (std::abs(lanes[i] - preferredLane_) < 0.01) target = i;
 
+    // What the free road ahead in each lane is worth, found when a plan first needs it.
+    std::vector<double>& room = roomScratch_;
+    room.assign(n, std::numeric_limits<double>::quiet_NaN());
     double bestScore = -1e18;
     size_t best = target;
     int bestProfile = 0;
@@ -342,18 +408,45 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         for (size_t l = 0; l < n; ++l) at(steps, l) = 0;
         for (int k = steps - 1; k >= 0; --k) {
             const double t0 = k * kPlanStep, t1 = t0 + kPlanStep;
-            const double stepLength = travelled(t1) - travelled(t0);
+            const double stepLength = ours[static_cast<size_t>(k + 1)] - ours[static_cast<size_t>(k)];
+            {
+                const double sa = ours[static_cast<size_t>(k)], sb = ours[static_cast<size_t>(k + 1)];
+                const double speed = oursSpeed[static_cast<size_t>(k)];
+                const double* earlyA = &early[static_cast<size_t>(k) * m];
+                const double* lateA = &late[static_cast<size_t>(k) * m];
+                for (size_t j = 0; j < m; ++j) {
+                    const NearCar& c = nearCars[j];
+                    // As in a lane change: clearly out of reach, it holds nothing up.
+                    if (c.forwardOnly && (earlyA[j] - sb >= c.outOfReachAhead || lateA[j + m] - sa <= c.outOfReachBehind)) {
+                        stayBy[j] = -1;
+                        continue;
+                    }
+                    stayBy[j] = holdsUp(c, std::min(earlyA[j] - sa, earlyA[j + m] - sb),
+                                        std::max(lateA[j] - sa, lateA[j + m] - sb), t1, speed);
+                }
+            }
             for (size_t l = 0; l < n; ++l) {
                 // Held up, the plan follows that car for the rest of the time.
-                double by = blocked(lanes[l], lanes[l], t0, t1, inLane[l]);
+                double by = -1;
+                for (size_t j : stayLevel[l]) by = slowest(by, stayBy[j]);
+                for (size_t j : stayDrifting[l]) {
+                    const Obstacle& o = traffic[near[j]];
+                    const double xa = driftedX(o, t0), xb = driftedX(o, t1);
+                    if (lanes[l] <= std::min(xa, xb) - o.halfWidth - reach ||
+                        lanes[l] >= std::max(xa, xb) + o.halfWidth + reach)
+                        continue;
+                    by = slowest(by, stayBy[j]);
+                }
                 if (l == target && by >= 0) clearAhead = false;
                 double most = by < 0 ? stepLength + at(k + 1, l) : by * (horizon - t0) * kFollowWorth;
-                for (size_t to : {l - 1, l + 1}) {
+                for (int side = 0; side < 2; ++side) {
+                    const size_t to = side == 0 ? l - 1 : l + 1;
                     if (to >= n) continue;  // wraps below 0 too
                     int end = std::min(steps, k + changeSteps);
                     // Only a change that would do better needs its way checked.
                     double changed = ours[static_cast<size_t>(end)] - ours[static_cast<size_t>(k)] + at(end, to) - kChangeCost;
-                    if (changed > most && blocked(lanes[l], lanes[to], t0, end * kPlanStep, onWay[std::min(l, to)]) < 0)
+                    if (changed > most && !blocked(lanes[l], lanes[to], k, end, onWay[std::min(l, to)],
+                                                   lastInWay[2 * l + (to > l ? 1 : 0)]))
                         most = changed;
                 }
                 at(k, l) = most;
@@ -365,7 +458,7 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         for (size_t i = 0; i < n; ++i) {
             double side = std::abs(lanes[i] - me.x);
             int k = side < 0.5 ? 0 : std::min(steps, static_cast<int>(std::ceil(side / kLaneChangeSpeed / kPlanStep)));
-            if (k > 0 && blocked(me.x, lanes[i], 0, k * kPlanStep, everyone) >= 0) continue;
+            if (k > 0 && blocked(me.x, lanes[i], 0, k, everyone, lastInWay[2 * n + i])) continue;
             double score = travelled(k * kPlanStep) + at(k, i) -
                            kChangeCost * static_cast<double>(i > current ? i - current : current - i);
             // Once on its way to a lane it keeps to it unless another plan is clearly better.
@@ -375,8 +468,11 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                 else if (clearAhead)
                     score += kLoyalty;
             }
-            int first;
-            score += kRoomWorth * std::clamp(firstIn(lanes[i], &first), 0.0, kPlanAhead);
+            if (std::isnan(room[i])) {
+                int first;
+                room[i] = kRoomWorth * std::clamp(firstIn(lanes[i], &first), 0.0, kPlanAhead);
+            }
+            score += room[i];
             score -= profile * kBrakingCost;
             if (score > bestScore) {
                 bestScore = score;

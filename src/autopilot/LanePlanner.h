@@ -73,8 +73,25 @@ private:
     std::vector<size_t> nearScratch_;  // the obstacles the plan looks at
     std::vector<double> earlyScratch_, lateScratch_;  // their places at each step
     std::vector<double> oursScratch_, oursSpeedScratch_;  // and ours
-    std::vector<std::vector<size_t>> inLaneScratch_, onWayScratch_;  // which of them each check looks at
+    // Which of them each check looks at: level with us while staying in a lane (settled once,
+    // or step by step for those changing lanes), or on the way to the next lane up.
+    std::vector<std::vector<size_t>> stayLevelScratch_, stayDriftingScratch_, onWayScratch_;
+    std::vector<double> roomScratch_;  // what the free road ahead in each lane is worth to a plan
+    std::vector<double> stayByScratch_;  // how each holds up a stay through one step, m/s or -1
+    /// What the plan's checks need of a car they look at.
+    struct NearCar {
+        double behind;      ///< m: a car farther behind us than this is behind us
+        double frontRoom;   ///< m: room kept ahead before our reaction distance
+        double queueTime;   ///< s: when it closes up on the car ahead
+        double speed;       ///< m/s now, and once it has closed up
+        double queuedSpeed;
+        bool forwardOnly;   ///< it and we only drive forward
+        /// m: out of reach of any move this far ahead of us or behind us while both drive forward
+        double outOfReachAhead, outOfReachBehind;
+    };
+    std::vector<NearCar> nearCarScratch_;
     std::vector<size_t> everyoneScratch_;
+    std::vector<size_t> lastInWayScratch_;  // per move checked, the car last found in its way
     double preferredLane_ = 0;  // the lane it heads for
     bool lanePicked_ = false;
 };

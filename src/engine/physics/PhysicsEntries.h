@@ -13,6 +13,15 @@
 
 namespace engine {
 
+/// The broadphase box Bullet last gave an object that code moves (a static collider, a
+/// trigger, a kinematic body), and the pose it was worked out from: while the pose and the
+/// shape stay, Bullet would work out the very same box again.
+struct BoxMemo {
+    btTransform pose = btTransform::getIdentity();
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+    bool known = false;
+};
+
 struct ColliderEntry {
     Collider* collider = nullptr;
     uint32_t serial = 0;  // registration order: the stable id callbacks are sorted by
@@ -29,6 +38,7 @@ struct ColliderEntry {
     Vec3 poseP;
     Quat poseQ;
     const SceneObject* root = nullptr;  // of a static collider, to notice re-parenting
+    BoxMemo box;  // of its own object
 };
 
 struct BodyEntry {
@@ -52,6 +62,7 @@ struct BodyEntry {
     // Velocities before the step, for contact reports.
     Vec3 preVelocity;
     bool moved = false;  // teleported by code this step
+    BoxMemo box;  // of a kinematic body
 };
 
 struct WheelEntry {

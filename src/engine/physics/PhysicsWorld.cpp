@@ -23,8 +23,7 @@ PhysicsWorld::PhysicsWorld() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<BulletWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                        config_.get());
+    world_ = std::make_unique<BulletWorld>(*this, dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->getPairCache()->setOverlapFilterCallback(&filter_);
     world_->setGravity(toBt(gravity_));
     // Pinned solver settings: same inputs, same results. No random order, no threads.
@@ -286,6 +285,7 @@ void PhysicsWorld::attachStandalone(uint32_t slot) {
     o->setUserIndex3(e.layer);
     world_->addCollisionObject(o.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     e.object = std::move(o);
+    e.box.known = false;
 }
 
 void PhysicsWorld::detachStandalone(ColliderEntry& e) {
@@ -303,6 +303,7 @@ void PhysicsWorld::rebuildBody(uint32_t slot) {
     BodyEntry& b = bodies_[slot];
     PhysicsBody& body = *b.body;
     removeFromWorld(b);
+    b.box.known = false;
     b.shapeDirty = false;
     b.solids.clear();
     b.compound = std::make_unique<btCompoundShape>(false);
@@ -371,8 +372,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, double maxDistance, Laye
     if (aabbsStale_) {
         // Bodies moved in the last step; their broadphase boxes catch up lazily, and
         // the next step then skips its own pass.
-        world_->aabbsFresh = false;
-        world_->updateAabbs();
+        refreshBoxes();
         world_->aabbsFresh = true;
         aabbsStale_ = false;
     }

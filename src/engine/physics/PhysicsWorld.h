@@ -21,19 +21,20 @@
 
 namespace engine {
 
+class PhysicsWorld;
+
 /// Bullet's world, told when every broadphase box is already up to date so the step
-/// does not recompute them all a second time.
+/// does not recompute them all a second time, and refreshing them through its owner.
 class BulletWorld final : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-    void updateAabbs() override {
-        if (aabbsFresh) {
-            aabbsFresh = false;
-            return;
-        }
-        btDiscreteDynamicsWorld::updateAabbs();
-    }
+    BulletWorld(PhysicsWorld& owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                btConstraintSolver* solver, btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), owner_(owner) {}
+    void updateAabbs() override;
     bool aabbsFresh = false;
+
+private:
+    PhysicsWorld& owner_;
 };
 
 class PhysicsWorld final : public EngineSystem {
@@ -77,6 +78,11 @@ public:
     btDiscreteDynamicsWorld& bullet() { return *world_; }
     Vec3 preStepVelocity(const PhysicsBody& b) const { return bodies_[b.slot_].preVelocity; }
 
+    /// Brings every active object's broadphase box up to date, as Bullet's own pass does,
+    /// with the same effect on the broadphase; boxes that cannot have changed are not
+    /// worked out again.
+    void refreshBoxes();
+
 private:
     void loadLayerMatrix();
     void rebind();
@@ -94,6 +100,9 @@ private:
     /// Moves body-borne triggers with their bodies: those of moved bodies only, or all
     /// awake ones after the step.
     void placeAttachedTriggers(bool movedOnly);
+    /// Bullet's box of one object, remembered for `refreshBoxes`.
+    void updateBox(btCollisionObject& o);
+    BoxMemo* boxMemoOf(const btCollisionObject& o);
     void writeBack();
     // PhysicsWorldWheels.cpp: suspension rays and tyre forces.
     void stepWheels(double dt);

@@ -1,13 +1,21 @@
 // The per-step work around Bullet's step: settings and moves from code into Bullet,
 // poses and velocities back out.
 
+#include <cstring>
+
 #include "engine/core/EngineState.h"
+#include "engine/physics/BroadphaseStages.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
 namespace {
+bool sameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a[0], &b[0], 3 * sizeof(btScalar)) == 0; }
+bool samePose(const btTransform& a, const btTransform& b) {
+    return sameBits(a.getOrigin(), b.getOrigin()) && sameBits(a.getBasis()[0], b.getBasis()[0]) &&
+           sameBits(a.getBasis()[1], b.getBasis()[1]) && sameBits(a.getBasis()[2], b.getBasis()[2]);
+}
 Vec3 factors(uint32_t constraints, int shift) {
     auto f = [&](int axis) { return (constraints >> (shift + axis)) & 1u ? 0.0 : 1.0; };
     return {f(0), f(1), f(2)};
@@ -46,6 +54,7 @@ void PhysicsWorld::applySettings(uint32_t slot, bool force) {
         rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         rb.setUserIndex3(layer);
         world_->addRigidBody(&rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        b.box.known = false;
         b.inWorld = true;
         b.layer = layer;
         b.gravityApplied = Vec3{1e300, 0, 0};
@@ -85,7 +94,7 @@ void PhysicsWorld::syncBodies(double dt) {
             btTransform pose = toBt(t.position() + t.rotation() * b.com, t.rotation());
             rb.setWorldTransform(pose);
             if (!body.isKinematic) rb.setInterpolationWorldTransform(pose);
-            world_->updateSingleAabb(&rb);
+            updateBox(rb);
             rb.activate(true);
             t.clearChanged();
             b.moved = true;
@@ -175,7 +184,7 @@ void PhysicsWorld::syncColliders() {
                 e.poseP = p;
                 e.poseQ = q;
                 e.object->setWorldTransform(toBt(p + q * centre, q));
-                world_->updateSingleAabb(e.object.get());
+                updateBox(*e.object);
             }
             continue;
         }
@@ -198,6 +207,7 @@ void PhysicsWorld::syncColliders() {
         if (e.childIndex >= 0) {
             BodyEntry& b = bodies_[e.body];
             b.compound->updateChildTransform(e.childIndex, toBt(p - b.com, q), true);
+            b.box.known = false;  // the compound's own box changed
         }
     }
 }
@@ -212,7 +222,7 @@ void PhysicsWorld::placeAttachedTriggers(bool movedOnly) {
         Quat q = fromBt(pose.getRotation());
         Vec3 origin = fromBt(pose.getOrigin()) - q * b.com;
         e.object->setWorldTransform(toBt(origin + q * e.poseP, q * e.poseQ));
-        world_->updateSingleAabb(e.object.get());
+        updateBox(*e.object);
     }
 }
 
@@ -245,6 +255,62 @@ void PhysicsWorld::writeBack() {
         }
         t.clearChanged();
     }
+}
+
+// ---- Broadphase boxes -------------------------------------------------------------------
+
+BoxMemo* PhysicsWorld::boxMemoOf(const btCollisionObject& o) {
+    // A moving body's box also covers where the step started from: it is always worked out.
+    if (o.getInternalType() == btCollisionObject::CO_RIGID_BODY && !o.isStaticOrKinematicObject()) return nullptr;
+    const int ui = o.getUserIndex();
+    if (ui > 0) return &colliders_[static_cast<uint32_t>(ui)].box;
+    if (ui < 0) return &bodies_[static_cast<uint32_t>(-ui)].box;
+    return nullptr;
+}
+
+void PhysicsWorld::updateBox(btCollisionObject& o) {
+    world_->updateSingleAabb(&o);
+    BoxMemo* memo = boxMemoOf(o);
+    if (!memo) return;
+    const auto* proxy = static_cast<const btDbvtProxy*>(o.getBroadphaseHandle());
+    // Bullet leaves the box of an object grown too large as it was, and takes it out.
+    memo->known = proxy && (o.isStaticObject() || o.isActive());
+    if (!memo->known) return;
+    memo->pose = o.getWorldTransform();
+    memo->lo = proxy->m_aabbMin;
+    memo->hi = proxy->m_aabbMax;
+}
+
+void PhysicsWorld::refreshBoxes() {
+    // Bullet's own pass sets the box of every active object again, and most of them (the
+    // road, the barriers, parked traffic) have not moved since the last one. Setting an
+    // unchanged box only moves the proxy to the front of the current stage's list, which
+    // decides the order proxies settle into the broadphase's static tree later; that is
+    // done here directly, in the same order, so the broadphase ends up exactly as it would.
+    btDbvtBroadphase& broadphase = *broadphase_;
+    btCollisionObjectArray& objects = world_->getCollisionObjectArray();
+    const bool all = world_->getForceUpdateAllAabbs();
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject& o = *objects[i];
+        if (!all && !o.isActive()) continue;
+        const BoxMemo* memo = boxMemoOf(o);
+        auto* proxy = static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
+        if (memo && memo->known && proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT &&
+            samePose(memo->pose, o.getWorldTransform()) && sameBits(memo->lo, proxy->m_aabbMin) &&
+            sameBits(memo->hi, proxy->m_aabbMax)) {
+            restageUnchangedProxy(broadphase, *proxy);
+            continue;
+        }
+        updateBox(o);
+    }
+}
+
+void BulletWorld::updateAabbs() {
+    if (aabbsFresh) {
+        aabbsFresh = false;
+        return;
+    }
+    owner_.refreshBoxes();
 }
 
 }  // namespace engine
