@@ -50,6 +50,9 @@ struct BodyEntry {
     std::unique_ptr<btEmptyShape> empty;
     pool::Vector<uint32_t> solids;  // collider slots, in compound child order
     pool::Vector<uint32_t> wheels;  // wheel slots
+    // Every collider slot whose owner this body is (solids and triggers), ascending, so a
+    // removal visits its own colliders instead of every collider of the world.
+    pool::Vector<uint32_t> owned;
     bool inWorld = false;
     bool shapeDirty = true;
     // The settings the Bullet body was last given.

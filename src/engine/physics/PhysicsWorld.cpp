@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "engine/core/EngineState.h"
@@ -107,8 +108,8 @@ void PhysicsWorld::removeBody(PhysicsBody& body) {
         if (j.joint && (j.bodyA == s || j.bodyB == s)) dropSpringJoint(j, *world_);
     removeFromWorld(e);
     for (uint32_t c : e.solids) colliders_[c].body = 0, colliders_[c].childIndex = -1;
-    for (ColliderEntry& c : colliders_)
-        if (c.body == s) {
+    for (uint32_t slot : e.owned)
+        if (ColliderEntry& c = colliders_[slot]; c.body == s) {
             detachStandalone(c);
             c.body = 0;
         }
@@ -134,6 +135,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     tracker_.colliderRemoved(*this, colliders_[s].serial);
     ColliderEntry& e = colliders_[s];
     if (e.body && e.childIndex >= 0) bodies_[e.body].shapeDirty = true;
+    if (e.body) std::erase(bodies_[e.body].owned, s);
     detachStandalone(e);
     colliders_.remove(s);
     c.slot_ = 0;
@@ -222,6 +224,11 @@ void PhysicsWorld::rebind() {
         if (e.body && e.childIndex >= 0) bodies_[e.body].shapeDirty = true;
         detachStandalone(e);
         e.childIndex = -1;
+        if (e.body) std::erase(bodies_[e.body].owned, s);
+        if (owner) {
+            auto& owned = bodies_[owner].owned;
+            owned.insert(std::lower_bound(owned.begin(), owned.end(), s), s);
+        }
         e.body = owner;
         e.trigger = trigger;
         if (owner && !trigger) bodies_[owner].shapeDirty = true;

@@ -63,6 +63,32 @@ TEST_F(TriggerTest, KinematicBodyTriggersTooAndTriggersOfOneBodyIgnoreIt) {
     EXPECT_EQ(truckLog->triggerEnter, 2);  // heard through both of its colliders
 }
 
+// A body that goes hands its trigger back to the world as a static one, which still sees
+// what passes; a body of many triggers lets go of every one of them and only of its own.
+TEST_F(TriggerTest, TriggersOfABodyThatGoesStayInTheWorldAsStaticOnes) {
+    PhysicsBody& truck = bodyBox("Truck", {0, 0, 0}, {1, 1, 1});
+    truck.isKinematic = true;
+    BoxCollider& bed = triggerBox("Bed", {0, 0, 10}, {3, 3, 1}, &truck.object());
+    triggerBox("Cab", {0, 0, 20}, {3, 3, 1}, &truck.object());
+    PhysicsBody& other = bodyBox("Other", {30, 0, 0}, {1, 1, 1});
+    other.isKinematic = true;
+    BoxCollider& othersBed = triggerBox("OthersBed", {30, 0, 10}, {3, 3, 1}, &other.object());
+    auto* bedLog = bed.object().addComponent<Recorder>();
+    auto* othersLog = othersBed.object().addComponent<Recorder>();
+    steps(2);
+    destroy(&truck);
+    steps(2);
+    for (double x : {0.0, 30.0}) {
+        PhysicsBody& box = bodyBox("Box", {x, 0, 0}, {1, 1, 1});
+        box.useGravity = false;
+        box.setVelocity({0, 0, 10});
+    }
+    seconds(1.5);
+    EXPECT_EQ(bedLog->triggerEnter, 1) << "the bed, static now, still sees a box pass";
+    EXPECT_EQ(bedLog->triggerExit, 1);
+    EXPECT_EQ(othersLog->triggerEnter, 1) << "the other body keeps its own trigger";
+}
+
 // Deactivating or destroying either side ends the overlap with an exit at once.
 TEST_F(TriggerTest, ExitWhenOneSideIsDeactivatedOrDestroyed) {
     struct Case {
