@@ -564,6 +564,28 @@ struct RenderStats {
     /// CPU time of the last render (culling, sorting, submitting), s.
     double cpuSeconds = 0;
     static const RenderStats& last();
+
+    /// The frame-time overlay in the top-left corner (fps, frame time, draws, triangles);
+    /// F3 switches it in a window. Off at start.
+    static void setOverlayShown(bool shown);
+    static bool overlayShown();
+};
+
+/// Wall time from one drawn frame to the next, and the draws and triangles of those
+/// frames, kept by the renderer for the frame-time overlay and a run's figures.
+struct FrameTimes {
+    /// Percentiles of the frame time (nearest rank), ms.
+    double p50Ms = 0, p95Ms = 0, p99Ms = 0;
+    /// Means per frame.
+    double drawCalls = 0, triangles = 0;
+    /// Frame times measured (one fewer than the frames drawn since restart()).
+    int64_t frames = 0;
+
+    /// Forgets the frames so far: a run calls it once its scene is loaded, so loading
+    /// is not counted. Keeps room for an hour at 60 frames a second without allocating.
+    static void restart();
+    /// The figures of the frames drawn since restart() (all zero before two frames).
+    static FrameTimes sinceRestart();
 };
 
 }  // namespace engine

@@ -40,6 +40,7 @@ FrameDrawer::FrameDrawer(ScreenOverlayFactory overlay)
 
 FrameDrawer::~FrameDrawer() {
     overlay_.reset();
+    statsOverlay_.reset();
     sceneTarget_.release();
     finalTarget_.release();
 }
@@ -47,6 +48,7 @@ FrameDrawer::~FrameDrawer() {
 bool FrameDrawer::init(std::string& error) {
     if (!scene_.init(error) || !effects_.init(error)) return false;
     if (makeOverlay_) overlay_ = makeOverlay_(OverlayTools{cache_, effects_.unlit()});
+    statsOverlay_ = std::make_unique<StatsOverlay>(cache_, effects_.unlit());
     glFrontFace(GL_CW);  // the engine's meshes wind clockwise seen from the front
     glCullFace(GL_BACK);
     return true;
@@ -54,6 +56,7 @@ bool FrameDrawer::init(std::string& error) {
 
 void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, double seconds) {
     auto started = std::chrono::steady_clock::now();
+    previous_ = rs.stats;
     rs.stats = {};
     const Quality::Level& quality = Quality::levels()[size_t(std::clamp(rs.qualityLevel, 0, 5))];
     int sw = std::max(1, static_cast<int>(width * quality.resolutionScale + 0.5));
@@ -110,6 +113,7 @@ void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, d
         effects_.drawFlares(rs, mainView, quality, seconds);
     }
     if (overlay_) rs.stats.drawCalls += overlay_->draw(width, height);
+    if (rs.statsOverlayShown) rs.stats.drawCalls += statsOverlay_->draw(rs.clock(), previous_, width, height);
 
     if (toWindow) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, finalTarget_.fbo);

@@ -11,6 +11,7 @@
 #include "engine/render/GpuCache.h"
 #include "engine/render/SceneDrawer.h"
 #include "engine/render/ScreenOverlay.h"
+#include "engine/render/StatsOverlay.h"
 
 namespace engine {
 
@@ -41,6 +42,8 @@ private:
     EffectsDrawer effects_;
     ScreenOverlayFactory makeOverlay_;
     std::unique_ptr<ScreenOverlay> overlay_;
+    std::unique_ptr<StatsOverlay> statsOverlay_;
+    RenderStats previous_;  // the last finished frame's, for the overlay
     RenderTarget sceneTarget_, finalTarget_;
     int frames_ = 0;
 };

@@ -152,6 +152,7 @@ void RenderSystem::render() {
         screenshotPath_.clear();
     }
     if (window) context_->swap();
+    clock_.frameDrawn(stats);
 }
 
 // ---- Window -------------------------------------------------------------------
@@ -237,6 +238,22 @@ const Quality::Level& Quality::current() { return levels()[static_cast<size_t>(l
 const RenderStats& RenderStats::last() {
     const RenderSystem* r = rs();
     return r ? r->stats : kNoStats;
+}
+
+void RenderStats::setOverlayShown(bool shown) {
+    if (RenderSystem* r = rs()) r->statsOverlayShown = shown;
+}
+bool RenderStats::overlayShown() {
+    const RenderSystem* r = rs();
+    return r && r->statsOverlayShown;
+}
+
+void FrameTimes::restart() {
+    if (RenderSystem* r = rs()) r->clock().restart();
+}
+FrameTimes FrameTimes::sinceRestart() {
+    RenderSystem* r = rs();
+    return r ? r->clock().summary() : FrameTimes{};
 }
 
 }  // namespace engine

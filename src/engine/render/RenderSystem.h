@@ -10,6 +10,7 @@
 #include "engine/core/EngineSystem.h"
 #include "engine/core/LiveLists.h"
 #include "engine/core/Services.h"
+#include "engine/render/FrameClock.h"
 #include "engine/render/ScreenOverlay.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
@@ -57,6 +58,8 @@ public:
 
     int qualityLevel = 3;
     RenderStats stats;
+    bool statsOverlayShown = false;
+    FrameClock& clock() { return clock_; }
 
 private:
     bool startDrawing(std::unique_ptr<GlContext> context);
@@ -70,6 +73,7 @@ private:
     int width_ = 1280, height_ = 720;
     bool focus_ = true;
     std::string screenshotPath_;
+    FrameClock clock_;
 };
 
 /// Every engine-provided rendering component type, registered for data files.
