@@ -544,6 +544,9 @@ struct Quality {
         bool lensFlares;
         bool projectors;
         bool trails;
+        /// The directional light and the pixel lights are lit per pixel; without, every
+        /// light is lit per vertex: cheaper, and flatter across large triangles.
+        bool pixelLighting = true;
     };
     /// "VeryLow", "Low", "Medium", "High", "VeryHigh", "Ultra".
     static const std::vector<Level>& levels();
@@ -552,6 +555,11 @@ struct Quality {
     /// callers that distinguish it; every change here is cheap enough to apply at once.
     static void setLevel(int level, bool applyExpensiveChanges = true);
     static const Level& current();
+    /// The player's render scale on top of the level's: the scene is drawn at
+    /// resolutionScale times this of the screen's resolution (0.25 to 1; 1 at start), then
+    /// stretched; the interface stays sharp. Fewer pixels cost less on any level.
+    static void setRenderScale(double scale);
+    static double renderScale();
 };
 
 /// Numbers of the last drawn frame, for benchmarks and tests.

@@ -1,7 +1,8 @@
 #pragma once
 // Draws one camera's view of the meshes: culling against the view frustum, choosing
-// each draw's lights, sorting (opaque by material and mesh, transparent back to front)
-// and submitting with as few state changes as the order allows. Projectors follow.
+// each draw's lights and with them its program, sorting (opaque roughly front to back,
+// then by program, material and mesh; transparent back to front) and submitting with as
+// few state changes as the order allows. Projectors follow.
 
 #include <array>
 #include <vector>
@@ -41,12 +42,25 @@ struct PreparedLight {
     LightRenderMode mode;
 };
 
+/// The lights of one draw: the directional one, and point or spot lights with the
+/// per-pixel ones first.
+struct DrawLights {
+    const PreparedLight* sun = nullptr;
+    std::array<const PreparedLight*, kMaxLightsPerDraw> lights{};
+    int count = 0;
+    int pixelCount = 0;
+    bool operator==(const DrawLights&) const = default;
+};
+
 class SceneDrawer {
 public:
     explicit SceneDrawer(GpuCache& cache) : cache_(cache) {}
     bool init(std::string& error);
     /// Draws the meshes a camera sees and the projectors onto them.
     void draw(RenderSystem& rs, const CameraView& view, const Quality::Level& quality);
+
+    /// Programs: unlit, every light per vertex, then 0 to 8 lights per pixel.
+    static constexpr int kProgramCount = 3 + kMaxLightsPerDraw;
 
 private:
     struct DrawItem {
@@ -55,17 +69,23 @@ private:
         const Material* material;
         int subMesh;
         int layer;
+        int program;
         Mat4 model;
         uint64_t key;
         double depth;
+        DrawLights lights;
     };
-    void collect(RenderSystem& rs, const CameraView& view);
+    void collect(RenderSystem& rs, const CameraView& view, const Quality::Level& quality);
     void prepareLights(RenderSystem& rs, const CameraView& view);
-    void bindLights(const DrawItem& item, const Bounds& relBounds, int pixelLights);
+    DrawLights chooseLights(int layer, const Bounds& relBounds, int pixelLights) const;
+    /// The program of an index, built on first use; nullptr when it cannot be built.
+    LitProgram* program(int index);
+    void bindLights(const LitProgram& p, const DrawLights& lights);
     void drawProjectors(RenderSystem& rs, const CameraView& view);
 
     GpuCache& cache_;
-    LitProgram lit_;
+    std::array<LitProgram, kProgramCount> programs_;
+    std::array<bool, kProgramCount> built_{}, failed_{};
     ProjectorProgram projector_;
     std::vector<DrawItem> items_;
     std::vector<Bounds> itemBounds_;
