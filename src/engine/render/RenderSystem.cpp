@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/FrameDrawer.h"
 #include "engine/render/GlContext.h"
@@ -136,7 +137,7 @@ bool RenderSystem::requestScreenshot(std::string path) {
 void RenderSystem::render() {
     if (!drawer_) return;
     bool window = context_->isWindow();
-    drawer_->draw(*this, width_, height_, window, Time::unscaledDeltaTime());
+    drawer_->draw(*this, width_, height_, window, !screenshotPath_.empty(), Time::unscaledDeltaTime());
     if (!screenshotPath_.empty()) {
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
@@ -234,6 +235,13 @@ void Quality::setLevel(int level, bool /*applyExpensiveChanges*/) {
     if (RenderSystem* r = rs()) r->qualityLevel = std::clamp(level, 0, static_cast<int>(levels().size()) - 1);
 }
 const Quality::Level& Quality::current() { return levels()[static_cast<size_t>(level())]; }
+void Quality::setRenderScale(double scale) {
+    if (RenderSystem* r = rs()) r->renderScale = std::clamp(std::isfinite(scale) ? scale : 1.0, 0.25, 1.0);
+}
+double Quality::renderScale() {
+    const RenderSystem* r = rs();
+    return r ? r->renderScale : 1.0;
+}
 
 const RenderStats& RenderStats::last() {
     const RenderSystem* r = rs();

@@ -57,6 +57,8 @@ public:
     bool requestScreenshot(std::string path);
 
     int qualityLevel = 3;
+    /// The player's render scale, times the quality level's (0.25 to 1).
+    double renderScale = 1.0;
     RenderStats stats;
     bool statsOverlayShown = false;
     FrameClock& clock() { return clock_; }
