@@ -103,6 +103,8 @@ constexpr int kUnlitProgram = 0, kVertexLitProgram = 1, kFirstPixelLitProgram = 
 /// the nearest point of the draw's box. Opaque draws go nearest class first, so the depth
 /// test spares the pixel shading of most of what lies behind; within a class they group by
 /// program, material and mesh.
+bool hasTexture(const Material& m) { return m.texture && m.texture->width() > 0 && m.texture->height() > 0; }
+
 uint64_t distanceClass(const Bounds& rel) {
     const double d = rel.closestPoint(Vec3::zero()).length();
     return static_cast<uint64_t>(std::clamp(std::log2(1.0 + d) * 2.0, 0.0, 31.0));
@@ -129,10 +131,11 @@ LitProgram* SceneDrawer::program(int index) {
     if (built_[i]) return &programs_[i];
     if (failed_[i]) return nullptr;
     std::string error;
-    const Shading shading = index == kUnlitProgram       ? Shading::Unlit
-                            : index == kVertexLitProgram ? Shading::PerVertex
-                                                         : Shading::PerPixel;
-    if (!programs_[i].build(shading, index - kFirstPixelLitProgram, error)) {
+    const int shadingIndex = index % kShadings;
+    const Shading shading = shadingIndex == kUnlitProgram       ? Shading::Unlit
+                            : shadingIndex == kVertexLitProgram ? Shading::PerVertex
+                                                                : Shading::PerPixel;
+    if (!programs_[i].build(shading, shadingIndex - kFirstPixelLitProgram, index >= kShadings, error)) {
         logLine("Renderer: mesh program ", index, ": ", error);
         failed_[i] = true;
         return nullptr;
@@ -167,9 +170,10 @@ void SceneDrawer::collect(RenderSystem& rs, const CameraView& view, const Qualit
             if (sm.count == 0) continue;
             const Material* mat = mr->sharedMaterialAt(s).get();
             if (!mat) mat = &fallback_;
-            const int prog = !mat->lit                ? kUnlitProgram
-                             : !quality.pixelLighting ? kVertexLitProgram
-                                                      : kFirstPixelLitProgram + lights.pixelCount;
+            const int prog = (!mat->lit                ? kUnlitProgram
+                              : !quality.pixelLighting ? kVertexLitProgram
+                                                       : kFirstPixelLitProgram + lights.pixelCount) +
+                             (hasTexture(*mat) ? kShadings : 0);
             uint64_t key;
             if (mat->blend == BlendMode::Opaque)
                 key = (near << 58) | (static_cast<uint64_t>(prog) << 54) | ((mat->assetId() & 0xFFFFFFull) << 30) |
@@ -278,10 +282,12 @@ void SceneDrawer::bindLights(const LitProgram& p, const DrawLights& lights) {
         float* d = &dir[size_t(i) * 4];
         float* c = &col[size_t(i) * 4];
         const bool spot = l.cosHalfAngle > -1.5;
-        ps[0] = float(l.position.x), ps[1] = float(l.position.y), ps[2] = float(l.position.z), ps[3] = float(l.range);
+        ps[0] = float(l.position.x), ps[1] = float(l.position.y), ps[2] = float(l.position.z);
+        ps[3] = float(1.0 / (l.range * l.range));
         d[0] = spot ? float(l.direction.x) : 0.0f, d[1] = spot ? float(l.direction.y) : 0.0f;
         d[2] = spot ? float(l.direction.z) : 0.0f, d[3] = float(l.cosHalfAngle);
-        c[0] = l.color[0], c[1] = l.color[1], c[2] = l.color[2], c[3] = 1.0f;
+        // The cone fades in over the outer quarter of its cosine range.
+        c[0] = l.color[0], c[1] = l.color[1], c[2] = l.color[2], c[3] = float(4.0 / (1.0 - l.cosHalfAngle));
     }
     glUniform1i(p.lightCount, lights.count);
     if (lights.count > 0) {

@@ -59,8 +59,10 @@ public:
     /// Draws the meshes a camera sees and the projectors onto them.
     void draw(RenderSystem& rs, const CameraView& view, const Quality::Level& quality);
 
-    /// Programs: unlit, every light per vertex, then 0 to 8 lights per pixel.
-    static constexpr int kProgramCount = 3 + kMaxLightsPerDraw;
+    /// Programs: unlit, every light per vertex, then 0 to 8 lights per pixel; each without
+    /// and then with a texture.
+    static constexpr int kShadings = 3 + kMaxLightsPerDraw;
+    static constexpr int kProgramCount = 2 * kShadings;
 
 private:
     struct DrawItem {

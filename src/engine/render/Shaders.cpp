@@ -11,25 +11,25 @@ namespace {
 
 // The vertex and fragment stages light with the same point and spot lights, so both take
 // this one block after their own declarations. A draw's lights come per pixel first, then
-// per vertex. A point light has no direction and a cone cosine of -2, which makes the cone
-// factor exactly 1 without a branch: llvmpipe runs both sides of every branch.
+// per vertex. Everything a light needs that does not change per pixel comes worked out
+// (one over the range squared, one over the width of the cone's edge), and a point light
+// has no direction and a cone cosine of -2, which makes its cone factor exactly 1 without
+// a branch: llvmpipe runs both sides of every branch.
 const char* kPointAndSpotLights = R"(uniform int uLightCount;
-uniform vec4 uLightPos[8];    // camera-relative position, range
+uniform vec4 uLightPos[8];    // camera-relative position, 1 / range^2
 uniform vec4 uLightDir[8];    // direction the light points (zero for point lights), cosine of the half cone (-2: point light)
-uniform vec4 uLightColor[8];  // colour times intensity
+uniform vec4 uLightColor[8];  // colour times intensity, 1 / width of the cone's soft edge in cosine
 uniform vec3 uAmbient;
 uniform vec3 uDirDir;         // direction the directional light shines
 uniform vec3 uDirColor;
 
 vec3 spotOrPoint(int i, vec3 p, vec3 n) {
     vec3 toLight = uLightPos[i].xyz - p;
-    float d = length(toLight);
-    float range = uLightPos[i].w;
-    vec3 l = toLight / max(d, 1e-4);
-    float f = max(1.0 - (d * d) / (range * range), 0.0);
-    float cosOuter = uLightDir[i].w;
-    float cone = smoothstep(cosOuter, cosOuter + (1.0 - cosOuter) * 0.25, dot(-l, uLightDir[i].xyz));
-    return uLightColor[i].rgb * (max(dot(n, l), 0.0) * f * f * cone);
+    float d2 = dot(toLight, toLight);
+    vec3 l = toLight * inversesqrt(max(d2, 1e-8));
+    float f = max(1.0 - d2 * uLightPos[i].w, 0.0);
+    float c = clamp((dot(-l, uLightDir[i].xyz) - uLightDir[i].w) * uLightColor[i].w, 0.0, 1.0);
+    return uLightColor[i].rgb * (max(dot(n, l), 0.0) * f * f * (c * c * (3.0 - 2.0 * c)));
 }
 
 )";
@@ -47,7 +47,9 @@ uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
 uniform vec4 uTexST;
 out vec4 vColor;
+#if TEXTURED
 out vec2 vUv;
+#endif
 #if LIT
 out vec3 vLight;            // per vertex: everything; per pixel: the lights left to the vertices
 #endif
@@ -61,7 +63,9 @@ out vec3 vNormal;
 const char* kLitVertexMain = R"(void main() {
     vec4 wp = uModel * vec4(aPosition, 1.0);
     vColor = aColor;
+#if TEXTURED
     vUv = aUv * uTexST.xy + uTexST.zw;
+#endif
 #if LIT
     vec3 n = normalize(uNormalMatrix * aNormal);
     vec3 light = vec3(0.0);
@@ -81,7 +85,9 @@ const char* kLitVertexMain = R"(void main() {
 const char* kLitFragmentHead = R"(precision highp float;
 precision highp int;
 in vec4 vColor;
+#if TEXTURED
 in vec2 vUv;
+#endif
 #if LIT
 in vec3 vLight;
 #endif
@@ -97,7 +103,11 @@ out vec4 fragColor;
 )";
 
 const char* kLitFragmentMain = R"(void main() {
+#if TEXTURED
     vec4 base = uColor * vColor * texture(uTexture, vUv);
+#else
+    vec4 base = uColor * vColor;
+#endif
 #if !LIT
     fragColor = base;
 #elif !PER_PIXEL
@@ -182,9 +192,10 @@ void main() {
 
 }  // namespace
 
-bool LitProgram::build(Shading shading, int pixelLights, std::string& error) {
+bool LitProgram::build(Shading shading, int pixelLights, bool textured, std::string& error) {
     pixelLights = shading == Shading::PerPixel ? std::clamp(pixelLights, 0, kMaxLightsPerDraw) : 0;
-    const std::string defines = std::string("#version 300 es\n#define LIT ") + (shading == Shading::Unlit ? "0" : "1") +
+    const std::string defines = std::string("#version 300 es\n#define TEXTURED ") + (textured ? "1" : "0") +
+                                "\n#define LIT " + (shading == Shading::Unlit ? "0" : "1") +
                                 "\n#define PER_PIXEL " + (shading == Shading::PerPixel ? "1" : "0") +
                                 "\n#define PIXEL_LIGHTS " + std::to_string(pixelLights) + "\n";
     const std::string vertex = defines + kLitVertexHead + kPointAndSpotLights + kLitVertexMain;

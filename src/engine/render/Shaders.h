@@ -19,8 +19,9 @@ struct LitProgram {
     ShaderProgram program;
     GLint model = -1, normalMatrix = -1, viewProj = -1, texST = -1, color = -1, emission = -1, texture = -1;
     GLint ambient = -1, dirDir = -1, dirColor = -1, lightCount = -1, lightPos = -1, lightDir = -1, lightColor = -1;
-    /// `pixelLights` (0-8, per-pixel shading only) are the first of the draw's lights.
-    bool build(Shading shading, int pixelLights, std::string& error);
+    /// `pixelLights` (0-8, per-pixel shading only) are the first of the draw's lights;
+    /// without `textured` the material has no texture to sample (sampling is dear on llvmpipe).
+    bool build(Shading shading, int pixelLights, bool textured, std::string& error);
 };
 
 /// Vertex colour × texture, for everything made on the CPU (particles, trails, text,
