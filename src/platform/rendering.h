@@ -531,8 +531,10 @@ public:
 // ---- Quality ------------------------------------------------------------------
 
 /// The engine's six picture quality levels, 0 (fastest) to 5 (best). Each scales the
-/// drawing resolution and sets how many lights are drawn per pixel, whether particles,
-/// flares, projectors and trails are drawn, and whether the UI and text are smoothed.
+/// drawing resolution and sets whether anything is lit per pixel and how many lights are,
+/// whether particles, flares, projectors and trails are drawn, and whether the UI and text
+/// are smoothed. On a software renderer the pixels are the cost: the resolution and the
+/// per-pixel lights make most of the difference between the levels.
 struct Quality {
     struct Level {
         std::string name;

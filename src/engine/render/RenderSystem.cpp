@@ -220,9 +220,10 @@ bool Window::requestScreenshot(std::string path) {
 
 const std::vector<Quality::Level>& Quality::levels() {
     static const std::vector<Level> levels = {
-        {"VeryLow", 0.5, 0, false, false, false, false}, {"Low", 0.6, 0, true, false, false, true},
-        {"Medium", 0.75, 1, true, true, false, true},    {"High", 1.0, 2, true, true, true, true},
-        {"VeryHigh", 1.0, 4, true, true, true, true},    {"Ultra", 1.0, 8, true, true, true, true},
+        // The two lowest light everything per vertex, lamps that ask for pixels included.
+        {"VeryLow", 0.5, 0, false, false, false, false, false}, {"Low", 0.6, 0, true, false, false, true, false},
+        {"Medium", 0.75, 1, true, true, false, true, true},     {"High", 1.0, 2, true, true, true, true, true},
+        {"VeryHigh", 1.0, 4, true, true, true, true, true},     {"Ultra", 1.0, 8, true, true, true, true, true},
     };
     return levels;
 }
