@@ -104,6 +104,7 @@ void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, b
         glDisable(GL_SCISSOR_TEST);
         CameraView view;
         view.setup(*cam, vw, vh);
+        view.pixelX = vx, view.pixelY = vy;
         scene_.draw(rs, view, quality);
         effects_.drawWorld(rs, view, quality);
         if (cam == Camera::main() || !haveMain) {

@@ -94,10 +94,31 @@ bool CameraView::sees(const Bounds& b) const {
     return true;
 }
 
+bool CameraView::screenRect(const Bounds& b, std::array<int, 4>& rect) const {
+    double x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 p{b.center.x + ((corner & 1) ? b.extents.x : -b.extents.x),
+                     b.center.y + ((corner & 2) ? b.extents.y : -b.extents.y),
+                     b.center.z + ((corner & 4) ? b.extents.z : -b.extents.z)};
+        const auto c = viewProj.transform4(p);
+        if (c[3] <= 1e-6) return false;
+        x0 = std::min(x0, c[0] / c[3]), x1 = std::max(x1, c[0] / c[3]);
+        y0 = std::min(y0, c[1] / c[3]), y1 = std::max(y1, c[1] / c[3]);
+    }
+    auto px = [](double ndc, int size) { return static_cast<int>(std::floor((std::clamp(ndc, -1.0, 1.0) * 0.5 + 0.5) * size)); };
+    const int left = px(x0, pixelWidth), right = std::min(pixelWidth, px(x1, pixelWidth) + 1);
+    const int bottom = px(y0, pixelHeight), top = std::min(pixelHeight, px(y1, pixelHeight) + 1);
+    rect = {pixelX + left, pixelY + bottom, std::max(0, right - left), std::max(0, top - bottom)};
+    return true;
+}
+
 // ---- SceneDrawer --------------------------------------------------------------
 
 namespace {
 constexpr int kUnlitProgram = 0, kVertexLitProgram = 1, kFirstPixelLitProgram = 2;
+constexpr int kAddedProgram = kFirstPixelLitProgram + kMaxLightsPerDraw + 1;
+/// A per-pixel light whose reach covers less of the view than this gets a pass of its own.
+constexpr double kLocalLightShare = 0.4;
 
 /// A coarse distance class, nearest first: half octaves of the distance from the camera to
 /// the nearest point of the draw's box. Opaque draws go nearest class first, so the depth
@@ -134,6 +155,7 @@ LitProgram* SceneDrawer::program(int index) {
     const int shadingIndex = index % kShadings;
     const Shading shading = shadingIndex == kUnlitProgram       ? Shading::Unlit
                             : shadingIndex == kVertexLitProgram ? Shading::PerVertex
+                            : shadingIndex == kAddedProgram     ? Shading::Added
                                                                 : Shading::PerPixel;
     if (!programs_[i].build(shading, shadingIndex - kFirstPixelLitProgram, index >= kShadings, error)) {
         logLine("Renderer: mesh program ", index, ": ", error);
@@ -164,7 +186,14 @@ void SceneDrawer::collect(RenderSystem& rs, const CameraView& view, const Qualit
         Mat4 model = relativeMatrix(mr->transform(), view.position);
         Vec3 viewPos = view.view.transformPoint(rel.center);
         const uint64_t near = distanceClass(rel);
-        const DrawLights lights = chooseLights(layer, rel, quality.pixelLightCount);
+        // Lights get passes of their own only on draws that are wholly opaque.
+        bool opaque = true;
+        for (int s = 0; s < mesh->subMeshCount() && opaque; ++s) {
+            const Material* mat = mr->sharedMaterialAt(s).get();
+            opaque = !mat || mat->blend == BlendMode::Opaque;
+        }
+        const DrawLights lights =
+            chooseLights(layer, rel, quality.pixelLightCount, quality.pixelLighting && opaque ? &view : nullptr);
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
             const Mesh::SubMesh& sm = mesh->subMeshes()[size_t(s)];
             if (sm.count == 0) continue;
@@ -219,7 +248,7 @@ void SceneDrawer::prepareLights(RenderSystem& rs, const CameraView& view) {
     });
 }
 
-DrawLights SceneDrawer::chooseLights(int layer, const Bounds& rel, int pixelLights) const {
+DrawLights SceneDrawer::chooseLights(int layer, const Bounds& rel, int pixelLights, const CameraView* view) const {
     const uint32_t bit = 1u << layer;
     DrawLights out;
     // The brightest directional light that reaches this layer.
@@ -261,23 +290,37 @@ DrawLights SceneDrawer::chooseLights(int layer, const Bounds& rel, int pixelLigh
         perPixel[size_t(i)] = l.mode == LightRenderMode::ForcePixel ||
                               (l.mode == LightRenderMode::Auto && autoPixel++ < pixelLights);
     }
+    // A per-pixel light that reaches only a small part of the view is added over that part
+    // alone (with a view to draw it in).
+    std::array<bool, kMaxLightsPerDraw> local{};
+    if (view) {
+        const double viewArea = static_cast<double>(view->pixelWidth) * view->pixelHeight;
+        for (int i = 0; i < count; ++i) {
+            if (!perPixel[size_t(i)]) continue;
+            const PreparedLight& l = *chosen[size_t(i)];
+            std::array<int, 4> r{};
+            if (!view->screenRect({l.position, Vec3{l.range, l.range, l.range} * 2.0}, r)) continue;
+            if (static_cast<double>(r[2]) * r[3] >= viewArea * kLocalLightShare) continue;
+            local[size_t(i)] = true;
+            if (r[2] > 0 && r[3] > 0) {
+                out.local[size_t(out.localCount)] = &l;
+                out.localRect[size_t(out.localCount++)] = r;
+            }
+        }
+    }
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < count; ++i)
-            if (perPixel[size_t(i)] == (pass == 0)) out.lights[size_t(out.count++)] = chosen[size_t(i)];
-    for (int i = 0; i < count; ++i) out.pixelCount += perPixel[size_t(i)] ? 1 : 0;
+            if (!local[size_t(i)] && perPixel[size_t(i)] == (pass == 0)) out.lights[size_t(out.count++)] = chosen[size_t(i)];
+    for (int i = 0; i < count; ++i) out.pixelCount += perPixel[size_t(i)] && !local[size_t(i)] ? 1 : 0;
     return out;
 }
 
-void SceneDrawer::bindLights(const LitProgram& p, const DrawLights& lights) {
-    if (const PreparedLight* sun = lights.sun) {
-        glUniform3f(p.dirDir, float(sun->direction.x), float(sun->direction.y), float(sun->direction.z));
-        glUniform3f(p.dirColor, sun->color[0], sun->color[1], sun->color[2]);
-    } else {
-        glUniform3f(p.dirColor, 0, 0, 0);
-    }
+namespace {
+/// Point and spot lights into a program's arrays, with their per-light constants worked out.
+void uploadLights(const LitProgram& p, const PreparedLight* const* lights, int count) {
     std::array<float, 4 * kMaxLightsPerDraw> pos{}, dir{}, col{};
-    for (int i = 0; i < lights.count; ++i) {
-        const PreparedLight& l = *lights.lights[size_t(i)];
+    for (int i = 0; i < count; ++i) {
+        const PreparedLight& l = *lights[i];
         float* ps = &pos[size_t(i) * 4];
         float* d = &dir[size_t(i) * 4];
         float* c = &col[size_t(i) * 4];
@@ -289,12 +332,65 @@ void SceneDrawer::bindLights(const LitProgram& p, const DrawLights& lights) {
         // The cone fades in over the outer quarter of its cosine range.
         c[0] = l.color[0], c[1] = l.color[1], c[2] = l.color[2], c[3] = float(4.0 / (1.0 - l.cosHalfAngle));
     }
-    glUniform1i(p.lightCount, lights.count);
-    if (lights.count > 0) {
-        glUniform4fv(p.lightPos, lights.count, pos.data());
-        glUniform4fv(p.lightDir, lights.count, dir.data());
-        glUniform4fv(p.lightColor, lights.count, col.data());
+    glUniform1i(p.lightCount, count);
+    if (count > 0) {
+        glUniform4fv(p.lightPos, count, pos.data());
+        glUniform4fv(p.lightDir, count, dir.data());
+        glUniform4fv(p.lightColor, count, col.data());
     }
+}
+}  // namespace
+
+void SceneDrawer::bindLights(const LitProgram& p, const DrawLights& lights) {
+    if (const PreparedLight* sun = lights.sun) {
+        glUniform3f(p.dirDir, float(sun->direction.x), float(sun->direction.y), float(sun->direction.z));
+        glUniform3f(p.dirColor, sun->color[0], sun->color[1], sun->color[2]);
+    } else {
+        glUniform3f(p.dirColor, 0, 0, 0);
+    }
+    uploadLights(p, lights.lights.data(), lights.count);
+}
+
+void SceneDrawer::use(int index, LitProgram& p) {
+    glUseProgram(p.program.id());
+    if (prepared_[size_t(index)]) return;
+    prepared_[size_t(index)] = true;
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj_);
+    glUniform3f(p.ambient, ambient_.r, ambient_.g, ambient_.b);
+    glUniform1i(p.texture, 0);
+}
+
+void SceneDrawer::addLocalLights(const DrawItem& item, RenderStats& stats) {
+    const int index = kAddedProgram + (item.program >= kShadings ? kShadings : 0);
+    LitProgram* p = program(index);
+    if (!p) return;
+    use(index, *p);
+    const Material& m = *item.material;
+    glUniform4f(p->color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform4f(p->texST, float(m.textureScale.x), float(m.textureScale.y), float(m.textureOffset.x),
+                float(m.textureOffset.y));
+    uploadMatrix(p->model, item.model);
+    auto nm = normalMatrix(item.model);
+    glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, nm.data());
+    // Added onto the draw's own pixels only: the same depth, nothing written but light.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDepthFunc(GL_EQUAL);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_SCISSOR_TEST);
+    const Mesh::SubMesh& sm = item.mesh->subMeshes()[size_t(item.subMesh)];
+    for (int i = 0; i < item.lights.localCount; ++i) {
+        const auto& r = item.lights.localRect[size_t(i)];
+        glScissor(r[0], r[1], r[2], r[3]);
+        uploadLights(*p, &item.lights.local[size_t(i)], 1);
+        glDrawElements(GL_TRIANGLES, sm.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(sm.start) * sizeof(uint32_t)));
+        ++stats.drawCalls;
+        stats.triangles += sm.count / 3;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDepthFunc(GL_LEQUAL);
+    applyBlend(BlendMode::Opaque);
 }
 
 void SceneDrawer::draw(RenderSystem& rs, const CameraView& view, const Quality::Level& quality) {
@@ -305,9 +401,10 @@ void SceneDrawer::draw(RenderSystem& rs, const CameraView& view, const Quality::
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    const Color ambient = Environment::ambient();
+    ambient_ = Environment::ambient();
     const auto viewProj = view.viewProj.toFloat();
-    std::array<bool, kProgramCount> prepared{};
+    viewProj_ = viewProj.data();
+    prepared_ = {};
 
     const LitProgram* bound = nullptr;
     const Material* boundMaterial = nullptr;
@@ -323,13 +420,7 @@ void SceneDrawer::draw(RenderSystem& rs, const CameraView& view, const Quality::
             bound = p;
             boundMaterial = nullptr;  // uniforms belong to the program
             boundLights = nullptr;
-            glUseProgram(p->program.id());
-            if (!prepared[size_t(item.program)]) {
-                prepared[size_t(item.program)] = true;
-                glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, viewProj.data());
-                glUniform3f(p->ambient, ambient.r, ambient.g, ambient.b);
-                glUniform1i(p->texture, 0);
-            }
+            use(item.program, *p);
         }
         const Material* m = item.material;
         if (m != lastMaterial) {
@@ -368,6 +459,11 @@ void SceneDrawer::draw(RenderSystem& rs, const CameraView& view, const Quality::
                        reinterpret_cast<void*>(static_cast<uintptr_t>(sm.start) * sizeof(uint32_t)));
         ++rs.stats.drawCalls;
         rs.stats.triangles += sm.count / 3;
+        if (item.lights.localCount > 0 && m->lit && m->blend == BlendMode::Opaque &&
+            item.program % kShadings >= kFirstPixelLitProgram && item.program % kShadings < kAddedProgram) {
+            addLocalLights(item, rs.stats);
+            bound = nullptr;
+        }
     }
     applyBlend(BlendMode::Opaque);
     if (quality.projectors) drawProjectors(rs, view);

@@ -36,7 +36,8 @@ vec3 spotOrPoint(int i, vec3 p, vec3 n) {
 
 // Each variant is one program with its light count fixed when it is compiled, so the
 // per-pixel loop unrolls and no pixel pays for lights it does not have.
-const char* kLitVertexHead = R"(precision highp float;
+const char* kLitVertexHead = R"(invariant gl_Position;
+precision highp float;
 precision highp int;
 in vec3 aPosition;
 in vec3 aNormal;
@@ -115,9 +116,17 @@ const char* kLitFragmentMain = R"(void main() {
 #else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
+#if ADDED
+    vec3 light = vec3(0.0);
+#else
     vec3 light = uAmbient + vLight + uDirColor * max(dot(n, -uDirDir), 0.0);
+#endif
     for (int i = 0; i < PIXEL_LIGHTS; ++i) light += spotOrPoint(i, vPos, n);
+#if ADDED
+    fragColor = vec4(base.rgb * light, 0.0);
+#else
     fragColor = vec4(base.rgb * light + uEmission, base.a);
+#endif
 #endif
 }
 )";
@@ -193,10 +202,13 @@ void main() {
 }  // namespace
 
 bool LitProgram::build(Shading shading, int pixelLights, bool textured, std::string& error) {
+    const bool added = shading == Shading::Added;
+    if (added) shading = Shading::PerPixel, pixelLights = 1;
     pixelLights = shading == Shading::PerPixel ? std::clamp(pixelLights, 0, kMaxLightsPerDraw) : 0;
     const std::string defines = std::string("#version 300 es\n#define TEXTURED ") + (textured ? "1" : "0") +
                                 "\n#define LIT " + (shading == Shading::Unlit ? "0" : "1") +
                                 "\n#define PER_PIXEL " + (shading == Shading::PerPixel ? "1" : "0") +
+                                "\n#define ADDED " + (added ? "1" : "0") +
                                 "\n#define PIXEL_LIGHTS " + std::to_string(pixelLights) + "\n";
     const std::string vertex = defines + kLitVertexHead + kPointAndSpotLights + kLitVertexMain;
     const std::string fragment = defines + kLitFragmentHead + kPointAndSpotLights + kLitFragmentMain;

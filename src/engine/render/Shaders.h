@@ -11,7 +11,8 @@ inline constexpr int kMaxLightsPerDraw = 8;
 
 /// How a mesh program lights: not at all; every light per vertex; or the directional
 /// light and a fixed number of point or spot lights per pixel, the rest per vertex.
-enum class Shading { Unlit, PerVertex, PerPixel };
+/// Added adds one per-pixel light onto what is already drawn (no ambient, sun or emission).
+enum class Shading { Unlit, PerVertex, PerPixel, Added };
 
 /// Meshes: one directional light, up to eight point or spot lights, material colour,
 /// texture and emission. One program per shading and number of per-pixel lights.
