@@ -11,7 +11,8 @@
 //   bench_window_frame                 the table of every configuration
 //   bench_window_frame QUALITY CORES   one configuration (what the children run)
 //
-// BENCH_WINDOW_FRAMES sets the frames measured (default 600, after 600 to warm up).
+// BENCH_WINDOW_FRAMES sets the frames measured (default 600, after 600 to warm up);
+// BENCH_TRACE_ALLOCATIONS prints where each allocation of a measured frame comes from.
 
 #include <fcntl.h>
 #include <sched.h>
@@ -117,6 +118,7 @@ int runOne(int quality, int cores) {
             ms.reserve(static_cast<size_t>(measured));
             double draws = 0, triangles = 0;
             const long long allocationsBefore = benchsupport::allocationCount.load();
+            benchsupport::traceAllocations = std::getenv("BENCH_TRACE_ALLOCATIONS") != nullptr;
             const double cpuBefore = processCpuMs();
             auto last = std::chrono::steady_clock::now();
             for (int i = 0; i < measured; ++i) {
@@ -127,9 +129,10 @@ int runOne(int quality, int cores) {
                 draws += engine::RenderStats::last().drawCalls;
                 triangles += engine::RenderStats::last().triangles;
             }
+            benchsupport::traceAllocations = false;
             const double cpu = (processCpuMs() - cpuBefore) / measured;
-            const double allocations =
-                static_cast<double>(benchsupport::allocationCount.load() - allocationsBefore) / measured;
+            const double allocations = static_cast<double>(benchsupport::allocationCount.load() - allocationsBefore) /
+                                       measured;
             double mean = 0;
             for (double v : ms) mean += v;
             mean /= static_cast<double>(ms.size());
