@@ -6,8 +6,14 @@
 #include <cstdlib>
 #include <new>
 
+#include <execinfo.h>
+#include <unistd.h>
+
 namespace benchsupport {
 inline std::atomic<long long> allocationCount{0};
+/// While set, every allocation prints its call stack to stderr (to find the ones a
+/// steady frame should not make).
+inline std::atomic<bool> traceAllocations{false};
 }
 
 // These replace the global operators, so malloc and free do pair up here.
@@ -15,6 +21,13 @@ inline std::atomic<long long> allocationCount{0};
 
 void* operator new(std::size_t size) {
     benchsupport::allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (benchsupport::traceAllocations.exchange(false)) {
+        void* frames[24];
+        const int n = backtrace(frames, 24);
+        backtrace_symbols_fd(frames, n, STDERR_FILENO);
+        (void)!write(STDERR_FILENO, "--\n", 3);
+        benchsupport::traceAllocations = true;
+    }
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }

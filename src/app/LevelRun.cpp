@@ -11,6 +11,7 @@
 #include "app/RunSummary.h"
 #include "levelplay/PlayerHandler.h"
 #include "platform/engine.h"
+#include "platform/rendering.h"
 #include "platform/window.h"
 
 namespace app {
@@ -64,6 +65,8 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     RunWatcher watcher;
     watcher.attach();
     if (options.autopilot) engine::createObject("Autopilot").addComponent<autopilot::Autopilot>();
+    // Frame times count from here, so the level's loading is not one of them.
+    engine::FrameTimes::restart();
 
     auto last = std::chrono::steady_clock::now();
     auto nextFrameTime = [&] {
@@ -135,6 +138,11 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     summary.seed = options.seed;
     summary.result = stopped.empty() ? watcher.result : "stopped";
     summary.reason = stopped.empty() ? watcher.reason : stopped;
+    if (!options.headless) {
+        const engine::FrameTimes times = engine::FrameTimes::sinceRestart();
+        summary.frameTiming = RunSummary::FrameTiming{times.p50Ms, times.p95Ms, times.p99Ms, times.drawCalls,
+                                                      times.triangles};
+    }
     engine::logLine("Level ", options.level, " run ", summary.result, " after ", summary.gameSeconds,
                     " game seconds: score ", static_cast<int>(summary.score), ", ", summary.nearMisses, " near misses");
     int code = 0;

@@ -43,6 +43,11 @@ std::string RunSummary::toJson() const {
         {"timeLeft", timeLeft},
         {"Currency", currency},
     };
+    if (frameTiming) {
+        j["frameTimeMs"] = {{"p50", frameTiming->p50Ms}, {"p95", frameTiming->p95Ms}, {"p99", frameTiming->p99Ms}};
+        j["drawCalls"] = frameTiming->drawCalls;
+        j["triangles"] = frameTiming->triangles;
+    }
     return j.dump(2);
 }
 

@@ -2,6 +2,7 @@
 // What a level run came to, written as a JSON file by headless runs.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace app {
@@ -22,6 +23,14 @@ struct RunSummary {
     double oppositeDirectionTotal = 0;    // s
     double timeLeft = 0;                  // s
     int currency = 0;                     // the saved balance at the end
+
+    /// How a run in a window was drawn: wall time per frame and the mean draws and
+    /// triangles per frame. Headless runs draw nothing and have none.
+    struct FrameTiming {
+        double p50Ms = 0, p95Ms = 0, p99Ms = 0;
+        double drawCalls = 0, triangles = 0;
+    };
+    std::optional<FrameTiming> frameTiming;
 
     /// Fills the figures from the scene's player handler and the saved game.
     void collect();

@@ -531,8 +531,10 @@ public:
 // ---- Quality ------------------------------------------------------------------
 
 /// The engine's six picture quality levels, 0 (fastest) to 5 (best). Each scales the
-/// drawing resolution and sets how many lights are drawn per pixel, whether particles,
-/// flares, projectors and trails are drawn, and whether the UI and text are smoothed.
+/// drawing resolution and sets whether anything is lit per pixel and how many lights are,
+/// whether particles, flares, projectors and trails are drawn, and whether the UI and text
+/// are smoothed. On a software renderer the pixels are the cost: the resolution and the
+/// per-pixel lights make most of the difference between the levels.
 struct Quality {
     struct Level {
         std::string name;
@@ -544,6 +546,9 @@ struct Quality {
         bool lensFlares;
         bool projectors;
         bool trails;
+        /// The directional light and the pixel lights are lit per pixel; without, every
+        /// light is lit per vertex: cheaper, and flatter across large triangles.
+        bool pixelLighting = true;
     };
     /// "VeryLow", "Low", "Medium", "High", "VeryHigh", "Ultra".
     static const std::vector<Level>& levels();
@@ -552,6 +557,11 @@ struct Quality {
     /// callers that distinguish it; every change here is cheap enough to apply at once.
     static void setLevel(int level, bool applyExpensiveChanges = true);
     static const Level& current();
+    /// The player's render scale on top of the level's: the scene is drawn at
+    /// resolutionScale times this of the screen's resolution (0.25 to 1; 1 at start), then
+    /// stretched; the interface stays sharp. Fewer pixels cost less on any level.
+    static void setRenderScale(double scale);
+    static double renderScale();
 };
 
 /// Numbers of the last drawn frame, for benchmarks and tests.
@@ -564,6 +574,28 @@ struct RenderStats {
     /// CPU time of the last render (culling, sorting, submitting), s.
     double cpuSeconds = 0;
     static const RenderStats& last();
+
+    /// The frame-time overlay in the top-left corner (fps, frame time, draws, triangles);
+    /// F3 switches it in a window. Off at start.
+    static void setOverlayShown(bool shown);
+    static bool overlayShown();
+};
+
+/// Wall time from one drawn frame to the next, and the draws and triangles of those
+/// frames, kept by the renderer for the frame-time overlay and a run's figures.
+struct FrameTimes {
+    /// Percentiles of the frame time (nearest rank), ms.
+    double p50Ms = 0, p95Ms = 0, p99Ms = 0;
+    /// Means per frame.
+    double drawCalls = 0, triangles = 0;
+    /// Frame times measured (one fewer than the frames drawn since restart()).
+    int64_t frames = 0;
+
+    /// Forgets the frames so far: a run calls it once its scene is loaded, so loading
+    /// is not counted. Keeps room for an hour at 60 frames a second without allocating.
+    static void restart();
+    /// The figures of the frames drawn since restart() (all zero before two frames).
+    static FrameTimes sinceRestart();
 };
 
 }  // namespace engine

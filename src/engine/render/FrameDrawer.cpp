@@ -40,6 +40,7 @@ FrameDrawer::FrameDrawer(ScreenOverlayFactory overlay)
 
 FrameDrawer::~FrameDrawer() {
     overlay_.reset();
+    statsOverlay_.reset();
     sceneTarget_.release();
     finalTarget_.release();
 }
@@ -47,32 +48,46 @@ FrameDrawer::~FrameDrawer() {
 bool FrameDrawer::init(std::string& error) {
     if (!scene_.init(error) || !effects_.init(error)) return false;
     if (makeOverlay_) overlay_ = makeOverlay_(OverlayTools{cache_, effects_.unlit()});
+    statsOverlay_ = std::make_unique<StatsOverlay>(cache_, effects_.unlit());
     glFrontFace(GL_CW);  // the engine's meshes wind clockwise seen from the front
     glCullFace(GL_BACK);
     return true;
 }
 
-void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, double seconds) {
+void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, bool keepPicture, double seconds) {
     auto started = std::chrono::steady_clock::now();
+    previous_ = rs.stats;
     rs.stats = {};
     const Quality::Level& quality = Quality::levels()[size_t(std::clamp(rs.qualityLevel, 0, 5))];
-    int sw = std::max(1, static_cast<int>(width * quality.resolutionScale + 0.5));
-    int sh = std::max(1, static_cast<int>(height * quality.resolutionScale + 0.5));
-    finalTarget_.resize(width, height);
+    const double scale = std::clamp(quality.resolutionScale * rs.renderScale, 0.1, 1.0);
+    int sw = std::max(1, static_cast<int>(width * scale + 0.5));
+    int sh = std::max(1, static_cast<int>(height * scale + 0.5));
+    // A window frame that nobody reads back goes straight into the window: a copy of the
+    // whole screen costs as much as a good part of the scene on a software renderer.
+    const bool direct = toWindow && !keepPicture;
+    if (!direct) finalTarget_.resize(width, height);
+    const GLuint finalFbo = direct ? 0 : finalTarget_.fbo;
+    pictureKept_ = !direct;
     bool scaled = sw != width || sh != height;
-    RenderTarget& target = scaled ? sceneTarget_ : finalTarget_;
     if (scaled) sceneTarget_.resize(sw, sh);
     else sceneTarget_.release();
+    const GLuint sceneFbo = scaled ? sceneTarget_.fbo : finalFbo;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     glViewport(0, 0, sw, sh);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const std::vector<Camera*>& cameras = rs.sortedCameras();
+    // The first camera's own clear does it when that camera covers the whole picture.
+    const bool firstClearsAll = !cameras.empty() && cameras.front()->clear == ClearMode::Color &&
+                                cameras.front()->viewport == Vec4{0, 0, 1, 1};
+    if (!firstClearsAll) {
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
     CameraView mainView;
     bool haveMain = false;
-    for (Camera* cam : rs.sortedCameras()) {
+    for (Camera* cam : cameras) {
         int vx = static_cast<int>(cam->viewport.x * sw), vy = static_cast<int>(cam->viewport.y * sh);
         int vw = std::max(1, static_cast<int>(cam->viewport.z * sw)), vh = std::max(1, static_cast<int>(cam->viewport.w * sh));
         glViewport(vx, vy, vw, vh);
@@ -89,6 +104,7 @@ void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, d
         glDisable(GL_SCISSOR_TEST);
         CameraView view;
         view.setup(*cam, vw, vh);
+        view.pixelX = vx, view.pixelY = vy;
         scene_.draw(rs, view, quality);
         effects_.drawWorld(rs, view, quality);
         if (cam == Camera::main() || !haveMain) {
@@ -99,10 +115,10 @@ void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, d
 
     if (scaled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, finalTarget_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, finalFbo);
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, finalTarget_.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
     glViewport(0, 0, width, height);
     if (haveMain) {
         mainView.pixelWidth = width;
@@ -110,8 +126,9 @@ void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, d
         effects_.drawFlares(rs, mainView, quality, seconds);
     }
     if (overlay_) rs.stats.drawCalls += overlay_->draw(width, height);
+    if (rs.statsOverlayShown) rs.stats.drawCalls += statsOverlay_->draw(rs.clock(), previous_, width, height);
 
-    if (toWindow) {
+    if (toWindow && !direct) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, finalTarget_.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -125,7 +142,7 @@ void FrameDrawer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height
     width = finalTarget_.width;
     height = finalTarget_.height;
     rgba.resize(static_cast<size_t>(width) * height * 4);
-    if (!finalTarget_.fbo) return;
+    if (!finalTarget_.fbo || !pictureKept_) return;
     glBindFramebuffer(GL_FRAMEBUFFER, finalTarget_.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());

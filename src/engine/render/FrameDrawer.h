@@ -11,6 +11,7 @@
 #include "engine/render/GpuCache.h"
 #include "engine/render/SceneDrawer.h"
 #include "engine/render/ScreenOverlay.h"
+#include "engine/render/StatsOverlay.h"
 
 namespace engine {
 
@@ -30,9 +31,10 @@ public:
     explicit FrameDrawer(ScreenOverlayFactory overlay);
     ~FrameDrawer();
     bool init(std::string& error);
-    /// Draws the frame; `toWindow` then copies it to the window's framebuffer.
-    void draw(RenderSystem& rs, int width, int height, bool toWindow, double seconds);
-    /// The last frame's pixels, RGBA rows from the top.
+    /// Draws the frame, into the window when `toWindow`. With `keepPicture` (always when
+    /// not to a window) it goes to the final target first, for readPixels().
+    void draw(RenderSystem& rs, int width, int height, bool toWindow, bool keepPicture, double seconds);
+    /// The last kept frame's pixels, RGBA rows from the top.
     void readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
 private:
@@ -41,8 +43,11 @@ private:
     EffectsDrawer effects_;
     ScreenOverlayFactory makeOverlay_;
     std::unique_ptr<ScreenOverlay> overlay_;
+    std::unique_ptr<StatsOverlay> statsOverlay_;
+    RenderStats previous_;  // the last finished frame's, for the overlay
     RenderTarget sceneTarget_, finalTarget_;
     int frames_ = 0;
+    bool pictureKept_ = false;
 };
 
 }  // namespace engine

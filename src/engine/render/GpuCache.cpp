@@ -23,6 +23,9 @@ void setMeshAttributes() {
 }  // namespace
 
 GpuCache::GpuCache() {
+    meshes_.reserve(1024);
+    textures_.reserve(256);
+    spareMeshes_.reserve(256);
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
     const uint8_t px[4] = {255, 255, 255, 255};
@@ -37,12 +40,26 @@ GpuCache::~GpuCache() {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
     }
+    for (auto& node : spareMeshes_) {
+        glDeleteVertexArrays(1, &node.mapped().vao);
+        glDeleteBuffers(1, &node.mapped().vbo);
+        glDeleteBuffers(1, &node.mapped().ibo);
+    }
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &white_);
 }
 
 const GpuMesh& GpuCache::mesh(const Mesh& m) {
-    GpuMesh& g = meshes_[m.assetId()];
+    auto found = meshes_.find(m.assetId());
+    if (found == meshes_.end() && !spareMeshes_.empty()) {
+        auto node = std::move(spareMeshes_.back());
+        spareMeshes_.pop_back();
+        node.key() = m.assetId();
+        node.mapped().version = 0;  // uploads into the kept buffers below
+        node.mapped().owner = m.weak_from_this();
+        found = meshes_.insert(std::move(node)).position;
+    }
+    GpuMesh& g = found != meshes_.end() ? found->second : meshes_[m.assetId()];
     if (g.version == m.version() && g.vao) return g;
     if (!g.vao) {
         glGenVertexArrays(1, &g.vao);
@@ -112,14 +129,20 @@ GLuint GpuCache::texture(const Texture* t) {
 
 void GpuCache::sweep() {
     for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (it->second.owner.expired()) {
+        if (!it->second.owner.expired()) {
+            ++it;
+            continue;
+        }
+        auto next = std::next(it);
+        if (spareMeshes_.size() < spareMeshes_.capacity()) {
+            spareMeshes_.push_back(meshes_.extract(it));
+        } else {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ibo);
-            it = meshes_.erase(it);
-        } else {
-            ++it;
+            meshes_.erase(it);
         }
+        it = next;
     }
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.owner.expired()) {

@@ -56,6 +56,9 @@ public:
 
 private:
     std::unordered_map<uint64_t, GpuMesh> meshes_;
+    /// Entries of meshes that are gone, kept with their buffers for the next new mesh, so
+    /// the meshes the game makes while it runs cost neither allocations nor new GL names.
+    std::vector<std::unordered_map<uint64_t, GpuMesh>::node_type> spareMeshes_;
     std::unordered_map<uint64_t, GpuTexture> textures_;
     std::vector<MeshVertex> vertexScratch_;
     std::vector<uint32_t> indexScratch_;

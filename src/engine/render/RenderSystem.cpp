@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/FrameDrawer.h"
 #include "engine/render/GlContext.h"
@@ -139,7 +140,7 @@ bool RenderSystem::requestScreenshot(std::string path) {
 void RenderSystem::render() {
     if (!drawer_) return;
     bool window = context_->isWindow();
-    drawer_->draw(*this, width_, height_, window, Time::unscaledDeltaTime());
+    drawer_->draw(*this, width_, height_, window, !screenshotPath_.empty(), Time::unscaledDeltaTime());
     if (!screenshotPath_.empty()) {
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
@@ -167,6 +168,7 @@ void RenderSystem::render() {
         screenshotPath_.clear();
     }
     if (window) context_->swap();
+    clock_.frameDrawn(stats);
 }
 
 // ---- Window -------------------------------------------------------------------
@@ -238,9 +240,10 @@ Window::ScreenshotResult Window::screenshotResult(std::string* failure) {
 
 const std::vector<Quality::Level>& Quality::levels() {
     static const std::vector<Level> levels = {
-        {"VeryLow", 0.5, 0, false, false, false, false}, {"Low", 0.6, 0, true, false, false, true},
-        {"Medium", 0.75, 1, true, true, false, true},    {"High", 1.0, 2, true, true, true, true},
-        {"VeryHigh", 1.0, 4, true, true, true, true},    {"Ultra", 1.0, 8, true, true, true, true},
+        // The two lowest light everything per vertex, lamps that ask for pixels included.
+        {"VeryLow", 0.5, 0, false, false, false, false, false}, {"Low", 0.6, 0, true, false, false, true, false},
+        {"Medium", 0.75, 1, true, true, false, true, true},     {"High", 1.0, 2, true, true, true, true, true},
+        {"VeryHigh", 1.0, 4, true, true, true, true, true},     {"Ultra", 1.0, 8, true, true, true, true, true},
     };
     return levels;
 }
@@ -253,10 +256,33 @@ void Quality::setLevel(int level, bool /*applyExpensiveChanges*/) {
     if (RenderSystem* r = rs()) r->qualityLevel = std::clamp(level, 0, static_cast<int>(levels().size()) - 1);
 }
 const Quality::Level& Quality::current() { return levels()[static_cast<size_t>(level())]; }
+void Quality::setRenderScale(double scale) {
+    if (RenderSystem* r = rs()) r->renderScale = std::clamp(std::isfinite(scale) ? scale : 1.0, 0.25, 1.0);
+}
+double Quality::renderScale() {
+    const RenderSystem* r = rs();
+    return r ? r->renderScale : 1.0;
+}
 
 const RenderStats& RenderStats::last() {
     const RenderSystem* r = rs();
     return r ? r->stats : kNoStats;
+}
+
+void RenderStats::setOverlayShown(bool shown) {
+    if (RenderSystem* r = rs()) r->statsOverlayShown = shown;
+}
+bool RenderStats::overlayShown() {
+    const RenderSystem* r = rs();
+    return r && r->statsOverlayShown;
+}
+
+void FrameTimes::restart() {
+    if (RenderSystem* r = rs()) r->clock().restart();
+}
+FrameTimes FrameTimes::sinceRestart() {
+    RenderSystem* r = rs();
+    return r ? r->clock().summary() : FrameTimes{};
 }
 
 }  // namespace engine

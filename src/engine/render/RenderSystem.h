@@ -10,6 +10,7 @@
 #include "engine/core/EngineSystem.h"
 #include "engine/core/LiveLists.h"
 #include "engine/core/Services.h"
+#include "engine/render/FrameClock.h"
 #include "engine/render/ScreenOverlay.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
@@ -58,7 +59,11 @@ public:
     const std::string& screenshotFailure() const { return screenshotFailure_; }
 
     int qualityLevel = 3;
+    /// The player's render scale, times the quality level's (0.25 to 1).
+    double renderScale = 1.0;
     RenderStats stats;
+    bool statsOverlayShown = false;
+    FrameClock& clock() { return clock_; }
 
 private:
     bool startDrawing(std::unique_ptr<GlContext> context);
@@ -74,6 +79,7 @@ private:
     std::string screenshotPath_;
     Window::ScreenshotResult screenshotResult_ = Window::ScreenshotResult::NotTaken;
     std::string screenshotFailure_;
+    FrameClock clock_;
 };
 
 /// Every engine-provided rendering component type, registered for data files.

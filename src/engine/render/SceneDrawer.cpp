@@ -1,8 +1,10 @@
 #include "engine/render/SceneDrawer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/RenderSystem.h"
+#include "platform/log.h"
 
 namespace engine {
 
@@ -92,19 +94,79 @@ bool CameraView::sees(const Bounds& b) const {
     return true;
 }
 
+bool CameraView::screenRect(const Bounds& b, std::array<int, 4>& rect) const {
+    double x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 p{b.center.x + ((corner & 1) ? b.extents.x : -b.extents.x),
+                     b.center.y + ((corner & 2) ? b.extents.y : -b.extents.y),
+                     b.center.z + ((corner & 4) ? b.extents.z : -b.extents.z)};
+        const auto c = viewProj.transform4(p);
+        if (c[3] <= 1e-6) return false;
+        x0 = std::min(x0, c[0] / c[3]), x1 = std::max(x1, c[0] / c[3]);
+        y0 = std::min(y0, c[1] / c[3]), y1 = std::max(y1, c[1] / c[3]);
+    }
+    auto px = [](double ndc, int size) { return static_cast<int>(std::floor((std::clamp(ndc, -1.0, 1.0) * 0.5 + 0.5) * size)); };
+    const int left = px(x0, pixelWidth), right = std::min(pixelWidth, px(x1, pixelWidth) + 1);
+    const int bottom = px(y0, pixelHeight), top = std::min(pixelHeight, px(y1, pixelHeight) + 1);
+    rect = {pixelX + left, pixelY + bottom, std::max(0, right - left), std::max(0, top - bottom)};
+    return true;
+}
+
 // ---- SceneDrawer --------------------------------------------------------------
 
+namespace {
+constexpr int kUnlitProgram = 0, kVertexLitProgram = 1, kFirstPixelLitProgram = 2;
+constexpr int kAddedProgram = kFirstPixelLitProgram + kMaxLightsPerDraw + 1;
+/// A per-pixel light whose reach covers less of the view than this gets a pass of its own.
+constexpr double kLocalLightShare = 0.4;
+
+/// A coarse distance class, nearest first: half octaves of the distance from the camera to
+/// the nearest point of the draw's box. Opaque draws go nearest class first, so the depth
+/// test spares the pixel shading of most of what lies behind; within a class they group by
+/// program, material and mesh.
+bool hasTexture(const Material& m) { return m.texture && m.texture->width() > 0 && m.texture->height() > 0; }
+
+uint64_t distanceClass(const Bounds& rel) {
+    const double d = rel.closestPoint(Vec3::zero()).length();
+    return static_cast<uint64_t>(std::clamp(std::log2(1.0 + d) * 2.0, 0.0, 31.0));
+}
+}  // namespace
+
 bool SceneDrawer::init(std::string& error) {
-    if (!lit_.build(error)) return false;
+    // The two programs nearly every scene needs are built now, so a broken driver shows at start.
+    if (!program(kUnlitProgram) || !program(kFirstPixelLitProgram)) {
+        error = "cannot build the mesh programs";
+        return false;
+    }
     if (!projector_.build(error)) return false;
     items_.reserve(1024);
     order_.reserve(1024);
     itemBounds_.reserve(1024);
     lights_.reserve(64);
+    directional_.reserve(8);
     return true;
 }
 
-void SceneDrawer::collect(RenderSystem& rs, const CameraView& view) {
+LitProgram* SceneDrawer::program(int index) {
+    const auto i = static_cast<size_t>(index);
+    if (built_[i]) return &programs_[i];
+    if (failed_[i]) return nullptr;
+    std::string error;
+    const int shadingIndex = index % kShadings;
+    const Shading shading = shadingIndex == kUnlitProgram       ? Shading::Unlit
+                            : shadingIndex == kVertexLitProgram ? Shading::PerVertex
+                            : shadingIndex == kAddedProgram     ? Shading::Added
+                                                                : Shading::PerPixel;
+    if (!programs_[i].build(shading, shadingIndex - kFirstPixelLitProgram, index >= kShadings, error)) {
+        logLine("Renderer: mesh program ", index, ": ", error);
+        failed_[i] = true;
+        return nullptr;
+    }
+    built_[i] = true;
+    return &programs_[i];
+}
+
+void SceneDrawer::collect(RenderSystem& rs, const CameraView& view, const Quality::Level& quality) {
     items_.clear();
     itemBounds_.clear();
     for (Renderer* r : rs.renderers) {
@@ -123,18 +185,31 @@ void SceneDrawer::collect(RenderSystem& rs, const CameraView& view) {
         ++stats_->renderersVisible;
         Mat4 model = relativeMatrix(mr->transform(), view.position);
         Vec3 viewPos = view.view.transformPoint(rel.center);
+        const uint64_t near = distanceClass(rel);
+        // Lights get passes of their own only on draws that are wholly opaque.
+        bool opaque = true;
+        for (int s = 0; s < mesh->subMeshCount() && opaque; ++s) {
+            const Material* mat = mr->sharedMaterialAt(s).get();
+            opaque = !mat || mat->blend == BlendMode::Opaque;
+        }
+        const DrawLights lights =
+            chooseLights(layer, rel, quality.pixelLightCount, quality.pixelLighting && opaque ? &view : nullptr);
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
             const Mesh::SubMesh& sm = mesh->subMeshes()[size_t(s)];
             if (sm.count == 0) continue;
             const Material* mat = mr->sharedMaterialAt(s).get();
             if (!mat) mat = &fallback_;
+            const int prog = (!mat->lit                ? kUnlitProgram
+                              : !quality.pixelLighting ? kVertexLitProgram
+                                                       : kFirstPixelLitProgram + lights.pixelCount) +
+                             (hasTexture(*mat) ? kShadings : 0);
             uint64_t key;
             if (mat->blend == BlendMode::Opaque)
-                key = ((mat->assetId() & 0xFFFFFFull) << 32) | ((mesh->assetId() & 0xFFFFFFull) << 8) |
-                      static_cast<uint64_t>(s & 0xFF);
+                key = (near << 58) | (static_cast<uint64_t>(prog) << 54) | ((mat->assetId() & 0xFFFFFFull) << 30) |
+                      ((mesh->assetId() & 0x3FFFFFull) << 8) | static_cast<uint64_t>(s & 0xFF);
             else
                 key = (1ull << 63) | (static_cast<uint64_t>(mat->renderQueue + 32768) << 32);
-            items_.push_back({mr, mesh, mat, s, layer, model, key, viewPos.z});
+            items_.push_back({mr, mesh, mat, s, layer, prog, model, key, viewPos.z, lights});
             itemBounds_.push_back(rel);
         }
     }
@@ -173,21 +248,15 @@ void SceneDrawer::prepareLights(RenderSystem& rs, const CameraView& view) {
     });
 }
 
-void SceneDrawer::bindLights(const DrawItem& item, const Bounds& rel, int pixelLights) {
-    const uint32_t bit = 1u << item.layer;
+DrawLights SceneDrawer::chooseLights(int layer, const Bounds& rel, int pixelLights, const CameraView* view) const {
+    const uint32_t bit = 1u << layer;
+    DrawLights out;
     // The brightest directional light that reaches this layer.
-    const PreparedLight* sun = nullptr;
     for (const PreparedLight& d : directional_)
         if (d.mask & bit) {
-            sun = &d;
+            out.sun = &d;
             break;
         }
-    if (sun) {
-        glUniform3f(lit_.dirDir, float(sun->direction.x), float(sun->direction.y), float(sun->direction.z));
-        glUniform3f(lit_.dirColor, sun->color[0], sun->color[1], sun->color[2]);
-    } else {
-        glUniform3f(lit_.dirColor, 0, 0, 0);
-    }
 
     // The eight point or spot lights that reach the draw most strongly.
     std::array<const PreparedLight*, kMaxLightsPerDraw> chosen{};
@@ -212,55 +281,158 @@ void SceneDrawer::bindLights(const DrawItem& item, const Bounds& rel, int pixelL
             if (count < kMaxLightsPerDraw) ++count;
         }
     }
-    std::array<float, 4 * kMaxLightsPerDraw> pos{}, dir{}, col{};
+    // The strongest automatic ones up to the quality level's count, and those forced to,
+    // go per pixel; they come first, in order of strength.
     int autoPixel = 0;
+    std::array<bool, kMaxLightsPerDraw> perPixel{};
     for (int i = 0; i < count; ++i) {
         const PreparedLight& l = *chosen[size_t(i)];
-        bool perPixel = l.mode == LightRenderMode::ForcePixel ||
-                        (l.mode == LightRenderMode::Auto && autoPixel++ < pixelLights);
-        float* p = &pos[size_t(i) * 4];
+        perPixel[size_t(i)] = l.mode == LightRenderMode::ForcePixel ||
+                              (l.mode == LightRenderMode::Auto && autoPixel++ < pixelLights);
+    }
+    // A per-pixel light that reaches only a small part of the view is added over that part
+    // alone (with a view to draw it in).
+    std::array<bool, kMaxLightsPerDraw> local{};
+    if (view) {
+        const double viewArea = static_cast<double>(view->pixelWidth) * view->pixelHeight;
+        for (int i = 0; i < count; ++i) {
+            if (!perPixel[size_t(i)]) continue;
+            const PreparedLight& l = *chosen[size_t(i)];
+            std::array<int, 4> r{};
+            if (!view->screenRect({l.position, Vec3{l.range, l.range, l.range} * 2.0}, r)) continue;
+            if (static_cast<double>(r[2]) * r[3] >= viewArea * kLocalLightShare) continue;
+            local[size_t(i)] = true;
+            if (r[2] > 0 && r[3] > 0) {
+                out.local[size_t(out.localCount)] = &l;
+                out.localRect[size_t(out.localCount++)] = r;
+            }
+        }
+    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < count; ++i)
+            if (!local[size_t(i)] && perPixel[size_t(i)] == (pass == 0)) out.lights[size_t(out.count++)] = chosen[size_t(i)];
+    for (int i = 0; i < count; ++i) out.pixelCount += perPixel[size_t(i)] && !local[size_t(i)] ? 1 : 0;
+    return out;
+}
+
+namespace {
+/// Point and spot lights into a program's arrays, with their per-light constants worked out.
+void uploadLights(const LitProgram& p, const PreparedLight* const* lights, int count) {
+    std::array<float, 4 * kMaxLightsPerDraw> pos{}, dir{}, col{};
+    for (int i = 0; i < count; ++i) {
+        const PreparedLight& l = *lights[i];
+        float* ps = &pos[size_t(i) * 4];
         float* d = &dir[size_t(i) * 4];
         float* c = &col[size_t(i) * 4];
-        p[0] = float(l.position.x), p[1] = float(l.position.y), p[2] = float(l.position.z), p[3] = float(l.range);
-        d[0] = float(l.direction.x), d[1] = float(l.direction.y), d[2] = float(l.direction.z), d[3] = float(l.cosHalfAngle);
-        c[0] = l.color[0], c[1] = l.color[1], c[2] = l.color[2], c[3] = perPixel ? 1.0f : 0.0f;
+        const bool spot = l.cosHalfAngle > -1.5;
+        ps[0] = float(l.position.x), ps[1] = float(l.position.y), ps[2] = float(l.position.z);
+        ps[3] = float(1.0 / (l.range * l.range));
+        d[0] = spot ? float(l.direction.x) : 0.0f, d[1] = spot ? float(l.direction.y) : 0.0f;
+        d[2] = spot ? float(l.direction.z) : 0.0f, d[3] = float(l.cosHalfAngle);
+        // The cone fades in over the outer quarter of its cosine range.
+        c[0] = l.color[0], c[1] = l.color[1], c[2] = l.color[2], c[3] = float(4.0 / (1.0 - l.cosHalfAngle));
     }
-    glUniform1i(lit_.lightCount, count);
+    glUniform1i(p.lightCount, count);
     if (count > 0) {
-        glUniform4fv(lit_.lightPos, count, pos.data());
-        glUniform4fv(lit_.lightDir, count, dir.data());
-        glUniform4fv(lit_.lightColor, count, col.data());
+        glUniform4fv(p.lightPos, count, pos.data());
+        glUniform4fv(p.lightDir, count, dir.data());
+        glUniform4fv(p.lightColor, count, col.data());
     }
+}
+}  // namespace
+
+void SceneDrawer::bindLights(const LitProgram& p, const DrawLights& lights) {
+    if (const PreparedLight* sun = lights.sun) {
+        glUniform3f(p.dirDir, float(sun->direction.x), float(sun->direction.y), float(sun->direction.z));
+        glUniform3f(p.dirColor, sun->color[0], sun->color[1], sun->color[2]);
+    } else {
+        glUniform3f(p.dirColor, 0, 0, 0);
+    }
+    uploadLights(p, lights.lights.data(), lights.count);
+}
+
+void SceneDrawer::use(int index, LitProgram& p) {
+    glUseProgram(p.program.id());
+    if (prepared_[size_t(index)]) return;
+    prepared_[size_t(index)] = true;
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj_);
+    glUniform3f(p.ambient, ambient_.r, ambient_.g, ambient_.b);
+    glUniform1i(p.texture, 0);
+}
+
+void SceneDrawer::addLocalLights(const DrawItem& item, RenderStats& stats) {
+    const int index = kAddedProgram + (item.program >= kShadings ? kShadings : 0);
+    LitProgram* p = program(index);
+    if (!p) return;
+    use(index, *p);
+    const Material& m = *item.material;
+    glUniform4f(p->color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform4f(p->texST, float(m.textureScale.x), float(m.textureScale.y), float(m.textureOffset.x),
+                float(m.textureOffset.y));
+    uploadMatrix(p->model, item.model);
+    auto nm = normalMatrix(item.model);
+    glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, nm.data());
+    // Added onto the draw's own pixels only: the same depth, nothing written but light.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDepthFunc(GL_EQUAL);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_SCISSOR_TEST);
+    const Mesh::SubMesh& sm = item.mesh->subMeshes()[size_t(item.subMesh)];
+    for (int i = 0; i < item.lights.localCount; ++i) {
+        const auto& r = item.lights.localRect[size_t(i)];
+        glScissor(r[0], r[1], r[2], r[3]);
+        uploadLights(*p, &item.lights.local[size_t(i)], 1);
+        glDrawElements(GL_TRIANGLES, sm.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(sm.start) * sizeof(uint32_t)));
+        ++stats.drawCalls;
+        stats.triangles += sm.count / 3;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDepthFunc(GL_LEQUAL);
+    applyBlend(BlendMode::Opaque);
 }
 
 void SceneDrawer::draw(RenderSystem& rs, const CameraView& view, const Quality::Level& quality) {
     stats_ = &rs.stats;
-    collect(rs, view);
     prepareLights(rs, view);
+    collect(rs, view, quality);
 
-    glUseProgram(lit_.program.id());
-    uploadMatrix(lit_.viewProj, view.viewProj);
-    Color ambient = Environment::ambient();
-    glUniform3f(lit_.ambient, ambient.r, ambient.g, ambient.b);
-    glUniform1i(lit_.texture, 0);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    ambient_ = Environment::ambient();
+    const auto viewProj = view.viewProj.toFloat();
+    viewProj_ = viewProj.data();
+    prepared_ = {};
 
+    const LitProgram* bound = nullptr;
     const Material* boundMaterial = nullptr;
     const Mesh* boundMesh = nullptr;
+    const DrawLights* boundLights = nullptr;
+    const Material* lastMaterial = nullptr;
     int cullState = -1;
     for (uint32_t idx : order_) {
         const DrawItem& item = items_[idx];
+        LitProgram* p = program(item.program);
+        if (!p) continue;
+        if (p != bound) {
+            bound = p;
+            boundMaterial = nullptr;  // uniforms belong to the program
+            boundLights = nullptr;
+            use(item.program, *p);
+        }
         const Material* m = item.material;
+        if (m != lastMaterial) {
+            lastMaterial = m;
+            ++rs.stats.materialChanges;
+        }
         if (m != boundMaterial) {
             boundMaterial = m;
-            ++rs.stats.materialChanges;
-            glUniform4f(lit_.color, m->color.r, m->color.g, m->color.b, m->color.a);
+            glUniform4f(p->color, m->color.r, m->color.g, m->color.b, m->color.a);
             Color e = m->lit && m->emissionEnabled ? m->emissionColor : Color::black();
-            glUniform3f(lit_.emission, e.r, e.g, e.b);
-            glUniform1i(lit_.lit, m->lit ? 1 : 0);
-            glUniform4f(lit_.texST, float(m->textureScale.x), float(m->textureScale.y), float(m->textureOffset.x),
+            glUniform3f(p->emission, e.r, e.g, e.b);
+            glUniform4f(p->texST, float(m->textureScale.x), float(m->textureScale.y), float(m->textureOffset.x),
                         float(m->textureOffset.y));
             glBindTexture(GL_TEXTURE_2D, cache_.texture(m->texture.get()));
             applyBlend(m->blend);
@@ -275,15 +447,23 @@ void SceneDrawer::draw(RenderSystem& rs, const CameraView& view, const Quality::
             boundMesh = item.mesh;
             glBindVertexArray(cache_.mesh(*item.mesh).vao);
         }
-        uploadMatrix(lit_.model, item.model);
+        uploadMatrix(p->model, item.model);
         auto nm = normalMatrix(item.model);
-        glUniformMatrix3fv(lit_.normalMatrix, 1, GL_FALSE, nm.data());
-        if (m->lit) bindLights(item, itemBounds_[idx], quality.pixelLightCount);
+        glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, nm.data());
+        if (m->lit && !(boundLights && *boundLights == item.lights)) {
+            bindLights(*p, item.lights);
+            boundLights = &item.lights;
+        }
         const Mesh::SubMesh& sm = item.mesh->subMeshes()[size_t(item.subMesh)];
         glDrawElements(GL_TRIANGLES, sm.count, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(sm.start) * sizeof(uint32_t)));
         ++rs.stats.drawCalls;
         rs.stats.triangles += sm.count / 3;
+        if (item.lights.localCount > 0 && m->lit && m->blend == BlendMode::Opaque &&
+            item.program % kShadings >= kFirstPixelLitProgram && item.program % kShadings < kAddedProgram) {
+            addLocalLights(item, rs.stats);
+            bound = nullptr;
+        }
     }
     applyBlend(BlendMode::Opaque);
     if (quality.projectors) drawProjectors(rs, view);

@@ -1,7 +1,8 @@
 #pragma once
 // Draws one camera's view of the meshes: culling against the view frustum, choosing
-// each draw's lights, sorting (opaque by material and mesh, transparent back to front)
-// and submitting with as few state changes as the order allows. Projectors follow.
+// each draw's lights and with them its program, sorting (opaque roughly front to back,
+// then by program, material and mesh; transparent back to front) and submitting with as
+// few state changes as the order allows. Projectors follow.
 
 #include <array>
 #include <vector>
@@ -23,11 +24,15 @@ struct CameraView {
     Mat4 view, proj, viewProj;  // camera-relative world to clip
     std::array<std::array<double, 4>, 6> planes{};  // frustum, camera-relative, inside >= 0
     int pixelWidth = 0, pixelHeight = 0;
+    int pixelX = 0, pixelY = 0;  // where the view starts in the target
     uint32_t cullingMask = 0xFFFFFFFFu;
 
     void setup(const Camera& cam, int width, int height);
     /// True when the camera-relative box may be seen.
     bool sees(const Bounds& relative) const;
+    /// The target pixels a camera-relative box covers (x, y, width, height); false when
+    /// part of it lies behind the camera.
+    bool screenRect(const Bounds& relative, std::array<int, 4>& rect) const;
 };
 
 struct PreparedLight {
@@ -41,12 +46,32 @@ struct PreparedLight {
     LightRenderMode mode;
 };
 
+/// The lights of one draw: the directional one, and point or spot lights with the
+/// per-pixel ones first.
+struct DrawLights {
+    const PreparedLight* sun = nullptr;
+    std::array<const PreparedLight*, kMaxLightsPerDraw> lights{};
+    int count = 0;
+    int pixelCount = 0;
+    /// Per-pixel lights that reach only a small part of the screen: each is added in a pass
+    /// of its own over the pixels it can reach, so the rest of a large draw never pays for it.
+    std::array<const PreparedLight*, kMaxLightsPerDraw> local{};
+    std::array<std::array<int, 4>, kMaxLightsPerDraw> localRect{};
+    int localCount = 0;
+    bool operator==(const DrawLights&) const = default;
+};
+
 class SceneDrawer {
 public:
     explicit SceneDrawer(GpuCache& cache) : cache_(cache) {}
     bool init(std::string& error);
     /// Draws the meshes a camera sees and the projectors onto them.
     void draw(RenderSystem& rs, const CameraView& view, const Quality::Level& quality);
+
+    /// Programs: unlit, every light per vertex, then 0 to 8 lights per pixel, then one light
+    /// added onto what is drawn; each without and then with a texture.
+    static constexpr int kShadings = 4 + kMaxLightsPerDraw;
+    static constexpr int kProgramCount = 2 * kShadings;
 
 private:
     struct DrawItem {
@@ -55,17 +80,29 @@ private:
         const Material* material;
         int subMesh;
         int layer;
+        int program;
         Mat4 model;
         uint64_t key;
         double depth;
+        DrawLights lights;
     };
-    void collect(RenderSystem& rs, const CameraView& view);
+    void collect(RenderSystem& rs, const CameraView& view, const Quality::Level& quality);
     void prepareLights(RenderSystem& rs, const CameraView& view);
-    void bindLights(const DrawItem& item, const Bounds& relBounds, int pixelLights);
+    /// With a `view`, per-pixel lights that reach only a small part of it get passes of their own.
+    DrawLights chooseLights(int layer, const Bounds& relBounds, int pixelLights, const CameraView* view) const;
+    void addLocalLights(const DrawItem& item, RenderStats& stats);
+    /// The program of an index, built on first use; nullptr when it cannot be built.
+    LitProgram* program(int index);
+    void bindLights(const LitProgram& p, const DrawLights& lights);
     void drawProjectors(RenderSystem& rs, const CameraView& view);
 
     GpuCache& cache_;
-    LitProgram lit_;
+    std::array<LitProgram, kProgramCount> programs_;
+    std::array<bool, kProgramCount> prepared_{};  // per-frame uniforms set this draw() call
+    const float* viewProj_ = nullptr;
+    Color ambient_;
+    void use(int index, LitProgram& p);
+    std::array<bool, kProgramCount> built_{}, failed_{};
     ProjectorProgram projector_;
     std::vector<DrawItem> items_;
     std::vector<Bounds> itemBounds_;

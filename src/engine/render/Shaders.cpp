@@ -2,38 +2,41 @@
 
 #include "engine/render/Shaders.h"
 
+#include <algorithm>
 #include <string>
 
 namespace engine {
 
 namespace {
 
-// The vertex and fragment stages light with the same point and spot lights (per vertex
-// or per pixel), so both take this one block after their own declarations.
+// The vertex and fragment stages light with the same point and spot lights, so both take
+// this one block after their own declarations. A draw's lights come per pixel first, then
+// per vertex. Everything a light needs that does not change per pixel comes worked out
+// (one over the range squared, one over the width of the cone's edge), and a point light
+// has no direction and a cone cosine of -2, which makes its cone factor exactly 1 without
+// a branch: llvmpipe runs both sides of every branch.
 const char* kPointAndSpotLights = R"(uniform int uLightCount;
-uniform vec4 uLightPos[8];    // camera-relative position, range
-uniform vec4 uLightDir[8];    // direction the light points, cosine of the half cone (-2: point light)
-uniform vec4 uLightColor[8];  // colour times intensity, 1 per pixel / 0 per vertex
+uniform vec4 uLightPos[8];    // camera-relative position, 1 / range^2
+uniform vec4 uLightDir[8];    // direction the light points (zero for point lights), cosine of the half cone (-2: point light)
+uniform vec4 uLightColor[8];  // colour times intensity, 1 / width of the cone's soft edge in cosine
+uniform vec3 uAmbient;
+uniform vec3 uDirDir;         // direction the directional light shines
+uniform vec3 uDirColor;
 
 vec3 spotOrPoint(int i, vec3 p, vec3 n) {
     vec3 toLight = uLightPos[i].xyz - p;
-    float d = length(toLight);
-    float range = uLightPos[i].w;
-    if (d >= range) return vec3(0.0);
-    vec3 l = toLight / max(d, 1e-4);
-    float f = 1.0 - (d * d) / (range * range);
-    float att = f * f;
-    float cosOuter = uLightDir[i].w;
-    if (cosOuter > -1.5) {
-        float c = dot(-l, uLightDir[i].xyz);
-        att *= smoothstep(cosOuter, cosOuter + (1.0 - cosOuter) * 0.25, c);
-    }
-    return uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
+    float d2 = dot(toLight, toLight);
+    vec3 l = toLight * inversesqrt(max(d2, 1e-8));
+    float f = max(1.0 - d2 * uLightPos[i].w, 0.0);
+    float c = clamp((dot(-l, uLightDir[i].xyz) - uLightDir[i].w) * uLightColor[i].w, 0.0, 1.0);
+    return uLightColor[i].rgb * (max(dot(n, l), 0.0) * f * f * (c * c * (3.0 - 2.0 * c)));
 }
 
 )";
 
-const char* kLitVertexHead = R"(#version 300 es
+// Each variant is one program with its light count fixed when it is compiled, so the
+// per-pixel loop unrolls and no pixel pays for lights it does not have.
+const char* kLitVertexHead = R"(invariant gl_Position;
 precision highp float;
 precision highp int;
 in vec3 aPosition;
@@ -44,61 +47,87 @@ uniform mat4 uModel;        // object to world, relative to the camera position
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
 uniform vec4 uTexST;
-uniform int uLit;
+out vec4 vColor;
+#if TEXTURED
+out vec2 vUv;
+#endif
+#if LIT
+out vec3 vLight;            // per vertex: everything; per pixel: the lights left to the vertices
+#endif
+#if PER_PIXEL
 out vec3 vPos;
 out vec3 vNormal;
-out vec4 vColor;
-out vec2 vUv;
-out vec3 vVertexLight;
+#endif
 
 )";
 
 const char* kLitVertexMain = R"(void main() {
     vec4 wp = uModel * vec4(aPosition, 1.0);
-    vPos = wp.xyz;
-    vNormal = normalize(uNormalMatrix * aNormal);
     vColor = aColor;
+#if TEXTURED
     vUv = aUv * uTexST.xy + uTexST.zw;
+#endif
+#if LIT
+    vec3 n = normalize(uNormalMatrix * aNormal);
     vec3 light = vec3(0.0);
-    if (uLit == 1)
-        for (int i = 0; i < uLightCount; ++i)
-            if (uLightColor[i].w < 0.5) light += spotOrPoint(i, wp.xyz, vNormal);
-    vVertexLight = light;
+    for (int i = PIXEL_LIGHTS; i < uLightCount; ++i) light += spotOrPoint(i, wp.xyz, n);
+#if PER_PIXEL
+    vPos = wp.xyz;
+    vNormal = n;
+#else
+    light += uAmbient + uDirColor * max(dot(n, -uDirDir), 0.0);
+#endif
+    vLight = light;
+#endif
     gl_Position = uViewProj * wp;
 }
 )";
 
-const char* kLitFragmentHead = R"(#version 300 es
-precision highp float;
+const char* kLitFragmentHead = R"(precision highp float;
 precision highp int;
+in vec4 vColor;
+#if TEXTURED
+in vec2 vUv;
+#endif
+#if LIT
+in vec3 vLight;
+#endif
+#if PER_PIXEL
 in vec3 vPos;
 in vec3 vNormal;
-in vec4 vColor;
-in vec2 vUv;
-in vec3 vVertexLight;
+#endif
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform int uLit;
 uniform sampler2D uTexture;
-uniform vec3 uAmbient;
-uniform vec3 uDirDir;       // direction the directional light shines
-uniform vec3 uDirColor;
 out vec4 fragColor;
 
 )";
 
 const char* kLitFragmentMain = R"(void main() {
+#if TEXTURED
     vec4 base = uColor * vColor * texture(uTexture, vUv);
-    if (uLit == 0) {
-        fragColor = base;
-        return;
-    }
+#else
+    vec4 base = uColor * vColor;
+#endif
+#if !LIT
+    fragColor = base;
+#elif !PER_PIXEL
+    fragColor = vec4(base.rgb * vLight + uEmission, base.a);
+#else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 light = uAmbient + vVertexLight + uDirColor * max(dot(n, -uDirDir), 0.0);
-    for (int i = 0; i < uLightCount; ++i)
-        if (uLightColor[i].w > 0.5) light += spotOrPoint(i, vPos, n);
+#if ADDED
+    vec3 light = vec3(0.0);
+#else
+    vec3 light = uAmbient + vLight + uDirColor * max(dot(n, -uDirDir), 0.0);
+#endif
+    for (int i = 0; i < PIXEL_LIGHTS; ++i) light += spotOrPoint(i, vPos, n);
+#if ADDED
+    fragColor = vec4(base.rgb * light, 0.0);
+#else
     fragColor = vec4(base.rgb * light + uEmission, base.a);
+#endif
+#endif
 }
 )";
 
@@ -172,14 +201,22 @@ void main() {
 
 }  // namespace
 
-bool LitProgram::build(std::string& error) {
-    const std::string vertex = std::string(kLitVertexHead) + kPointAndSpotLights + kLitVertexMain;
-    const std::string fragment = std::string(kLitFragmentHead) + kPointAndSpotLights + kLitFragmentMain;
+bool LitProgram::build(Shading shading, int pixelLights, bool textured, std::string& error) {
+    const bool added = shading == Shading::Added;
+    if (added) shading = Shading::PerPixel, pixelLights = 1;
+    pixelLights = shading == Shading::PerPixel ? std::clamp(pixelLights, 0, kMaxLightsPerDraw) : 0;
+    const std::string defines = std::string("#version 300 es\n#define TEXTURED ") + (textured ? "1" : "0") +
+                                "\n#define LIT " + (shading == Shading::Unlit ? "0" : "1") +
+                                "\n#define PER_PIXEL " + (shading == Shading::PerPixel ? "1" : "0") +
+                                "\n#define ADDED " + (added ? "1" : "0") +
+                                "\n#define PIXEL_LIGHTS " + std::to_string(pixelLights) + "\n";
+    const std::string vertex = defines + kLitVertexHead + kPointAndSpotLights + kLitVertexMain;
+    const std::string fragment = defines + kLitFragmentHead + kPointAndSpotLights + kLitFragmentMain;
     if (!program.build(vertex.c_str(), fragment.c_str(), error)) return false;
     ShaderProgram& p = program;
     model = p.uniform("uModel"), normalMatrix = p.uniform("uNormalMatrix"), viewProj = p.uniform("uViewProj");
     texST = p.uniform("uTexST"), color = p.uniform("uColor"), emission = p.uniform("uEmission");
-    lit = p.uniform("uLit"), texture = p.uniform("uTexture"), ambient = p.uniform("uAmbient");
+    texture = p.uniform("uTexture"), ambient = p.uniform("uAmbient");
     dirDir = p.uniform("uDirDir"), dirColor = p.uniform("uDirColor"), lightCount = p.uniform("uLightCount");
     lightPos = p.uniform("uLightPos"), lightDir = p.uniform("uLightDir"), lightColor = p.uniform("uLightColor");
     return true;

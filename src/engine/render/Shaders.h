@@ -1,5 +1,5 @@
 #pragma once
-// The engine's three programs and their uniform locations, looked up once.
+// The engine's programs and their uniform locations, looked up once.
 
 #include <string>
 
@@ -9,13 +9,20 @@ namespace engine {
 
 inline constexpr int kMaxLightsPerDraw = 8;
 
-/// Lit (and unlit) meshes: one directional light, up to eight point or spot lights,
-/// each per pixel or per vertex, material colour, texture and emission.
+/// How a mesh program lights: not at all; every light per vertex; or the directional
+/// light and a fixed number of point or spot lights per pixel, the rest per vertex.
+/// Added adds one per-pixel light onto what is already drawn (no ambient, sun or emission).
+enum class Shading { Unlit, PerVertex, PerPixel, Added };
+
+/// Meshes: one directional light, up to eight point or spot lights, material colour,
+/// texture and emission. One program per shading and number of per-pixel lights.
 struct LitProgram {
     ShaderProgram program;
-    GLint model, normalMatrix, viewProj, texST, color, emission, lit, texture;
-    GLint ambient, dirDir, dirColor, lightCount, lightPos, lightDir, lightColor;
-    bool build(std::string& error);
+    GLint model = -1, normalMatrix = -1, viewProj = -1, texST = -1, color = -1, emission = -1, texture = -1;
+    GLint ambient = -1, dirDir = -1, dirColor = -1, lightCount = -1, lightPos = -1, lightDir = -1, lightColor = -1;
+    /// `pixelLights` (0-8, per-pixel shading only) are the first of the draw's lights;
+    /// without `textured` the material has no texture to sample (sampling is dear on llvmpipe).
+    bool build(Shading shading, int pixelLights, bool textured, std::string& error);
 };
 
 /// Vertex colour × texture, for everything made on the CPU (particles, trails, text,

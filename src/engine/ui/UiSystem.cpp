@@ -6,6 +6,8 @@
 #include "engine/core/Services.h"
 #include "engine/ui/UiDrawer.h"
 #include "engine/ui/UiEvents.h"
+#include "platform/input.h"
+#include "platform/rendering.h"
 #include "platform/window.h"
 
 namespace engine {
@@ -22,6 +24,8 @@ ScreenOverlayFactory UiSystem::overlay() {
 }
 
 void UiSystem::beginFrame(double) {
+    // The frame-time overlay is the desktop's own switch, like F11 for full screen.
+    if (Input::getKeyDown(Key::F3)) RenderStats::setOverlayShown(!RenderStats::overlayShown());
     layoutAll();
     events_->process(*this);
 }

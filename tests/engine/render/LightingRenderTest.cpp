@@ -94,6 +94,54 @@ TEST(LightingRender, CullingMasksEmissionAndScreenSides) {
     EXPECT_EQ(engine::RenderStats::last().drawCalls, 1);
 }
 
+TEST(LightingRender, ASmallPixelLightIsAddedOverItsOwnPartOfTheViewOnly) {
+    engine::Engine engine;
+    ASSERT_TRUE(engine::Window::startHeadlessDrawing(320, 180));
+    engine::SceneObject& cam = engine::createObject("Camera");
+    cam.setTag("MainCamera");
+    cam.addComponent<engine::Camera>()->backgroundColor = engine::Color::black();
+    engine::createObject("Environment").addComponent<engine::Environment>()->ambientColor = engine::Color::black();
+    // A white wall that fills the view, and a small white card in front of its middle.
+    engine::SceneObject& wall = tile("Wall", {0, 0, 20}, 0, engine::Color::white());
+    wall.transform().setLocalScale({40, 40, 1});
+    engine::SceneObject& card = tile("Card", {0, 0, 10}, 0, engine::Color::white());
+    card.transform().setLocalScale({0.3, 0.3, 1});
+    // A red lamp a metre before the wall's middle, reaching two metres: a small part of the view.
+    engine::SceneObject& lamp = engine::createObject("Lamp");
+    lamp.transform().setPosition({0, 0, 19});
+    auto* light = lamp.addComponent<engine::Light>();
+    light->range = 2;
+    light->intensity = 3;
+    light->color = {1, 0, 0};
+    light->renderMode = engine::LightRenderMode::ForcePixel;
+
+    engine::Quality::setLevel(3);
+    Picture pic = shoot(engine);
+    ASSERT_EQ(pic.w, 320);
+    EXPECT_EQ(engine::RenderStats::last().drawCalls, 3) << "the card, the wall, and the lamp added over the wall";
+    EXPECT_GT(pic.at(165, 90)[0], 60) << "the wall is lit around the lamp";
+    EXPECT_LT(pic.at(165, 90)[1], 10) << "in the lamp's red";
+    EXPECT_LT(pic.at(60, 90)[0], 10) << "out of the lamp's reach the wall stays dark";
+    EXPECT_LT(pic.at(160, 90)[0], 10) << "the card in front, out of reach, is not lit through the wall's pass";
+
+    // A lamp by the camera that reaches the whole view is lit with each draw in one.
+    lamp.transform().setPosition({0, 0, 5});
+    light->range = 40;
+    light->intensity = 1;
+    pic = shoot(engine);
+    EXPECT_EQ(engine::RenderStats::last().drawCalls, 2);
+    EXPECT_GT(pic.at(60, 90)[0], 20) << "a lamp that reaches far lights the wall everywhere";
+    EXPECT_GT(pic.at(160, 90)[0], 20) << "and the card";
+
+    // The lowest levels light per vertex: no pass of its own there either.
+    lamp.transform().setPosition({0, 0, 19});
+    light->range = 2;
+    light->intensity = 3;
+    engine::Quality::setLevel(0);
+    pic = shoot(engine);
+    EXPECT_EQ(engine::RenderStats::last().drawCalls, 2);
+}
+
 TEST(Quality, SixNamedLevelsThatScaleTheDrawing) {
     engine::Engine engine;
     const auto& levels = engine::Quality::levels();
