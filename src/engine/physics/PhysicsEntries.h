@@ -22,20 +22,6 @@ struct BoxMemo {
     bool known = false;
 };
 
-/// What a collider's shape and pose were last worked out from, when that found nothing
-/// to do: its settings and the local transforms up its parent chain (just the scales from
-/// its body up, whose pose is not part of a body-borne collider's). While every one of
-/// them has the same bits, working them out again would find nothing to do again.
-struct SteadyMemo {
-    static constexpr int kLinks = 4;  // deeper chains are always worked out
-    int count = 0;                    // links remembered; 0 = nothing remembered
-    const SceneObject* bodyObject = nullptr;
-    ShapeKey settings;
-    const SceneObject* links[kLinks] = {};
-    Vec3 position[kLinks], scale[kLinks];
-    Quat rotation[kLinks];
-};
-
 struct ColliderEntry {
     Collider* collider = nullptr;
     uint32_t serial = 0;  // registration order: the stable id callbacks are sorted by
@@ -53,7 +39,6 @@ struct ColliderEntry {
     Quat poseQ;
     const SceneObject* root = nullptr;  // of a static collider, to notice re-parenting
     BoxMemo box;  // of its own object
-    SteadyMemo steady;
 };
 
 struct BodyEntry {

@@ -107,7 +107,7 @@ void PhysicsWorld::removeBody(PhysicsBody& body) {
     for (JointEntry& j : joints_)
         if (j.joint && (j.bodyA == s || j.bodyB == s)) dropSpringJoint(j, *world_);
     removeFromWorld(e);
-    for (uint32_t c : e.solids) colliders_[c].body = 0, colliders_[c].childIndex = -1, colliders_[c].steady.count = 0;
+    for (uint32_t c : e.solids) colliders_[c].body = 0, colliders_[c].childIndex = -1;
     for (uint32_t slot : e.owned)
         if (ColliderEntry& c = colliders_[slot]; c.body == s) {
             detachStandalone(c);
@@ -267,7 +267,6 @@ void PhysicsWorld::rebind() {
 
 void PhysicsWorld::attachStandalone(uint32_t slot) {
     ColliderEntry& e = colliders_[slot];
-    e.steady.count = 0;
     if (!e.shape.fits(*e.collider)) e.shape.build(*e.collider);
     auto o = std::make_unique<btCollisionObject>();
     o->setCollisionShape(e.shape.bullet.get());
@@ -299,7 +298,6 @@ void PhysicsWorld::attachStandalone(uint32_t slot) {
 }
 
 void PhysicsWorld::detachStandalone(ColliderEntry& e) {
-    e.steady.count = 0;
     if (!e.object) return;
     world_->removeCollisionObject(e.object.get());
     e.object.reset();
@@ -325,7 +323,6 @@ void PhysicsWorld::rebuildBody(uint32_t slot) {
     for (uint32_t s = 1; s < colliders_.size(); ++s) {
         ColliderEntry& e = colliders_[s];
         if (!e.collider || e.body != slot || e.trigger) continue;
-        e.steady.count = 0;
         if (!e.shape.fits(*e.collider)) e.shape.build(*e.collider);
         Vec3 centre = e.shape.key.scaledCenter();
         relativePose(*e.collider, bodyObject, e.poseP, e.poseQ);

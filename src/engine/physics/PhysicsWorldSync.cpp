@@ -16,47 +16,6 @@ bool samePose(const btTransform& a, const btTransform& b) {
     return sameBits(a.getOrigin(), b.getOrigin()) && sameBits(a.getBasis()[0], b.getBasis()[0]) &&
            sameBits(a.getBasis()[1], b.getBasis()[1]) && sameBits(a.getBasis()[2], b.getBasis()[2]);
 }
-template <class T>
-bool sameValue(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-bool sameSettings(const ShapeKey& a, const ShapeKey& b) {
-    return a.shape == b.shape && sameValue(a.center, b.center) && sameValue(a.size, b.size) &&
-           sameValue(a.radius, b.radius) && sameValue(a.height, b.height) && a.direction == b.direction &&
-           a.meshVersion == b.meshVersion;
-}
-// True while the collider's settings and every local transform its shape and pose are
-// worked out from still have the bits the memo holds.
-bool stillSteady(const SteadyMemo& m, const Collider& c, const SceneObject* bodyObject) {
-    if (m.count == 0 || m.bodyObject != bodyObject) return false;
-    if (!sameSettings(m.settings, ShapeKey::settingsOf(c))) return false;
-    bool bodyReached = false;
-    int i = 0;
-    for (const SceneObject* o = &c.object(); o; o = o->parent(), ++i) {
-        if (i == m.count || m.links[i] != o) return false;
-        if (o == bodyObject) bodyReached = true;
-        const Transform& t = o->transform();
-        if (!sameValue(m.scale[i], t.localScale())) return false;
-        if (!bodyReached && (!sameValue(m.position[i], t.localPosition()) || !sameValue(m.rotation[i], t.localRotation())))
-            return false;
-    }
-    return i == m.count;
-}
-void remember(SteadyMemo& m, const Collider& c, const SceneObject* bodyObject) {
-    m.count = 0;
-    int i = 0;
-    for (const SceneObject* o = &c.object(); o; o = o->parent(), ++i) {
-        if (i == SteadyMemo::kLinks) return;  // too deep: left to be worked out every step
-        const Transform& t = o->transform();
-        m.links[i] = o;
-        m.position[i] = t.localPosition();
-        m.rotation[i] = t.localRotation();
-        m.scale[i] = t.localScale();
-    }
-    m.settings = ShapeKey::settingsOf(c);
-    m.bodyObject = bodyObject;
-    m.count = i;
-}
 Vec3 factors(uint32_t constraints, int shift) {
     auto f = [&](int axis) { return (constraints >> (shift + axis)) & 1u ? 0.0 : 1.0; };
     return {f(0), f(1), f(2)};
@@ -199,19 +158,8 @@ void PhysicsWorld::syncColliders() {
             topologyDirty_ = true;
             continue;
         }
-        const bool attached = e.body != 0;
-        const SceneObject* bodyObject = attached ? &bodies_[e.body].body->object() : nullptr;
-        if (stillSteady(e.steady, c, bodyObject)) {
-            // Nothing it is worked out from changed, so its shape and pose stand as they
-            // are; only a move to another layer is left to notice.
-            if (e.object && c.object().layer() != e.layer) {
-                detachStandalone(e);
-                topologyDirty_ = true;
-            }
-            continue;
-        }
-        e.steady.count = 0;
         ShapeKey key = ShapeKey::of(c);
+        const bool attached = e.body != 0;
         if (!(key == e.shape.key)) {
             // New size, radius or scale: rebuild the shape (not a steady-state event).
             if (attached && e.childIndex >= 0) bodies_[e.body].shapeDirty = true;
@@ -237,20 +185,17 @@ void PhysicsWorld::syncColliders() {
                 e.poseQ = q;
                 e.object->setWorldTransform(toBt(p + q * centre, q));
                 updateBox(*e.object);
-            } else {
-                remember(e.steady, c, nullptr);
             }
             continue;
         }
         Vec3 p;
         Quat q;
-        if (!relativePose(c, *bodyObject, p, q)) {
+        if (!relativePose(c, bodies_[e.body].body->object(), p, q)) {
             topologyDirty_ = true;  // re-parented away from its body
             continue;
         }
         p = p + q * centre;
         if (p == e.poseP && q == e.poseQ) {
-            remember(e.steady, c, bodyObject);
             if (e.object && c.object().layer() != e.layer) {
                 detachStandalone(e);
                 topologyDirty_ = true;

@@ -11,14 +11,9 @@
 namespace engine {
 
 ShapeKey ShapeKey::of(const Collider& c) {
-    ShapeKey k = settingsOf(c);
-    k.scale = c.object().transform().lossyScale();
-    return k;
-}
-
-ShapeKey ShapeKey::settingsOf(const Collider& c) {
     ShapeKey k;
     k.shape = c.shape();
+    k.scale = c.object().transform().lossyScale();
     switch (c.shape()) {
         case ColliderShape::Box: {
             auto& b = static_cast<const BoxCollider&>(c);

@@ -24,9 +24,6 @@ struct ShapeKey {
 
     /// The key of the collider as it is now.
     static ShapeKey of(const Collider& c);
-    /// The same without the object's scale (left at its default), which takes no
-    /// world-transform work.
-    static ShapeKey settingsOf(const Collider& c);
     /// Where the shape's centre sits in the collider object's frame, after its scale, m.
     /// A mesh carries its own positions, so it has none.
     Vec3 scaledCenter() const { return shape == ColliderShape::Mesh ? Vec3{} : engine::scale(center, scale); }
