@@ -255,9 +255,11 @@ void PhysicsWorld::rebind() {
         const BodyEntry &x = bodies_[a], &y = bodies_[b];
         return x.depth != y.depth ? x.depth < y.depth : x.serial < y.serial;
     });
+    bodyTriggers_.clear();
     for (uint32_t s = 1; s < colliders_.size(); ++s) {
         ColliderEntry& e = colliders_[s];
         if (e.collider && !e.object && (e.trigger || !e.body)) attachStandalone(s);
+        if (e.object && e.body) bodyTriggers_.push_back(s);
     }
     for (JointEntry& j : joints_)
         if (j.joint && !j.constraint) buildSpringJoint(j, bodies_, *world_);

@@ -121,6 +121,9 @@ private:
     JointTable joints_;
     ColliderRaycaster raycaster_{bodies_, colliders_};
     std::vector<uint32_t> bodyOrder_;  // live body slots, parents first
+    // Collider slots that were body-borne triggers at the last rebind, ascending: only
+    // a rebind makes new ones, so the per-step placement need not visit every collider.
+    std::vector<uint32_t> bodyTriggers_;
     uint32_t nextSerial_ = 1;
     bool topologyDirty_ = false;
     bool aabbsStale_ = false;

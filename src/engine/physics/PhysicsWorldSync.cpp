@@ -213,7 +213,8 @@ void PhysicsWorld::syncColliders() {
 }
 
 void PhysicsWorld::placeAttachedTriggers(bool movedOnly) {
-    for (uint32_t s = 1; s < colliders_.size(); ++s) {
+    // A trigger detached or unbound since the rebind is skipped; none can be missing.
+    for (uint32_t s : bodyTriggers_) {
         ColliderEntry& e = colliders_[s];
         if (!e.object || !e.body) continue;
         const BodyEntry& b = bodies_[e.body];
