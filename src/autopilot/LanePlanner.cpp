@@ -412,8 +412,8 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
             {
                 const double sa = ours[static_cast<size_t>(k)], sb = ours[static_cast<size_t>(k + 1)];
                 const double speed = oursSpeed[static_cast<size_t>(k)];
-                const double* earlyA = &early[static_cast<size_t>(k) * m];
-                const double* lateA = &late[static_cast<size_t>(k) * m];
+                const double* earlyA = early.data() + static_cast<size_t>(k) * m;  // no car near: an empty table
+                const double* lateA = late.data() + static_cast<size_t>(k) * m;
                 for (size_t j = 0; j < m; ++j) {
                     const NearCar& c = nearCars[j];
                     // As in a lane change: clearly out of reach, it holds nothing up.

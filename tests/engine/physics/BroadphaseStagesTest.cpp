@@ -22,6 +22,10 @@ struct Broadphase {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase tree;
     std::vector<btDbvtProxy*> proxies;
+    // The tree does not own its proxies.
+    ~Broadphase() {
+        for (btDbvtProxy* p : proxies) tree.destroyProxy(p, &dispatcher);
+    }
 };
 
 intptr_t idOf(const btBroadphaseProxy* p) { return reinterpret_cast<intptr_t>(p->m_clientObject); }
