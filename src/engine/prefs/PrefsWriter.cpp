@@ -70,25 +70,20 @@ void PrefsWriter::stop() {
 }
 
 void PrefsWriter::set(std::string_view key, Value value) {
-    if (!ownThread_) {
-        Batch batch{{std::string(key), Entry{std::move(value), {}, 0}}};
-        std::vector<Result> results;
-        commit(batch, results);
-        return;
-    }
-    {
-        std::lock_guard lock(mutex_);
-        auto it = pending_.find(key);
-        if (it == pending_.end()) it = pending_.emplace(std::string(key), Entry{}).first;
-        it->second.value = std::move(value);
-        it->second.serial = nextSerial_++;
-    }
-    wake_.notify_one();
+    enqueue(key, [&](Entry& e) { e.value = std::move(value); });
 }
 
 void PrefsWriter::keepAside(std::string_view key, std::string found) {
+    // A value set earlier in this run has not replaced the stored one yet: the copy is still
+    // made first, in the same transaction.
+    enqueue(key, [&](Entry& e) { e.asideReason = std::move(found); });
+}
+
+template <typename Change>
+void PrefsWriter::enqueue(std::string_view key, Change change) {
     if (!ownThread_) {
-        Batch batch{{std::string(key), Entry{std::nullopt, std::move(found), 0}}};
+        Batch batch{{std::string(key), Entry{}}};
+        change(batch.front().second);
         std::vector<Result> results;
         commit(batch, results);
         return;
@@ -97,9 +92,7 @@ void PrefsWriter::keepAside(std::string_view key, std::string found) {
         std::lock_guard lock(mutex_);
         auto it = pending_.find(key);
         if (it == pending_.end()) it = pending_.emplace(std::string(key), Entry{}).first;
-        // A value set earlier in this run has not replaced the stored one yet: the copy is
-        // still made first, in the same transaction.
-        it->second.asideReason = std::move(found);
+        change(it->second);
         it->second.serial = nextSerial_++;
     }
     wake_.notify_one();

@@ -61,6 +61,9 @@ private:
 
     void run();
     /// Commits the batch in one transaction, or key by key when that fails; fills `results`.
+    /// Applies `change` to the key's waiting entry (or commits it at once without a thread).
+    template <typename Change>
+    void enqueue(std::string_view key, Change change);
     void commit(const Batch& batch, std::vector<Result>& results);
     Result commitOne(const std::pair<std::string, Entry>& item, bool ownTransaction);
     /// After a commit: drops what was committed or failed, unless it was set again meanwhile.
