@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/render/Mat4.h"
+
 namespace engine {
 
 namespace {
@@ -220,6 +222,17 @@ bool LitProgram::build(Shading shading, int pixelLights, bool textured, std::str
     dirDir = p.uniform("uDirDir"), dirColor = p.uniform("uDirColor"), lightCount = p.uniform("uLightCount");
     lightPos = p.uniform("uLightPos"), lightDir = p.uniform("uLightDir"), lightColor = p.uniform("uLightColor");
     return true;
+}
+
+void UnlitProgram::useForScreen(int width, int height) {
+    glUseProgram(program.id());
+    auto ortho = Mat4::ortho(width, height).toFloat();
+    glUniformMatrix4fv(viewProj, 1, GL_FALSE, ortho.data());
+    glUniform1i(texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
 }
 
 bool UnlitProgram::build(std::string& error) {

@@ -31,6 +31,10 @@ struct UnlitProgram {
     ShaderProgram program;
     GLint viewProj, texture;
     bool build(std::string& error);
+    /// Sets the program up for flat quads in pixels over a `width` x `height` screen: pixel
+    /// projection, texture unit 0, no depth test or culling, blending on (the caller picks
+    /// the blend function).
+    void useForScreen(int width, int height);
 };
 
 /// A projector's texture added onto the surfaces inside its frustum.

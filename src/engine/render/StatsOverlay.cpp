@@ -4,7 +4,6 @@
 
 #include "engine/render/Font.h"
 #include "engine/render/FrameClock.h"
-#include "engine/render/Mat4.h"
 
 namespace engine {
 
@@ -25,7 +24,8 @@ StatsOverlay::StatsOverlay(GpuCache& cache, UnlitProgram& program)
 StatsOverlay::~StatsOverlay() = default;
 
 int StatsOverlay::draw(const FrameClock& clock, const RenderStats& last, int width, int height) {
-    Font* font = Font::get("DejaVuSansMono");
+    if (!font_) font_ = Font::get("DejaVuSansMono");
+    Font* font = font_;
     if (!font) return 0;
     const double mean = clock.recentMeanMs();
     char lines[2][96];
@@ -62,14 +62,7 @@ int StatsOverlay::draw(const FrameClock& clock, const RenderStats& last, int wid
         baseline -= lineHeight;
     }
     batch_->upload();
-    glUseProgram(program_.program.id());
-    auto ortho = Mat4::ortho(width, height).toFloat();
-    glUniformMatrix4fv(program_.viewProj, 1, GL_FALSE, ortho.data());
-    glUniform1i(program_.texture, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
+    program_.useForScreen(width, height);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, cache_.white());
     batch_->drawQuads(0, 1);

@@ -10,6 +10,7 @@
 namespace engine {
 
 class FrameClock;
+class Font;
 
 class StatsOverlay {
 public:
@@ -22,6 +23,7 @@ private:
     GpuCache& cache_;
     UnlitProgram& program_;
     std::unique_ptr<QuadBatch> batch_;
+    Font* font_ = nullptr;  // fonts live for the process: found once, not every frame
 };
 
 }  // namespace engine

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/render/Font.h"
-#include "engine/render/Mat4.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -150,14 +149,7 @@ int UiDrawer::draw(int width, int height) {
     if (!ranges_.empty()) ranges_.back().count = batch_->quadCount() - ranges_.back().first;
     if (batch_->quadCount() == 0) return 0;
     batch_->upload();
-    glUseProgram(program_.program.id());
-    auto ortho = Mat4::ortho(width, height).toFloat();
-    glUniformMatrix4fv(program_.viewProj, 1, GL_FALSE, ortho.data());
-    glUniform1i(program_.texture, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
+    program_.useForScreen(width, height);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     int calls = 0;
     for (const Range& r : ranges_) {
