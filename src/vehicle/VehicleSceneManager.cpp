@@ -28,11 +28,14 @@ VehicleSceneManager* VehicleSceneManager::instance() {
 }
 
 VehicleSceneManager* VehicleSceneManager::existing() {
-    if (!instance_.get()) instance_ = Ref<VehicleSceneManager>(findObjectOfType<VehicleSceneManager>());
-    return instance_.get().get();
+    // Every manager makes itself known when it is created, so this never searches the scene
+    // (the HUD asks every frame).
+    VehicleSceneManager* manager = instance_.get().get();
+    return manager && manager->isActiveAndEnabled() ? manager : nullptr;
 }
 
 void VehicleSceneManager::onCreate() {
+    if (!instance_.get()) instance_ = Ref<VehicleSceneManager>(this);
     normalTimeScale = Time::timeScale();
 }
 
