@@ -185,20 +185,39 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     const int steps = kPlanSteps;
     const double minimum = std::min(v, kSlowestPlanned);
     int profile = 0;  // how long the plan brakes first, s
-    auto travelled = [&](double t) {
-        double s0 = 0, v0 = v;
+    // What does not change with the time in a plan's ways of driving, worked out once per plan
+    // with the same sums: where and how fast the braking leaves us, and when we are flat out.
+    struct Motion {
+        double s0, v0;   // m, m/s once any braking is over
+        double tAccel;   // s after that until top speed
+        double cruise;   // m covered by then
+    } motion{};
+    auto startPlan = [&] {
+        motion.s0 = 0;
+        motion.v0 = v;
         if (profile > 0) {
-            double tb = std::min(t, static_cast<double>(profile));
-            double v1 = std::max(minimum, v - kPlanBrake * tb);
-            s0 = (v + v1) * 0.5 * tb;
-            v0 = v1;
-            t -= tb;
-            if (t <= 0) return s0;
+            const double tb = static_cast<double>(profile);
+            const double v1 = std::max(minimum, v - kPlanBrake * tb);
+            motion.s0 = (v + v1) * 0.5 * tb;
+            motion.v0 = v1;
         }
+        motion.tAccel = (top - motion.v0) / kAccel;
+        motion.cruise = motion.s0 + motion.v0 * motion.tAccel + 0.5 * kAccel * motion.tAccel * motion.tAccel;
+    };
+    auto travelled = [&](double t) {
+        if (profile > 0) {
+            if (t < profile) {
+                const double v1 = std::max(minimum, v - kPlanBrake * t);
+                return (v + v1) * 0.5 * t;
+            }
+            t -= profile;
+            if (t <= 0) return motion.s0;
+        }
+        const double s0 = motion.s0, v0 = motion.v0;
         if (v0 >= top) return s0 + v0 * t;
-        double tAccel = (top - v0) / kAccel;
+        const double tAccel = motion.tAccel;
         if (t <= tAccel) return s0 + v0 * t + 0.5 * kAccel * t * t;
-        return s0 + v0 * tAccel + 0.5 * kAccel * tAccel * tAccel + top * (t - tAccel);
+        return motion.cruise + top * (t - tAccel);
     };
     auto speedAt = [&](double t) {
         double v0 = v;
@@ -441,6 +460,7 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     size_t best = target;
     int bestProfile = 0;
     for (profile = 0; profile <= kBrakingPlans; ++profile) {
+        startPlan();
         // A way of driving that cannot beat the best plan so far even on an empty road is
         // not planned.
         if (travelled(horizon) + kCommitment + kRoomWorth * kPlanAhead - profile * kBrakingCost <= bestScore) continue;
