@@ -574,7 +574,6 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         // more room ahead does, so a change that must come comes early. Not braking wins too.
         for (size_t i = 0; i < n; ++i) {
             const int k = stepsTo(i);
-            if (k > 0 && blocked(me.x, lanes[i], 0, k, everyone, lastInWay[2 * n + i])) continue;
             double score = travelled(k * kPlanStep) + at(k, i) -
                            kChangeCost * static_cast<double>(i > current ? i - current : current - i);
             // Once on its way to a lane it keeps to it unless another plan is clearly better.
@@ -586,7 +585,8 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
             }
             score += room[i];
             score -= profile * kBrakingCost;
-            if (score > bestScore) {
+            // The way there is checked only for a plan that would win.
+            if (score > bestScore && !(k > 0 && blocked(me.x, lanes[i], 0, k, everyone, lastInWay[2 * n + i]))) {
                 bestScore = score;
                 best = i;
                 bestProfile = profile;
