@@ -112,6 +112,8 @@ void LanePlanner::reserve(size_t cars) {
 
 LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<Obstacle>& traffic, const Road& road,
                                           const Style& style) {
+    // Every working list has room for this many cars from here on.
+    if (traffic.size() > reservedCars_) reserve(traffic.size());
     const double cruiseSpeed = style.cruiseSpeed, passingGap = style.passingGap;
     const bool keepRightOfCentre = style.keepRightOfCentre;
     Decision d;
@@ -230,10 +232,8 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     };
     // Only cars that can come near within the plan's time are looked at: not those behind us
     // that are no faster than we can be, nor those farther ahead than we can get.
-    // The scratch lists are sized for the whole pool once, so a steady frame allocates nothing.
     std::vector<size_t>& near = nearScratch_;
     near.clear();
-    near.reserve(traffic.size());
     const double farthestReach = std::max(v, top) * steps * kPlanStep + kPlanAhead * 0.25;
     for (size_t i = 0; i < traffic.size(); ++i) {
         const Obstacle& o = traffic[i];
@@ -249,8 +249,6 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     const size_t m = near.size();
     std::vector<double>& early = earlyScratch_;
     std::vector<double>& late = lateScratch_;
-    early.reserve(static_cast<size_t>(steps + 1) * traffic.size());
-    late.reserve(static_cast<size_t>(steps + 1) * traffic.size());
     early.resize(static_cast<size_t>(steps + 1) * m);
     late.resize(static_cast<size_t>(steps + 1) * m);
     for (size_t j = 0; j < m; ++j) {
@@ -286,9 +284,6 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         stayLevel[l].clear();
         stayDrifting[l].clear();
         onWay[l].clear();
-        stayLevel[l].reserve(traffic.size());
-        stayDrifting[l].reserve(traffic.size());
-        onWay[l].reserve(traffic.size());
         for (size_t j = 0; j < m; ++j) {
             const Obstacle& o = traffic[near[j]];
             if (sideDistance(o, lanes[l]) < reach) {
@@ -304,7 +299,6 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     }
     std::vector<size_t>& everyone = everyoneScratch_;
     everyone.clear();
-    everyone.reserve(traffic.size());
     for (size_t j = 0; j < m; ++j) everyone.push_back(j);
     // The slowest of the cars that hold us up, or -1 when none does; all are >= 0, so the
     // order they come in does not matter.

@@ -65,7 +65,7 @@ public:
     /// around it.
     Decision decide(const CarState& car, const std::vector<Obstacle>& traffic, const Road& road, const Style& style);
     /// Makes room in the working lists for plans around up to `cars` traffic cars, so that
-    /// no plan with no more of them allocates.
+    /// no plan with no more of them allocates (a plan around more makes room itself).
     void reserve(size_t cars);
 
 private:
