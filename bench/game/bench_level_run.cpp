@@ -7,6 +7,21 @@
 //
 // BENCH_TRACE_ALLOCATIONS=1 prints the call stack of every allocation a measured frame
 // makes to stderr.
+//
+// Measured on the 15-core build machine, one core each:
+//   taskset -c N build/bench/game/bench_level_run --benchmark_min_time=4
+// and, for decisions (instruction counts repeat on a loaded machine, the time does not):
+//   valgrind --tool=callgrind build/highway --headless --level 12 --autopilot --seconds 120 --seed 1
+// Figures as ratios to the build before the per-step collider sync learnt to skip steady
+// colliders (callgrind, 120 game seconds; "frames" leaves out the first frame's loading):
+//   whole run 2,693M -> 2,298M instructions (0.85); frames 2,343M -> 1,948M (0.83)
+//   physics step 867M -> 684M (0.79), of it the collider sync 229M -> 80M (0.35)
+//   lane plan 476M -> 386M (0.81), still a fifth of a frame
+//   broadphase refresh before the first ray of a step 256M -> 252M: it stands in for the
+//   pass Bullet's step would make, which is then skipped
+//   allocations per million steady frames about 700 -> about 10 (the first set of a saved
+//   key, the delayed-destroy list and Bullet's pool growing to a new high)
+//   game seconds per wall second: see the figures below, taken with other builds running
 
 #include <benchmark/benchmark.h>
 
