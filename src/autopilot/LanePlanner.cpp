@@ -380,13 +380,16 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                 sa = travelled(ta);
                 sb = travelled(tb);
             }
+            // Behind us all the while, it is not in the way whatever its nearest.
             if (ta == t0 && tb == t1) {
-                nearest = std::min(earlyA[j] - sa, earlyB[j] - sb);
                 farthest = std::max(lateA[j] - sa, lateB[j] - sb);
+                if (farthest <= c.behind) return false;
+                nearest = std::min(earlyA[j] - sa, earlyB[j] - sb);
             } else {
                 double dz = o.z - me.z;
-                nearest = std::min(dz + aheadBy(i, ta, true) - sa, dz + aheadBy(i, tb, true) - sb);
                 farthest = std::max(dz + aheadBy(i, ta, false) - sa, dz + aheadBy(i, tb, false) - sb);
+                if (farthest <= c.behind) return false;
+                nearest = std::min(dz + aheadBy(i, ta, true) - sa, dz + aheadBy(i, tb, true) - sb);
             }
             const double speed = ta == t0 ? oursSpeed[static_cast<size_t>(k0)] : speedAt(ta);
             return holdsUp(c, nearest, farthest, tb, speed) >= 0;
