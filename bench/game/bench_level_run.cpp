@@ -19,8 +19,8 @@
 //   lane plan 476M -> 382M (0.80), still a fifth of a frame
 //   broadphase refresh before the first ray of a step 256M -> 252M: it stands in for the
 //   pass Bullet's step would make, which is then skipped
-//   allocations per million steady frames about 700 -> about 10 (the first set of a saved
-//   key, the delayed-destroy list and Bullet's pool growing to a new high)
+//   allocations per million steady frames about 700 -> about 4 (the first set of a saved
+//   key and Bullet's pool growing to a new high)
 //   game seconds per wall second: see the figures below, taken with other builds running
 
 #include <benchmark/benchmark.h>

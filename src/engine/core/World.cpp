@@ -398,6 +398,10 @@ void destroy(SceneObject* object, double delay) {
     if (!object || object->isBeingDestroyed()) return;
     EngineState& s = state();
     if (delay > 0) {
+        // Sounds that end themselves come and go all through a run: room for plenty of them
+        // at once, made the first time, so one more rarely has to make more.
+        if (s.delayedDestroys.size() == s.delayedDestroys.capacity())
+            s.delayedDestroys.reserve(std::max<size_t>(64, 2 * s.delayedDestroys.capacity()));
         s.delayedDestroys.push_back({object, s.time.time + delay});
         return;
     }
