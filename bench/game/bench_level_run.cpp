@@ -21,7 +21,9 @@
 //   pass Bullet's step would make, which is then skipped
 //   allocations per million steady frames about 700 -> about 4 (the first set of a saved
 //   key and Bullet's pool growing to a new high)
-//   game seconds per wall second: see the figures below, taken with other builds running
+//   game seconds per wall second, taken turn about with the older build on one core while
+//   other builds kept the machine busy (load 20-40): 424-497 before, 463-553 after; the
+//   instruction counts say 1.2 times as fast on an idle core
 
 #include <benchmark/benchmark.h>
 
