@@ -88,6 +88,10 @@ void AdHub::onDestroy() {
     PrimaryAds::destroy(bannerView.ad_);
     PrimaryAds::destroy(bannerViewMedium.ad_);
     PrimaryAds::destroy(interstitial);
+    // The rewarded video is one object for the whole game: its events go back to the
+    // shared hub when a later one that took them goes.
+    if (AdHub* shared = instance_.get().get(); shared && shared != this)
+        PrimaryAds::setRewardedCallbacks(shared->rewardedHandlers());
 }
 
 void AdHub::initializeVideoNetwork() { VideoAds::initialize(AdNetworks::id("videoGameId"), false); }

@@ -192,6 +192,10 @@ TEST_F(AdHubTest, StartUpLoadsEveryFormatAndASecondHubLeavesTheFirstShared) {
     destroy(&second.object());
     runSeconds(0.1);
     EXPECT_EQ(AdNetworks::bannersShown(BannerPosition::TopRight), 0);
+    log.clear();
+    first.requestRewardBasedVideo();
+    runSeconds(0.6);
+    EXPECT_TRUE(log.contains("HandleRewardBasedVideoLoaded event received")) << "the shared hub hears the video again";
 }
 
 TEST_F(AdHubTest, HidingABannerThatWasNeverRequestedDoesNothing) {
