@@ -62,8 +62,7 @@ bool AdSystem::finishLoad(Loadable& l, Network n) {
     return false;
 }
 
-void AdSystem::expire(Loadable& l, Network n) const {
-    (void)n;
+void AdSystem::expire(Loadable& l) const {
     if (l.state == State::Loaded && l.expiresAt > 0 && clock_ >= l.expiresAt) l.state = State::Idle;
 }
 
@@ -290,7 +289,7 @@ void AdSystem::endFullScreen() {
 void AdSystem::updateLoads() {
     for (auto& [id, ad] : ads_) {
         const Network n = ad.secondary ? Network::Secondary : Network::Primary;
-        if (!ad.banner) expire(ad, n);
+        if (!ad.banner) expire(ad);
         if (ad.state != State::Loading || clock_ < ad.doneAt) continue;
         const AdId key = id;
         if (finishLoad(ad, n)) {
@@ -311,7 +310,7 @@ void AdSystem::updateLoads() {
         }
         if (ad.banner) updateBanner(id, ad);
     }
-    expire(rewarded_, Network::Primary);
+    expire(rewarded_);
     if (rewarded_.state == State::Loading && clock_ >= rewarded_.doneAt) {
         if (finishLoad(rewarded_, Network::Primary))
             post([this] { call(rewardedCallbacks_.loaded); });
@@ -319,7 +318,7 @@ void AdSystem::updateLoads() {
             post([this, message = failureMessage(settings, settings.primary)] { call(rewardedCallbacks_.failedToLoad, message); });
     }
     for (auto& [name, p] : placements_) {
-        expire(p, Network::Video);
+        expire(p);
         if (p.state == State::Idle) startLoad(p, Network::Video);
         if (p.state == State::Loading && clock_ >= p.doneAt && !finishLoad(p, Network::Video))
             p.doneAt = clock_ + settings.videoRetryDelay;  // then tries again

@@ -86,7 +86,7 @@ private:
     void startLoad(Loadable& l, Network n);
     /// Ends a load that is due; true when it filled.
     bool finishLoad(Loadable& l, Network n);
-    void expire(Loadable& l, Network n) const;
+    void expire(Loadable& l) const;
     void post(std::function<void()> fn) { queue_.push_back(std::move(fn)); }
     void updateLoads();
     void updateBanner(AdId id, Ad& ad);
