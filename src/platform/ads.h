@@ -175,7 +175,8 @@ enum class ShownAd { None, Interstitial, RewardedVideo, Video, SecondaryIntersti
 struct AdNetworks {
     /// The settings in force: project.json's "ads" section until configure() replaces them.
     static const AdSettings& settings();
-    /// Replaces the settings (for tests and tools); ads already loaded stay as they are.
+    /// Replaces the settings (for tests and tools); ads already loaded stay as they are,
+    /// except that switching the networks off takes whatever they show off the screen.
     static void configure(const AdSettings& settings);
     static bool enabled();
     /// An id from the settings, or "" (and a log line) when it is not set.

@@ -284,6 +284,15 @@ void AdSystem::endFullScreen() {
     }
 }
 
+void AdSystem::configure(const AdSettings& s) {
+    settings = s;
+    if (settings.enabled) return;
+    // Switched off, the networks take what they show off the screen at once.
+    for (auto& [id, ad] : ads_)
+        if (ad.banner) updateBanner(id, ad);
+    if (shown_.kind != ShownAd::None) endFullScreen();
+}
+
 // ---- The frame ---------------------------------------------------------------------------------
 
 void AdSystem::updateLoads() {
@@ -425,7 +434,7 @@ const AdSettings& AdNetworks::settings() {
     return ads() ? ads()->settings : kNone;
 }
 void AdNetworks::configure(const AdSettings& settings) {
-    if (ads()) ads()->settings = settings;
+    if (ads()) ads()->configure(settings);
 }
 bool AdNetworks::enabled() { return settings().enabled; }
 std::string AdNetworks::id(const std::string& name) {

@@ -26,6 +26,8 @@ public:
     void endFrame() override;
 
     AdSettings settings;
+    /// Replaces the settings; switched off, whatever the networks show leaves the screen.
+    void configure(const AdSettings& s);
 
     // ---- Primary network -----------------------------------------------------------------
     AdId createBanner(const std::string& unitId, BannerSize size, BannerPosition position, AdCallbacks callbacks);

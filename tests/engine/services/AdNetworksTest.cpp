@@ -236,6 +236,21 @@ TEST_F(AdNetworksTest, ABannerShowsOnceLoadedUntilHiddenOrDestroyed) {
     engine.runFrame(kFrame);
     EXPECT_EQ(AdNetworks::bannersShown(BannerPosition::TopLeft), 0);
     EXPECT_EQ(find("Test Ad Medium Banner"), nullptr);
+
+    // Switching the networks off takes what they show off the screen.
+    AdId last = PrimaryAds::createBanner("unit", BannerSize::Standard, BannerPosition::TopLeft, {});
+    PrimaryAds::load(last, AdRequestBuilder().build());
+    AdId full = PrimaryAds::createInterstitial("unit", {});
+    PrimaryAds::load(full, AdRequestBuilder().build());
+    runSeconds(1.1);
+    PrimaryAds::show(full);
+    ASSERT_EQ(AdNetworks::bannersShown(BannerPosition::TopLeft), 1);
+    ASSERT_EQ(AdNetworks::fullScreenAd(), ShownAd::Interstitial);
+    AdSettings off = AdNetworks::settings();
+    off.enabled = false;
+    AdNetworks::configure(off);
+    EXPECT_EQ(AdNetworks::bannersShown(BannerPosition::TopLeft), 0);
+    EXPECT_EQ(AdNetworks::fullScreenAd(), ShownAd::None);
 }
 
 TEST(AdNetworks, TheSameSeedGivesTheSameLoadsAndTheGamesRandomIsUntouched) {
