@@ -342,9 +342,11 @@ void AdSystem::beginFrame(double realSeconds) {
         shown_.creative.update(fullScreenAdAge(), settings.interstitialCloseDelay, settings.videoSkippableAfter,
                                settings.videoLength);
     // Callbacks queued by them go out next frame, never inside the call that queued them.
-    std::deque<std::function<void()>> due;
-    due.swap(queue_);
-    for (auto& fn : due) fn();
+    // Both lists keep their storage, so a frame without ad news allocates nothing.
+    if (queue_.empty()) return;
+    running_.swap(queue_);
+    for (auto& fn : running_) fn();
+    running_.clear();
 }
 
 void AdSystem::endFrame() {

@@ -6,11 +6,11 @@
 // until it is closed, and closes at the end of the frame so the key reaches nothing else.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/core/EngineSystem.h"
 #include "engine/services/AdCreatives.h"
@@ -105,7 +105,7 @@ private:
     bool videoInitialized_ = false;
     std::map<std::string, Loadable> placements_;
     Shown shown_;
-    std::deque<std::function<void()>> queue_;
+    std::vector<std::function<void()>> queue_, running_;
 };
 
 /// Reads project.json's "ads" section into `settings`; the first fault found ("field
