@@ -109,7 +109,8 @@ struct PrimaryAds {
     static void show(AdId ad);
     /// Takes a banner off the screen (it stays loaded).
     static void hide(AdId ad);
-    /// Ends the ad: it leaves the screen and reports nothing more.
+    /// Ends the ad: it reports nothing more, and a banner leaves the screen (an interstitial
+    /// on the screen stays until the player closes it).
     static void destroy(AdId ad);
 
     /// The one rewarded-video object: its events, replacing earlier ones.

@@ -147,10 +147,9 @@ void AdSystem::destroy(AdId id) {
     auto it = ads_.find(id);
     if (it == ads_.end()) return;
     if (SceneObject* o = it->second.creative.root.get()) engine::destroy(o);
-    if (shown_.ad == id && shown_.kind != ShownAd::None) {
-        shown_.ad = 0;  // what it would still report goes nowhere
-        shown_.closeRequested = true;
-    }
+    // An interstitial on the screen stays there until the player closes it; what it would
+    // still report goes nowhere.
+    if (shown_.ad == id) shown_.ad = 0;
     ads_.erase(it);
 }
 

@@ -114,6 +114,16 @@ TEST_F(AdNetworksTest, ALoadedAdExpiresAndAShownOneIsUsedUp) {
     PrimaryAds::show(ad);
     EXPECT_EQ(AdNetworks::fullScreenAd(), ShownAd::Interstitial);
     EXPECT_FALSE(PrimaryAds::isLoaded(ad)) << "shown once, it needs a new load";
+
+    // Replaced while on the screen (the game requests a new one), it stays until closed.
+    events.clear();
+    PrimaryAds::destroy(ad);
+    runSeconds(3.1);
+    EXPECT_EQ(AdNetworks::fullScreenAd(), ShownAd::Interstitial);
+    ASSERT_TRUE(AdNetworks::closeFullScreenAd());
+    runSeconds(0.1);
+    EXPECT_EQ(AdNetworks::fullScreenAd(), ShownAd::None);
+    EXPECT_EQ(events, std::vector<std::string>{}) << "nothing after the ad was destroyed";
 }
 
 TEST_F(AdNetworksTest, TheVideoNetworkLoadsItsPlacementsOnceStartedAndFailsAShowOnALaterFrame) {
