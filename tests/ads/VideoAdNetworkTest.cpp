@@ -1,5 +1,5 @@
-// The game's video ad layer: the platform's network answers until it is started nothing is
-// ready and a show fails on a later frame; a connected network answers both calls instead;
+// The game's video ad layer: the platform's network answers (until it is started nothing is
+// ready and a show fails on a later frame); a connected network answers both calls instead;
 // a fresh engine starts unplugged.
 
 #include <gtest/gtest.h>
