@@ -22,7 +22,7 @@ struct Reader {
         auto it = o.find(key);
         if (it == o.end()) return;
         if (!it->is_number() || it->get<double>() < lo || it->get<double>() > hi) {
-            fail(where + key, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi), *it);
+            fail(where + key, "expected a number from " + json(lo).dump() + " to " + json(hi).dump(), *it);
             return;
         }
         out = it->get<double>();
