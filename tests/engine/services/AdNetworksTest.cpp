@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -317,6 +320,22 @@ TEST(AdSettingsFile, AFaultyFieldIsNamedAndTheDefaultsOtherwiseHold) {
             EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
         }
     }
+}
+
+TEST(AdSettingsFile, AFaultySectionFailsTheProjectAndRunsNoNetwork) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("highway-ads-settings-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "project.json") << R"({"scenes": ["scenes/none"], "ads": {"video": {"fillRate": 2}}})";
+    EngineConfig config;
+    config.contentDir = dir.string();
+    {
+        Engine engine(config);
+        LogCapture log;
+        EXPECT_FALSE(AdNetworks::enabled()) << "no network runs on half its settings";
+        EXPECT_FALSE(engine.loadScene(0));
+        EXPECT_TRUE(log.contains("field 'ads.video.fillRate'")) << "the scene load names the field";
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
