@@ -14,9 +14,9 @@
 //   valgrind --tool=callgrind build/highway --headless --level 12 --autopilot --seconds 120 --seed 1
 // Figures as ratios to the build before the per-step collider sync learnt to skip steady
 // colliders (callgrind, 120 game seconds; "frames" leaves out the first frame's loading):
-//   whole run 2,693M -> 2,297M instructions (0.85); frames 2,343M -> 1,947M (0.83)
+//   whole run 2,693M -> 2,279M instructions (0.85); frames 2,343M -> 1,929M (0.82)
 //   physics step 867M -> 684M (0.79), of it the collider sync 229M -> 80M (0.35)
-//   lane plan 476M -> 382M (0.80), still a fifth of a frame
+//   lane plan 476M -> 365M (0.77), still a fifth of a frame
 //   broadphase refresh before the first ray of a step 256M -> 252M: it stands in for the
 //   pass Bullet's step would make, which is then skipped
 //   allocations per million steady frames about 700 -> about 4 (the first set of a saved
