@@ -1,10 +1,32 @@
 #include "levels/DragRace.h"
 
+#include "platform/physics.h"
 #include "vehicle/AiDriver.h"
 #include "vehicle/CarController.h"
 
 namespace levels {
 using namespace engine;
+
+namespace {
+
+/// Half the length of the stretch a rival needs free to be set down on, m.
+constexpr double kRoomHalfLength = 3.5;
+
+/// Whether the stretch of road around `at` holds nothing but `rival` itself: a rival set down
+/// inside another car would throw both across the road.
+bool roomFor(const SceneObject& rival, Vec3 at) {
+    const PhysicsBody* own = rival.getComponent<PhysicsBody>();
+    const Vec3 from(at.x, at.y + 0.5, at.z - kRoomHalfLength);
+    for (const double side : {-0.8, 0.0, 0.8}) {
+        RaycastHit hit;
+        if (Physics::raycast(from + Vec3(side, 0, 0), Vec3::forward(), hit, 2 * kRoomHalfLength, kAllLayers, false) &&
+            hit.body != own)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void DragRace::describe(Fields& f) {
     f("PlayerCarA", playerCars);
@@ -46,7 +68,19 @@ void DragRace::onFrame() {
     };
     if (player->transform().position().z > rival->transform().position().z + kLeadMargin) {
         const Vec3 at = rival->transform().position();
-        rival->transform().setPosition(Vec3(at.x, at.y, player->transform().position().z - kLeadMargin));
+        const Vec3 behind(at.x, at.y, player->transform().position().z - kLeadMargin);
+        // Set down only where the road is free, and at the player's pace, so it drives on from
+        // there instead of being dragged through whatever it meets; otherwise it tries again
+        // next frame.
+        if (roomFor(*rival, behind)) {
+            rival->transform().setPosition(behind);
+            PhysicsBody* body = rival->getComponent<PhysicsBody>();
+            const PhysicsBody* pace = player->getComponent<PhysicsBody>();
+            if (body && pace) {
+                const Vec3 v = body->velocity();
+                body->setVelocity(Vec3(v.x, v.y, pace->velocity().z));
+            }
+        }
         apply(*rival, kFast);
         logLine("MAX SPEED X : ", maximumSpeed());
     }
