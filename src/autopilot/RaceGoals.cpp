@@ -37,19 +37,28 @@ void RaceGoals::gather(std::vector<Obstacle>& obstacles) {
     }
 }
 
-double RaceGoals::paceAgainst(double fastestRivalCap, double cruiseSpeed) {
-    return fastestRivalCap > 0 ? std::min(cruiseSpeed, fastestRivalCap + kRaceMargin) : cruiseSpeed;
+double RaceGoals::paceAgainst(double fastestRival, double cruiseSpeed) {
+    return fastestRival > 0 ? std::min(cruiseSpeed, fastestRival + kRaceMargin) : cruiseSpeed;
 }
 
 double RaceGoals::pace(double cruiseSpeed) const {
     // Where a crash only costs time, the autopilot races flat out.
     if (!kit::activeLevelRules().offersRevive) return cruiseSpeed;
+    // Against how fast the rivals go, not how fast they may: a rival held back by traffic or
+    // by its own engine sets an easier pace than its cap.
     double fastest = 0;
+    bool anyRival = false;
     for (const Ref<SceneObject>& ref : rivals_)
-        if (const SceneObject* rival = ref.get(); rival && rival->activeInHierarchy())
-            if (const auto* driver = rival->getComponent<vehicle::AiDriver>(); driver && driver->limitSpeed)
-                fastest = std::max(fastest, driver->maximumSpeed);
-    return paceAgainst(fastest, cruiseSpeed);
+        if (const SceneObject* rival = ref.get(); rival && rival->activeInHierarchy()) {
+            const auto* driver = rival->getComponent<vehicle::AiDriver>();
+            const PhysicsBody* body = rival->getComponent<PhysicsBody>();
+            if (!driver || !body) continue;
+            anyRival = true;
+            double speed = body->velocity().z * 3.6;
+            if (driver->limitSpeed) speed = std::min(speed, driver->maximumSpeed);
+            fastest = std::max(fastest, speed);
+        }
+    return anyRival ? paceAgainst(std::max(fastest, kSlowestPace - kRaceMargin), cruiseSpeed) : cruiseSpeed;
 }
 
 }  // namespace autopilot

@@ -20,14 +20,16 @@ public:
     using Obstacle = LanePlanner::Obstacle;
 
     /// km/h above the fastest rival's cap the autopilot races at.
-    static constexpr double kRaceMargin = 20;
+    static constexpr double kRaceMargin = 10;
+    /// km/h the autopilot races at however slow the rivals are (at the start they stand).
+    static constexpr double kSlowestPace = 150;
 
     /// Adds the rivals to `obstacles` (which holds the traffic).
     void gather(std::vector<Obstacle>& obstacles);
     /// The speed to cruise at, km/h, from the autopilot's own.
     double pace(double cruiseSpeed) const;
-    /// The pace against rivals capped at `fastestRivalCap` km/h (0: no capped rival).
-    static double paceAgainst(double fastestRivalCap, double cruiseSpeed);
+    /// The pace against a fastest rival going `fastestRival` km/h (0: no rival).
+    static double paceAgainst(double fastestRival, double cruiseSpeed);
 
 private:
     std::vector<engine::Ref<engine::SceneObject>> rivals_;

@@ -69,18 +69,9 @@ void DragRace::onFrame() {
     if (player->transform().position().z > rival->transform().position().z + kLeadMargin) {
         const Vec3 at = rival->transform().position();
         const Vec3 behind(at.x, at.y, player->transform().position().z - kLeadMargin);
-        // Set down only where the road is free, and at the player's pace, so it drives on from
-        // there instead of being dragged through whatever it meets; otherwise it tries again
-        // next frame.
-        if (roomFor(*rival, behind)) {
-            rival->transform().setPosition(behind);
-            PhysicsBody* body = rival->getComponent<PhysicsBody>();
-            const PhysicsBody* pace = player->getComponent<PhysicsBody>();
-            if (body && pace) {
-                const Vec3 v = body->velocity();
-                body->setVelocity(Vec3(v.x, v.y, pace->velocity().z));
-            }
-        }
+        // Set down only where the road is free: a rival dropped into another car would
+        // throw both across the road. Otherwise it tries again next frame.
+        if (roomFor(*rival, behind)) rival->transform().setPosition(behind);
         apply(*rival, kFast);
         logLine("MAX SPEED X : ", maximumSpeed());
     }
