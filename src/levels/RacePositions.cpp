@@ -72,8 +72,11 @@ void RacePositions::onFrame() {
         if (finished(*label)) finishedCount += 1;
         else order_.push_back(i);
     }
-    std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
-        return racers_[a].car->transform().position().z > racers_[b].car->transform().position().z;
+    // Cars side by side keep the order they were found in: a plain sort with that as the
+    // tie-break allocates nothing, where a stable sort takes a buffer every frame.
+    std::sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
+        const double za = racers_[a].car->transform().position().z, zb = racers_[b].car->transform().position().z;
+        return za != zb ? za > zb : a < b;
     });
     for (size_t rank = 0; rank < order_.size(); ++rank)
         if (TextMesh* text = racers_[order_[rank]].label->getComponent<TextMesh>())
