@@ -8,6 +8,7 @@
 
 #include "kit/RunState.h"
 #include "levelplay/LevelFlow.h"
+#include "platform/ads.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "road/RoadPool.h"
@@ -42,6 +43,12 @@ void Autopilot::gatherTraffic() {
     traffic_.clear();
     traffic::TrafficPool* pool = traffic::TrafficPool::instance();
     if (!pool) return;
+    // Room for every car of the pool, made as the pool grows, so a steady frame allocates
+    // nothing when more of them come onto the road than before.
+    if (traffic_.capacity() < pool->pooledCars.size()) {
+        traffic_.reserve(pool->pooledCars.size());
+        planner_.reserve(pool->pooledCars.size());
+    }
     for (const Ref<traffic::TrafficCar>& ref : pool->pooledCars) {
         traffic::TrafficCar* t = ref.get();
         if (!t || !t->object().activeInHierarchy()) continue;
@@ -147,7 +154,15 @@ bool Autopilot::answerOffer() {
     return true;
 }
 
+bool Autopilot::answerAd() {
+    if (AdNetworks::fullScreenAd() == ShownAd::None) return false;
+    // A player watches a video to its end and closes an interstitial once it lets them.
+    if (AdNetworks::fullScreenVideoLeft() <= 0 && AdNetworks::canCloseFullScreenAd()) AdNetworks::closeFullScreenAd();
+    return true;
+}
+
 void Autopilot::onLateFrame() {
+    if (answersOffers && answerAd()) return;
     if (answersOffers && answerOffer()) return;
     vehicle::CarController* c = car.get();
     if (!c) {
