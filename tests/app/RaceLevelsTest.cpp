@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "app/ComponentRegistry.h"
@@ -22,6 +23,10 @@ struct Case {
     double seconds;     // enough for the result either way
     const char* reason;  // of a lost run
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << "level " << c.level << (c.autopilot ? " with the autopilot" : " with no driver");
+}
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     return "Level" + std::to_string(info.param.level) + (info.param.autopilot ? "Autopilot" : "NoDriver");

@@ -134,7 +134,7 @@ TEST_F(CopyAndLookup, AChildMovedAmongItsSiblingsLeavesTheOthersInOrder) {
     for (const Case c : {Case{"D", 0, "DABC"}, Case{"D", 2, "ABDC"}, Case{"A", 99, "BDCA"}, Case{"C", -3, "CBDA"}}) {
         parent.findChild(c.child)->setSiblingIndex(c.index);
         EXPECT_EQ(order(), c.after) << c.child << " to " << c.index;
-        EXPECT_EQ(parent.findChild(c.child)->siblingIndex(), std::string(c.after).find(c.child[0]));
+        EXPECT_EQ(parent.findChild(c.child)->siblingIndex(), static_cast<int>(std::string(c.after).find(c.child[0])));
     }
     SceneObject& root = createObject("Root");
     root.setSiblingIndex(0);  // no parent: nothing to reorder
