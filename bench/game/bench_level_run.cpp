@@ -1,5 +1,6 @@
-// A headless level 12 run with full traffic and the autopilot driving: simulated game
-// seconds per wall second, and heap allocations per steady frame (target: none).
+// Headless level runs with the autopilot driving: level 12 with full two-way traffic, and
+// level 8, the race against four rivals, with its recommended car. Simulated game seconds
+// per wall second, and heap allocations per steady frame (target: none).
 //
 // A crash freezes the game behind the revive offer and a lost run stands still, and
 // neither is driving: when the game stops, the level starts again and its loading and
@@ -42,11 +43,11 @@
 
 namespace {
 
-/// Loads level 12, puts the autopilot in and drives past the start hold, the first
+/// Loads the level, puts the autopilot in and drives past the start hold, the first
 /// traffic placements and every pool's growth; again if the car crashes meanwhile.
-bool startDriving(engine::Engine& engine) {
+bool startDriving(engine::Engine& engine, int level) {
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (!engine.loadScene(12)) return false;
+        if (!engine.loadScene(level)) return false;
         engine::createObject("Autopilot").addComponent<autopilot::Autopilot>();
         int frame = 0;
         while (frame < 60 * 30 && engine::Time::timeScale() > 0) {
@@ -58,19 +59,21 @@ bool startDriving(engine::Engine& engine) {
     return false;
 }
 
-void BM_Level12WithAutopilot(benchmark::State& state) {
+/// `car` is the garage car driven (1 to 13), or 0 for a fresh saved game's choice.
+void levelWithAutopilot(benchmark::State& state, int level, int car) {
     app::registerGameComponents();
     // Per process: benchmarks of several checkouts may run at once.
     std::filesystem::path prefs = std::filesystem::temp_directory_path() /
                                   ("highway-bench-prefs-" + std::to_string(getpid()) + ".sqlite");
     std::filesystem::remove(prefs);
     engine::Prefs::open(prefs);
+    if (car > 0) engine::Prefs::setInt("SelectedPlayerCarIndex", car - 1);
     engine::EngineConfig config;
     config.sound = false;
     {
         engine::Engine engine(config);
-        if (!startDriving(engine)) {
-            state.SkipWithError("level 12 did not load and drive");
+        if (!startDriving(engine, level)) {
+            state.SkipWithError("the level did not load and drive");
             return;
         }
         long long allocations = 0;
@@ -86,8 +89,8 @@ void BM_Level12WithAutopilot(benchmark::State& state) {
             benchsupport::traceAllocations = false;
             allocations += benchsupport::allocationCount.load() - mark;
             ++restarts;
-            if (!startDriving(engine)) {
-                state.SkipWithError("level 12 did not start again");
+            if (!startDriving(engine, level)) {
+                state.SkipWithError("the level did not start again");
                 break;
             }
             mark = benchsupport::allocationCount.load();
@@ -105,7 +108,14 @@ void BM_Level12WithAutopilot(benchmark::State& state) {
     engine::Prefs::close();
     std::filesystem::remove(prefs);
 }
+
+void BM_Level12WithAutopilot(benchmark::State& state) { levelWithAutopilot(state, 12, 0); }
 BENCHMARK(BM_Level12WithAutopilot)->Unit(benchmark::kMicrosecond)->MinTime(5.0);
+
+// The heaviest race: four rivals with their rays and markers over 20 km; a won race
+// freezes the game and starts again like a crash.
+void BM_Level8RaceWithAutopilot(benchmark::State& state) { levelWithAutopilot(state, 8, 8); }
+BENCHMARK(BM_Level8RaceWithAutopilot)->Unit(benchmark::kMicrosecond)->MinTime(5.0);
 
 }  // namespace
 

@@ -231,6 +231,14 @@ int SceneObject::siblingIndex() const {
     return static_cast<int>(it - parent_->children_.begin());
 }
 
+void SceneObject::setSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    std::erase(siblings, this);
+    const auto at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(siblings.size())));
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
 SceneObject* SceneObject::findChild(std::string_view path) const {
     size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
