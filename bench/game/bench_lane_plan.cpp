@@ -7,7 +7,7 @@
 //
 // `taskset -c N build/bench/game/bench_lane_plan`: 13.3 us a plan before the plan passed
 // over the cars out of reach through a block of steps and the braking plans that cannot
-// win, 10.5 us after (the same plans), on a loaded machine.
+// win, 9.7-10.6 us after (the same plans), on a loaded machine.
 
 #include <benchmark/benchmark.h>
 

@@ -23,8 +23,9 @@
 //   allocations per million steady frames about 700 -> about 4 (the first set of a saved
 //   key and Bullet's pool growing to a new high)
 //   game seconds per wall second on one core, while other builds kept the machine busy
-//   (load 20-40): 424-497 before, 463-553 after taken turn about with it, and 539-544 in
-//   three runs at load 23-28; the instruction counts say 1.2 times as fast
+//   (load 20-40) and the figures swung with it: 424-497 before and 463-553 after, taken
+//   turn about; later runs of the final build alone gave 539-544, then 324-442. The
+//   instruction counts say 1.2 times as fast
 
 #include <benchmark/benchmark.h>
 
