@@ -60,6 +60,10 @@ public:
 
 private:
     void collectTree(SceneObject& o, float alpha, bool raycasts);
+    /// Marks the widget under the mouse as hovered (and the one before as not).
+    void updateHover();
+    Ref<Selectable> hovered_;
+    Vec2 lastMouse_{-1, -1};
     std::vector<Canvas*> sorted_;
     std::vector<Drawn> drawn_;
     std::unique_ptr<class UiEvents> events_;
