@@ -17,4 +17,9 @@ void AdHub::showPauseAd() {
     engine::log("AdHub: __GamePausedFailedCompleted(): no ad network is connected yet");
 }
 
+void AdHub::showInterstitial() { engine::log("AdHub: ShowInterstitial(): no ad network is connected yet"); }
+void AdHub::requestInterstitial() { engine::log("AdHub: RequestInterstitial(): no ad network is connected yet"); }
+void AdHub::requestBanner() { engine::log("AdHub: RequestBanner(): no ad network is connected yet"); }
+void AdHub::requestMediumBanner() { engine::log("AdHub: RequestMediumBanner(): no ad network is connected yet"); }
+
 }  // namespace ads

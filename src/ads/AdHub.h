@@ -29,6 +29,13 @@ public:
 
     /// The ad shown when the game pauses and when a results panel opens.
     void showPauseAd();
+    /// Shows the full-screen interstitial when one is loaded, else asks for a new one.
+    void showInterstitial();
+    /// Asks the network for a new interstitial.
+    void requestInterstitial();
+    /// Asks for a new small banner (replacing bannerView) and a new medium banner.
+    void requestBanner();
+    void requestMediumBanner();
 
 private:
     static inline engine::ClassField<engine::Ref<AdHub>> instance_{};

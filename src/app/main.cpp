@@ -15,6 +15,7 @@
 #include "platform/rendering.h"
 #include "platform/window.h"
 #include "app/ComponentRegistry.h"
+#include "shell/FirstRunDefaults.h"
 
 
 namespace {
@@ -107,6 +108,8 @@ int main(int argc, char** argv) {
 
     if (!cl.prefsPath.empty()) engine::Prefs::open(cl.prefsPath);
 
+    // A new player's saved game starts with the defaults, whichever scene the run starts in.
+    shell::writeFirstRunDefaults();
     app::registerGameComponents();
     app::registerSampleComponents();
     app::registerDemoComponents();

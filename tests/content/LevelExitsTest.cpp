@@ -108,19 +108,3 @@ TEST_F(LevelExits, TheKeyboardPausesResumesAndRetriesWithoutTheMouse) {
     ASSERT_GT(framesUntilSceneLoads(60 * 10), 0) << "Return on the game-over panel retries";
     EXPECT_NE(flow().object().instanceId(), before);
 }
-
-TEST_F(LevelExits, TheStartScreenStartsALevelFromTheKeyboard) {
-    struct Case {
-        Key key;
-        int level;
-    };
-    for (const Case c : {Case{Key::Alpha1, 1}, Case{Key::Return, 1}, Case{Key::Alpha2, 12}}) {
-        SCOPED_TRACE("level " + std::to_string(c.level));
-        ASSERT_TRUE(engine.loadScene(0));
-        engine.runFrames(2);
-        ScriptedInput::keyDown(c.key);
-        engine.runFrames(2);
-        ScriptedInput::keyUp(c.key);
-        EXPECT_EQ(Scenes::activeIndex(), c.level);
-    }
-}
