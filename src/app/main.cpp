@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/LevelRun.h"
+#include "app/PressScript.h"
 #include "app/RunSummary.h"
 #include "platform/files.h"
 #include "platform/prefs.h"
@@ -49,7 +50,16 @@ int runLevelFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, 
 /// Any other run: scene 0 or --scene, for --frames frames or until quit, with an optional
 /// screenshot of the last frame.
 int runScene(engine::Engine& engine, const app::CommandLine& cl, bool headless) {
-    if (!(cl.scene.empty() ? engine.loadScene(0) : engine.loadSceneFile(cl.scene))) return 1;
+    const bool byIndex = !cl.scene.empty() && cl.scene.size() <= 4 && cl.scene.find_first_not_of("0123456789") == std::string::npos;
+    if (byIndex && !engine::Scenes::exists(std::stoi(cl.scene))) {
+        std::cerr << "highway: --scene " << cl.scene << ": this build has no such scene\n";
+        return 2;
+    }
+    const bool loaded = cl.scene.empty() ? engine.loadScene(0)
+                        : byIndex        ? engine.loadScene(std::stoi(cl.scene))
+                                         : engine.loadSceneFile(cl.scene);
+    if (!loaded) return 1;
+    const app::PressScript* presses = app::startPressScript(cl.presses);
     if (!cl.screenshot.empty()) {
         // The same frames headless or windowed: fixed frame times, then the picture of the last one.
         int64_t frames = cl.frames > 0 ? cl.frames : 1;
@@ -69,6 +79,14 @@ int runScene(engine::Engine& engine, const app::CommandLine& cl, bool headless) 
             while (!engine.quitRequested()) engine.runFrame();
     } else {
         runWindowed(engine, cl.frames);
+    }
+    if (presses && !presses->failure().empty()) {
+        std::cerr << "highway: " << presses->failure() << "\n";
+        return 1;
+    }
+    if (presses && !presses->finished()) {
+        std::cerr << "highway: the run ended before every --press step was done\n";
+        return 1;
     }
     return 0;
 }
