@@ -108,6 +108,11 @@ TEST_F(Loading, TheFirstLoadingEndsWithTheStoredSoundSetting) {
 
 TEST_F(Loading, TheMenusOverlayHidesWhenFullAndShownAgainStaysUntilTheSceneChanges) {
     ASSERT_TRUE(engine.loadScene(0));
+    // This overlay stands in for the menu's own.
+    if (SceneObject* own = find("LoadingScreenNew")) {
+        own->setActive(false);
+        destroy(own);
+    }
     Overlay o = overlay();
     o.object->setActive(true);
     engine.runFrames(101);
