@@ -2,11 +2,16 @@
 // menu controller, the level catalogue and the back key, starting from the panels it is
 // meant for, and the panels that are up afterwards.
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "menus/MenuFixture.h"
 #include "kit/MainMenuEntry.h"
 #include "menus/PanelChain.h"
+#include "platform/host.h"
+#include "platform/log.h"
 
 namespace menus {
 using namespace engine;
@@ -112,6 +117,33 @@ TEST_F(MenuPanels, TheBestScoreLabelsShowTheStoredScoresOfTheFourModes) {
     openMenu();
     const std::array<const char*, 4> expected = {"BEST SCORE\n221", "BEST SCORE\n0", "BEST SCORE\n40", "BEST SCORE\n7"};
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(menu().bestScores[i]->text, expected[i]) << i;
+}
+
+TEST_F(MenuPanels, TheStoreLinkOpensAndSharingCopiesTheTextWithANotice) {
+    std::vector<std::string> lines;
+    const LogSinkId sink = addLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    openMenu();
+    ASSERT_FALSE(Host::storeLink().empty()) << "a setting of the project";
+    ASSERT_TRUE(click("MainMenu/SideButtons/RateUsButton"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Host: open " + Host::storeLink()), lines.end())
+        << "headless, the address is logged instead of opened";
+
+    EXPECT_FALSE(isUp("ShareNotice"));
+    ASSERT_TRUE(click("MainMenu/SideButtons/ShareButton"));
+    EXPECT_EQ(Host::lastSharedText(), Host::shareTextSetting());
+    EXPECT_NE(Host::shareTextSetting().find(Host::storeLink()), std::string::npos) << "the text carries the store link";
+    EXPECT_TRUE(isUp("ShareNotice"));
+    engine.runFrames(static_cast<int>(MainMenu::kNoticeSeconds * 60) + 2);
+    EXPECT_FALSE(isUp("ShareNotice")) << "the notice goes after a moment";
+    removeLogSink(sink);
+}
+
+TEST(HostAddresses, OnlyWebPagesAreOpened) {
+    Engine engine{EngineConfig{}};
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "", "ftp://example.org", "steam://run/1"})
+        EXPECT_FALSE(Host::openUrl(refused)) << refused;
+    EXPECT_TRUE(Host::openUrl("https://example.org/highway"));
+    EXPECT_TRUE(Host::openUrl("http://example.org"));
 }
 
 }  // namespace menus
