@@ -69,8 +69,11 @@ void ShowroomCameraSwitch::onFrame() {
     setOrbit(false);
     if (Garage* g = garage.get())
         if (vehicle::CarController* car = g->currentCar.get()) {
+            // The car's own driver's-eye marker when it has one, else the seat.
             const Transform& t = car->transform();
-            inside->transform().setPositionAndRotation(t.transformPoint(seat), t.rotation());
+            const SceneObject* eye = car->object().findChild("HoodCamera");
+            const Vec3 at = eye ? eye->transform().position() : t.transformPoint(seat);
+            inside->transform().setPositionAndRotation(at, t.rotation());
         }
     setActive(interiorCamera, true);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Switches the garage between the orbit camera (the camera and turntable on this object)
 // and the interior camera of the car on show. The interior view is a camera of the scene
-// tagged "InteriorCamera", placed at the shown car's driving seat; it is held by reference
+// tagged "InteriorCamera", placed at the shown car's driver's-eye marker; it is held by reference
 // rather than looked up by tag, since the look-up sees only active objects and the camera
 // is inactive while the orbit view is on. Leaving the garage goes back to the orbit view.
 
@@ -22,7 +22,7 @@ public:
     engine::Ref<engine::SceneObject> interiorCamera;
     /// The garage whose car is on show; the scene's first when not set.
     engine::Ref<Garage> garage;
-    /// Where the interior camera sits in the car, car-local m.
+    /// Where the interior camera sits in a car without a driver's-eye marker, car-local m.
     engine::Vec3 seat{-0.35, 1.05, -0.15};
 
     /// Flips between the orbit and the interior view.
