@@ -32,12 +32,16 @@ void UiSystem::beginFrame(double) {
 }
 
 void UiSystem::updateHover() {
-    // Only when the mouse moved or the widget under it went away: a hit test walks every
-    // canvas, and a level's frame has no time to spare for it while the mouse rests.
+    // When the mouse moved, a press came or went, or the widget under it went away, and
+    // now and then while it rests (a panel may have changed under it): a hit test walks
+    // every canvas, and a level's frame has no time to spare for one every frame.
     const Vec2 mouse = Input::mousePosition();
     Selectable* current = hovered_.get();
     const bool gone = current && (!current->isActiveAndEnabled() || !current->isInteractable());
-    if (mouse.x == lastMouse_.x && mouse.y == lastMouse_.y && !gone) return;
+    const bool moved = mouse.x != lastMouse_.x || mouse.y != lastMouse_.y;
+    const bool pressed = Input::getMouseButtonDown(0) || Input::getMouseButtonUp(0);
+    if (++framesSinceHover_ < kHoverRecheckFrames && !moved && !pressed && !gone) return;
+    framesSinceHover_ = 0;
     lastMouse_ = mouse;
     Selectable* next = nullptr;
     if (Graphic* hit = hitTest(mouse))

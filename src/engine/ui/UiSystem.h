@@ -64,6 +64,8 @@ private:
     void updateHover();
     Ref<Selectable> hovered_;
     Vec2 lastMouse_{-1, -1};
+    int framesSinceHover_ = 0;
+    static constexpr int kHoverRecheckFrames = 15;
     std::vector<Canvas*> sorted_;
     std::vector<Drawn> drawn_;
     std::unique_ptr<class UiEvents> events_;
