@@ -38,6 +38,8 @@ TEST(CommandLine, RefusesValuesThatCannotMeanARunNamingTheOption) {
         {{"--seed", "-1"}, "--seed"},
         {{"--seed", "18446744073709551616"}, "--seed"},
         {{"--seed", "1.5"}, "--seed"},
+        {{"--scene", "99"}, "--scene"},
+        {{"--frames", "30", "--press", "KX_MainMenuHandler/NoSuchButton"}, "--press"},  // never there to press
     };
     testsupport::TempPrefs prefs;  // a folder of its own for the saved game of the runs that get that far
     for (const Case& c : cases) {
@@ -57,6 +59,8 @@ TEST(CommandLine, TakesTheLargestValuesItAllowsAndTheWaysOfWritingThemItAlwaysTo
         {"--seed", "18446744073709551615", "--frames", "2"},
         {"--seed", "0x10", "--frames", "2"},  // hexadecimal, as CLI11 has always read it
         {"--level", "0", "--frames", "2"},  // the start screen
+        {"--scene", "0", "--frames", "2"},
+        {"--frames", "450", "--press", "KX_MainMenuHandler/MainMenu/PlayButton"},  // pressed once the splash is gone
         {"--level", "1", "--seconds", "0.25", "--at", "0"},
     };
     testsupport::TempPrefs prefs;
