@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "platform/prefs.h"
 #include "shell/FirstRunDefaults.h"
+#include "shell/SoundSetting.h"
 #include "shell/Soundtrack.h"
 
 namespace menus {
@@ -66,6 +67,9 @@ void MainMenu::onCreate() {
     Time::setTimeScale(1);
     if (const kit::HighwaySettings* kit = kit::HighwaySettings::instance())
         mainMenuSoundtrack = shell::Soundtrack::start(object(), "Main Menu Soundtrack", kit->mainMenuClips, 1.0);
+    // The music ignores the listener's pause; a player who muted the game hears it no more
+    // from the first frame than after the first loading, which applies the setting too.
+    if (!shell::SoundSetting::isOn()) shell::SoundSetting::applyToListenerAndCamera();
     showBestScores();
 }
 

@@ -10,6 +10,7 @@
 #include "menus/MenuFixture.h"
 #include "kit/MainMenuEntry.h"
 #include "menus/PanelChain.h"
+#include "platform/audio.h"
 #include "platform/host.h"
 #include "platform/log.h"
 
@@ -136,6 +137,26 @@ TEST_F(MenuPanels, TheStoreLinkOpensAndSharingCopiesTheTextWithANotice) {
     engine.runFrames(static_cast<int>(MainMenu::kNoticeSeconds * 60) + 2);
     EXPECT_FALSE(isUp("ShareNotice")) << "the notice goes after a moment";
     removeLogSink(sink);
+}
+
+TEST_F(MenuPanels, TheMenuMusicPlaysAndIsSilencedWithTheSoundFromTheFirstFrame) {
+    for (int soundz : {0, 1}) {
+        SCOPED_TRACE("soundz " + std::to_string(soundz));
+        Prefs::setInt("soundz", soundz);
+        ASSERT_TRUE(engine.loadScene(0));
+        engine.runFrame();
+        AudioSource* music = menu().mainMenuSoundtrack.get();
+        ASSERT_NE(music, nullptr) << "the kit's menu track";
+        EXPECT_TRUE(music->isPlaying());
+        EXPECT_TRUE(music->loop);
+        EXPECT_TRUE(music->ignoreListenerPause) << "heard behind the paused listener of the loading overlay";
+        AudioListener* ears = findWithTag("MainCamera")->getComponentInChildren<AudioListener>(true);
+        ASSERT_NE(ears, nullptr);
+        EXPECT_EQ(ears->enabled(), soundz == 0) << "a muted game hears no music, even under the first loading";
+        engine.runFrames(110);
+        EXPECT_EQ(ears->enabled(), soundz == 0);
+        EXPECT_EQ(AudioListener::pause(), soundz == 1);
+    }
 }
 
 TEST(HostAddresses, OnlyWebPagesAreOpened) {
