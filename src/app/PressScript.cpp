@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/ads.h"
 #include "platform/input.h"
 #include "platform/ui.h"
 
@@ -52,6 +53,13 @@ void PressScript::onFrame() {
         ready = hit && hit->getComponentInParent<Button>() == button;
     }
     if (!ready) {
+        // A full-screen ad in front is closed as a player closes it, once its button is there.
+        if (AdNetworks::fullScreenAd() != ShownAd::None && AdNetworks::canCloseFullScreenAd()) {
+            log("Press: closed the ad in front");
+            AdNetworks::closeFullScreenAd();
+            waitedFrames_ = 0;
+            return;
+        }
         if (++waitedFrames_ > timeoutFrames) {
             failure_ = "--press " + step + ": the button was not there to press (missing, hidden or covered)";
             logLine(failure_);

@@ -2,9 +2,10 @@
 // Scripted presses of on-screen buttons for headless runs and tests: each step names a
 // button by its object path ("KX_MainMenuHandler/MainMenu/PlayButton", the first name that
 // of a top-level object) and is clicked with the mouse, as a player would, once that button
-// is shown, can be pressed and is not covered by anything else. Steps run in order and
-// survive scene loads; a step still waiting after `timeoutSeconds` of real frames ends the
-// run as failed, naming the button.
+// is shown, can be pressed and is not covered by anything else; a full-screen ad in front
+// is closed as a player closes it, once it can be. Steps run in order and survive scene
+// loads; a step still waiting after `timeoutFrames` frames ends the run as failed, naming
+// the button.
 
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <cstdint>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -132,6 +133,8 @@ int main(int argc, char** argv) {
     app::registerSampleComponents();
     app::registerDemoComponents();
     int exitCode = 0;
+    int64_t endedAtFrame = 0;
+    double endedAtSeconds = 0;
     {
         engine::EngineConfig config;
         config.headless = headless;
@@ -153,9 +156,11 @@ int main(int argc, char** argv) {
             exitCode = 2;
         }
         if (exitCode == 0) exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, headless) : runScene(engine, cl, headless);
-        engine::logLine("Run ended after ", engine::Time::frameCount(), " frames, ", engine::Time::time(),
-                        " game seconds");
+        endedAtFrame = engine::Time::frameCount();
+        endedAtSeconds = engine::Time::time();
     }
+    // After the engine has gone, so the lines its objects log as they go come before it.
+    engine::logLine("Run ended after ", endedAtFrame, " frames, ", endedAtSeconds, " game seconds");
     engine::Prefs::close();
     engine::removeLogSink(consoleSink);
     if (fileSink) {

@@ -8,6 +8,7 @@
 
 #include "kit/RunState.h"
 #include "levelplay/LevelFlow.h"
+#include "platform/ads.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "road/RoadPool.h"
@@ -153,7 +154,15 @@ bool Autopilot::answerOffer() {
     return true;
 }
 
+bool Autopilot::answerAd() {
+    if (AdNetworks::fullScreenAd() == ShownAd::None) return false;
+    // A player watches a video to its end and closes an interstitial once it lets them.
+    if (AdNetworks::fullScreenVideoLeft() <= 0 && AdNetworks::canCloseFullScreenAd()) AdNetworks::closeFullScreenAd();
+    return true;
+}
+
 void Autopilot::onLateFrame() {
+    if (answersOffers && answerAd()) return;
     if (answersOffers && answerOffer()) return;
     vehicle::CarController* c = car.get();
     if (!c) {

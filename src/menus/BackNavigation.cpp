@@ -84,6 +84,7 @@ void BackNavigation::onClick() {
         log("MainMenu 2");
         menu_ads::requestMediumBanner();
         menu_ads::requestBanner();
+        menu_ads::showSecondaryInterstitial();
     } else if (chain.isActive(PanelChain::CarSelection)) {
         log("CarSelection 1");
         chain.showOnly(PanelChain::Levels);

@@ -1,8 +1,9 @@
 #pragma once
-// The ad calls of the menu screens, through the shared ad hub; nothing when the scene
-// has no hub.
+// The ad calls of the menu screens, through the shared ad hub and the secondary network's
+// interstitial; nothing when the scene has neither.
 
 #include "ads/AdHub.h"
+#include "ads/SecondaryInterstitialAds.h"
 
 namespace menus::menu_ads {
 
@@ -23,6 +24,10 @@ inline void hideBanner() {
 }
 inline void hideMediumBanner() {
     if (ads::AdHub* hub = ads::AdHub::instance()) hub->bannerViewMedium.hide();
+}
+/// The secondary network's interstitial (the exit question's).
+inline void showSecondaryInterstitial() {
+    if (ads::SecondaryInterstitialAds* secondary = ads::SecondaryInterstitialAds::instance()) secondary->showInterstitial();
 }
 
 }  // namespace menus::menu_ads

@@ -52,11 +52,12 @@ protected:
 TEST_F(MenuToLevel, APlayerBuysACarDrivesItInLevelOneAndSeesTheEarningsInTheGarage) {
     ASSERT_TRUE(engine.loadScene(0));
     const std::string m = "KX_MainMenuHandler/";
-    // The splash covers the menu for its 6.5 s: the first press waits for it.
+    // The splash covers the menu for its 6.5 s: the first press waits for it; the ads the
+    // menu shows on the way are closed once they can be, as a player closes them.
     ASSERT_TRUE(press({m + "MainMenu/PlayButton", m + "Levels/Level1Button", m + "LevelsDescryption/Card/PlayButton",
                        m + "CarSelection/NextCar", m + "CarSelection/BuyButton", m + "CarSelection/SelectButton",
                        m + "Settings/Card/StartButton"},
-                      60 * 30));
+                      60 * 60));
     EXPECT_GT(Time::time(), 6.5) << "nothing was pressed through the splash";
     const int afterPurchase = 10000 - 6000;
     EXPECT_EQ(Prefs::getInt("Currency"), afterPurchase);
@@ -73,12 +74,13 @@ TEST_F(MenuToLevel, APlayerBuysACarDrivesItInLevelOneAndSeesTheEarningsInTheGara
     const int earned = Prefs::getInt("Currency");
     ASSERT_GT(earned, afterPurchase) << "four minutes of driving earned nothing";
 
-    ASSERT_TRUE(press({"KX_GameplayCanvas/PauseButton", "KX_PauseMenu Canvas/PausedButtons/MainMenuButton"}, 60 * 5));
+    // The pause brings its ad; it is skipped as soon as it lets itself be.
+    ASSERT_TRUE(press({"KX_GameplayCanvas/PauseButton", "KX_PauseMenu Canvas/PausedButtons/MainMenuButton"}, 60 * 30));
     ASSERT_GE(framesUntilLevel(0, 60 * 5), 0);
     engine.runFrames(2);
     SceneObject* levels = find("KX_MainMenuHandler")->findChild("Levels");
     EXPECT_TRUE(levels->activeInHierarchy()) << "a return from a level opens the level list";
-    ASSERT_TRUE(press({m + "Levels/Level1Button", m + "LevelsDescryption/Card/PlayButton"}, 60 * 10));
+    ASSERT_TRUE(press({m + "Levels/Level1Button", m + "LevelsDescryption/Card/PlayButton"}, 60 * 30));
     auto* garage = findObjectOfType<menus::Garage>();
     ASSERT_NE(garage, nullptr);
     EXPECT_EQ(garage->carIndex, 1) << "the garage opens on the car driven";

@@ -12,6 +12,7 @@
 #include "menus/Garage.h"
 #include "menus/LevelCatalogue.h"
 #include "menus/MainMenu.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/prefs.h"
@@ -23,7 +24,13 @@ namespace menus {
 
 class MenuTest : public ::testing::Test {
 public:
-    MenuTest() { app::registerGameComponents(); }
+    MenuTest() {
+        app::registerGameComponents();
+        // The menu's ads are the ad tests' business; here nothing covers the panels.
+        engine::AdSettings quiet = engine::AdNetworks::settings();
+        quiet.enabled = false;
+        engine::AdNetworks::configure(quiet);
+    }
     testsupport::TempPrefs prefs;
     engine::Engine engine{engine::EngineConfig{}};
 

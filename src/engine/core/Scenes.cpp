@@ -75,8 +75,9 @@ void loadProjectSettings() {
         }
     }
     for (auto& [key, value] : s.project.items())
-        if (key != "scenes" && key != "layers" && key != "tags" && key != "physicsLayerMatrix" && key != "host")
-            return fail(file + ": unknown key '" + key + "' (known: scenes, layers, tags, physicsLayerMatrix, host)");
+        if (key != "scenes" && key != "layers" && key != "tags" && key != "physicsLayerMatrix" && key != "ads" &&
+            key != "host")
+            return fail(file + ": unknown key '" + key + "' (known: scenes, layers, tags, physicsLayerMatrix, ads, host)");
 }
 
 const json& projectSettings() { return state().project; }
