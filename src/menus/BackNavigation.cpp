@@ -1,6 +1,7 @@
 #include "menus/BackNavigation.h"
 
 #include "menus/MenuAds.h"
+#include "platform/ads.h"
 #include "platform/host.h"
 #include "platform/input.h"
 #include "platform/ui.h"
@@ -53,8 +54,10 @@ bool BackNavigation::backPressed() {
 }
 
 void BackNavigation::onFrame() {
-    // Keys wait while the splash is up; the menu behind it is not the player's yet.
-    if (backPressed() && !shell::SplashScreen::isShowing()) onClick();
+    // Keys wait while the splash is up, the menu behind it not the player's yet, and while a
+    // full-screen ad is up, which takes the back key itself.
+    const bool covered = shell::SplashScreen::isShowing() || AdNetworks::fullScreenAd() != ShownAd::None;
+    if (backPressed() && !covered) onClick();
     Image* image = getComponent<Image>();
     if (!image) return;
     if (chain.isActive(PanelChain::Exit)) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/ads.h"
 #include "shell/SplashScreen.h"
 
 namespace shell {
@@ -107,7 +108,8 @@ void MenuFocus::onFrame() {
     }
     const Move move = readMove();
     const bool press = readPress();
-    if (SplashScreen::isShowing()) return;
+    // Nothing of the menu takes keys under the splash or a full-screen ad.
+    if (SplashScreen::isShowing() || AdNetworks::fullScreenAd() != ShownAd::None) return;
 
     Button* current = focused_.get();
     const bool lost = current && (!current->isActiveAndEnabled() || !current->isInteractable());

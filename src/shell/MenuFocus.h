@@ -4,7 +4,7 @@
 // the focused one. The focus shows as the button's highlighted colour at a slightly larger
 // size; it appears with the first key and goes when the mouse moves, so a mouse player
 // sees only the hover. Only buttons the pointer could reach count (not those under the
-// splash or the loading overlay).
+// splash or the loading overlay), and no key counts while the splash or a full-screen ad is up.
 
 #include <vector>
 

@@ -74,4 +74,36 @@ TEST_F(MenuKeyboard, KeysWaitWhileTheSplashIsUp) {
     EXPECT_TRUE(shell::SplashScreen::isShowing());
 }
 
+// With the networks on, the main menu's play button brings an interstitial: Escape and
+// Return then belong to the ad, and the menu under it stays as it is.
+class MenuKeyboardWithAds : public MenuKeyboard {
+protected:
+    MenuKeyboardWithAds() {
+        AdSettings sure = AdNetworks::settings();
+        sure.enabled = true;
+        sure.primary.fillRate = 1;
+        sure.primary.available = true;
+        AdNetworks::configure(sure);
+    }
+};
+
+TEST_F(MenuKeyboardWithAds, KeysUnderAFullScreenAdReachOnlyTheAd) {
+    openMenu();
+    engine.runFrames(60 * 3);  // the interstitial asked for when the menu opened has loaded
+    tap(Key::DownArrow);
+    ASSERT_EQ(focusedName(), "PlayButton");
+    tap(Key::Return);
+    ASSERT_EQ(AdNetworks::fullScreenAd(), ShownAd::Interstitial) << "the play button's interstitial";
+    EXPECT_EQ(panelsUp(), "Levels");
+    tap(Key::Return);
+    tap(Key::DownArrow);
+    tap(Key::Escape);  // before its close button is there: nothing at all
+    EXPECT_EQ(panelsUp(), "Levels") << "no key reached the menu under the ad";
+    for (int i = 0; i < 60 * 10 && !AdNetworks::canCloseFullScreenAd(); ++i) engine.runFrame();
+    tap(Key::Escape);
+    engine.runFrame();
+    EXPECT_EQ(AdNetworks::fullScreenAd(), ShownAd::None) << "Escape closes the ad";
+    EXPECT_EQ(panelsUp(), "Levels") << "and only the ad";
+}
+
 }  // namespace menus
