@@ -194,8 +194,12 @@ TEST_F(UiFixture, TheButtonUnderTheMouseAndAFocusedOneShowTheirHighlight) {
         b->colors.highlightedColor = {1, 1, 1, 1};
         return std::make_pair(b, face);
     };
-    auto [right, rightFace] = button("Right", {300, 0});
-    auto [left, leftFace] = button("Left", {-300, 0});
+    const auto rightPair = button("Right", {300, 0});
+    const auto leftPair = button("Left", {-300, 0});
+    engine::Button* right = rightPair.first;
+    engine::Button* left = leftPair.first;
+    engine::Image* rightFace = rightPair.second;
+    engine::Image* leftFace = leftPair.second;
     auto tints = [&] {
         engine::Ui::hitTest({0, 0});  // the tints are worked out as the interface is gathered
         return std::make_pair(rightFace->tint().r, leftFace->tint().r);
