@@ -39,10 +39,6 @@ int ResultTexts::distanceMoneyPerKm() {
     const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
     return kit ? kit->distanceMoneyPerKm : 0;
 }
-int ResultTexts::moneyPerNearMiss() {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
-    return kit ? kit->moneyPerNearMiss : 0;
-}
 int ResultTexts::overspeedMoneyPerSecond() {
     const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
     return kit ? kit->overspeedMoneyPerSecond : 0;

@@ -33,10 +33,9 @@ struct ResultTexts {
 
     void describe(engine::Fields& f);
 
-    /// Money per km, per near miss, per second at overspeed and per second in the opposite
-    /// lanes, from the kit properties (0 without them).
+    /// Money per km, per second at overspeed and per second in the opposite lanes, from the
+    /// kit properties (0 without them). Near misses show what they paid, at the level's rate.
     static int distanceMoneyPerKm();
-    static int moneyPerNearMiss();
     static int overspeedMoneyPerSecond();
     static int oppositeDirectionMoneyPerSecond();
 
