@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
             if (cl.fullscreen) engine::Window::setFullscreen(true);
         }
         if (cl.quality >= 0) engine::Quality::setLevel(cl.quality);
+        engine::Quality::setRenderScale(cl.renderScale);
         if (exitCode == 0 && cl.level >= 0 && !engine::Scenes::exists(cl.level)) {
             std::cerr << "highway: --level " << cl.level << ": this build has no such level\n";
             exitCode = 2;

@@ -40,6 +40,9 @@ TEST(CommandLine, RefusesValuesThatCannotMeanARunNamingTheOption) {
         {{"--seed", "1.5"}, "--seed"},
         {{"--scene", "99"}, "--scene"},
         {{"--frames", "30", "--press", "KX_MainMenuHandler/NoSuchButton"}, "--press"},  // never there to press
+        {{"--render-scale", "0.2"}, "--render-scale"},
+        {{"--render-scale", "1.5"}, "--render-scale"},
+        {{"--render-scale", "nan"}, "--render-scale"},
     };
     testsupport::TempPrefs prefs;  // a folder of its own for the saved game of the runs that get that far
     for (const Case& c : cases) {
@@ -62,6 +65,7 @@ TEST(CommandLine, TakesTheLargestValuesItAllowsAndTheWaysOfWritingThemItAlwaysTo
         {"--scene", "0", "--frames", "2"},
         {"--frames", "450", "--press", "KX_MainMenuHandler/MainMenu/PlayButton"},  // pressed once the splash is gone
         {"--level", "1", "--seconds", "0.25", "--at", "0"},
+        {"--render-scale", "0.25", "--frames", "2"},
     };
     testsupport::TempPrefs prefs;
     for (const std::vector<std::string>& c : cases) {
