@@ -70,7 +70,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--seed", out.seed, "Seed of the random source (same seed, same run)")->check(seed64());
     app.add_option("--prefs", out.prefsPath, "Saved-game database to use instead of the user's");
     app.add_option("--log", out.logPath, "Write every log line of the run to this file");
-    app.add_option("--scene", out.scene, "Start with this scene file (content path) instead of scene 0");
+    app.add_option("--scene", out.scene,
+                   "Start with this scene: a build index (0, the default, is the splash and the main menu) or a content path");
+    app.add_option("--press", out.presses,
+                   "Click this on-screen button (object path, e.g. KX_MainMenuHandler/MainMenu/PlayButton) once it is "
+                   "shown; repeat for more steps, pressed in turn");
     app.add_option("--screenshot", out.screenshot,
                    "Write the last frame (see --frames, default 1) to this PNG file; draws offscreen without a display");
     app.add_option("--width", out.width, "Width of the window or of offscreen drawing, pixels")->check(CLI::Range(16, 8192));

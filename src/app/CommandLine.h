@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 struct CommandLine {
@@ -12,7 +13,8 @@ struct CommandLine {
     uint64_t seed = 1;
     std::string prefsPath;
     std::string logPath;
-    std::string scene;  // a scene file to start with instead of scene 0
+    std::string scene;  // a scene to start with instead of scene 0: a build index or a content path
+    std::vector<std::string> presses;  // buttons to press in turn, by object path
     std::string screenshot;  // write the last frame to this PNG
     int width = 1280;  // pixels of the window or of headless drawing
     int height = 720;

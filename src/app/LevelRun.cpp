@@ -5,11 +5,13 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "autopilot/Autopilot.h"
 #include "kit/RunState.h"
 #include "app/RunSummary.h"
 #include "levelplay/PlayerHandler.h"
+#include "levelplay/SlideInAnimation.h"
 #include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
@@ -21,6 +23,18 @@ namespace {
 /// Real seconds a headless run goes on after its result, for the results panel to show: it
 /// waits one second of real time. A run in a window goes on until the player quits.
 constexpr double kResultsPanelWait = 1.5;
+
+/// Real seconds a headless run waits at most for the results panel's rows to arrive.
+constexpr double kResultsPanelLongest = 20.0;
+
+/// A results row is still on its way in (or waiting for the row before it).
+bool resultsRowsMoving() {
+    std::vector<levelplay::SlideInAnimation*> rows;
+    engine::findObjectsOfType(rows);
+    for (const levelplay::SlideInAnimation* row : rows)
+        if (row->isActiveAndEnabled() && row->actNow && !row->endedAnimation) return true;
+    return false;
+}
 
 /// Frames without game time after which a headless run is given up as frozen: a minute.
 constexpr int64_t kFrozenFrames = 3600;
@@ -101,8 +115,12 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
                 atResult.collect();
                 resultShownAt = engine::Time::realtimeSinceStartup() + kResultsPanelWait;
             }
-            // In a window the player reads the panel and picks restart, next level or the menu.
-            if (options.headless && engine::Time::realtimeSinceStartup() >= resultShownAt) break;
+            // In a window the player reads the panel and picks restart, next level or the menu;
+            // a headless run ends once the panel has shown and its rows have all arrived.
+            const double now = engine::Time::realtimeSinceStartup();
+            if (options.headless && now >= resultShownAt &&
+                (!resultsRowsMoving() || now >= resultShownAt + kResultsPanelLongest))
+                break;
             engine.runFrame(nextFrameTime());
             continue;
         }

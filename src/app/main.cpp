@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <cstdint>
 #include <string>
 
 #include "app/CommandLine.h"
 #include "app/LevelRun.h"
+#include "app/PressScript.h"
 #include "app/RunSummary.h"
 #include "platform/files.h"
 #include "platform/prefs.h"
@@ -15,6 +17,7 @@
 #include "platform/rendering.h"
 #include "platform/window.h"
 #include "app/ComponentRegistry.h"
+#include "shell/FirstRunDefaults.h"
 
 
 namespace {
@@ -48,7 +51,16 @@ int runLevelFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, 
 /// Any other run: scene 0 or --scene, for --frames frames or until quit, with an optional
 /// screenshot of the last frame.
 int runScene(engine::Engine& engine, const app::CommandLine& cl, bool headless) {
-    if (!(cl.scene.empty() ? engine.loadScene(0) : engine.loadSceneFile(cl.scene))) return 1;
+    const bool byIndex = !cl.scene.empty() && cl.scene.size() <= 4 && cl.scene.find_first_not_of("0123456789") == std::string::npos;
+    if (byIndex && !engine::Scenes::exists(std::stoi(cl.scene))) {
+        std::cerr << "highway: --scene " << cl.scene << ": this build has no such scene\n";
+        return 2;
+    }
+    const bool loaded = cl.scene.empty() ? engine.loadScene(0)
+                        : byIndex        ? engine.loadScene(std::stoi(cl.scene))
+                                         : engine.loadSceneFile(cl.scene);
+    if (!loaded) return 1;
+    const app::PressScript* presses = app::startPressScript(cl.presses);
     if (!cl.screenshot.empty()) {
         // The same frames headless or windowed: fixed frame times, then the picture of the last one.
         int64_t frames = cl.frames > 0 ? cl.frames : 1;
@@ -68,6 +80,14 @@ int runScene(engine::Engine& engine, const app::CommandLine& cl, bool headless) 
             while (!engine.quitRequested()) engine.runFrame();
     } else {
         runWindowed(engine, cl.frames);
+    }
+    if (presses && !presses->failure().empty()) {
+        std::cerr << "highway: " << presses->failure() << "\n";
+        return 1;
+    }
+    if (presses && !presses->finished()) {
+        std::cerr << "highway: the run ended before every --press step was done\n";
+        return 1;
     }
     return 0;
 }
@@ -107,10 +127,14 @@ int main(int argc, char** argv) {
 
     if (!cl.prefsPath.empty()) engine::Prefs::open(cl.prefsPath);
 
+    // A new player's saved game starts with the defaults, whichever scene the run starts in.
+    shell::writeFirstRunDefaults();
     app::registerGameComponents();
     app::registerSampleComponents();
     app::registerDemoComponents();
     int exitCode = 0;
+    int64_t endedAtFrame = 0;
+    double endedAtSeconds = 0;
     {
         engine::EngineConfig config;
         config.headless = headless;
@@ -135,9 +159,11 @@ int main(int argc, char** argv) {
         // The garage's choice is saved; --car makes it as the garage would.
         if (exitCode == 0 && cl.car > 0) engine::Prefs::setInt("SelectedPlayerCarIndex", cl.car - 1);
         if (exitCode == 0) exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, headless) : runScene(engine, cl, headless);
-        engine::logLine("Run ended after ", engine::Time::frameCount(), " frames, ", engine::Time::time(),
-                        " game seconds");
+        endedAtFrame = engine::Time::frameCount();
+        endedAtSeconds = engine::Time::time();
     }
+    // After the engine has gone, so the lines its objects log as they go come before it.
+    engine::logLine("Run ended after ", endedAtFrame, " frames, ", endedAtSeconds, " game seconds");
     engine::Prefs::close();
     engine::removeLogSink(consoleSink);
     if (fileSink) {
