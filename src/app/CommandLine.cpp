@@ -70,6 +70,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--seconds", out.seconds, "End a level run after this many game seconds")->check(gameSeconds());
     app.add_option("--summary", out.summary, "Write a level run's figures to this JSON file");
     app.add_option("--at", out.at, "Take a level run's --screenshot at this game second")->check(gameSeconds());
+    app.add_option("--record", out.record, "Keep a level run as a replay in this file");
+    app.add_option("--replay", out.replay,
+                   "Play back a replay: its level, seed, car and input, headless or in a window");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -78,6 +81,18 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     if (app.count("--prefs") > 0 && out.prefsPath.empty()) {
         // An empty path would quietly fall back to the player's own saved game.
         std::cerr << "highway: --prefs needs the path of a saved-game file; leave the option out to use the player's own\n";
+        return 2;
+    }
+    if (!out.replay.empty()) {
+        if (app.count("--level") + app.count("--seed") + app.count("--autopilot") + app.count("--record") > 0) {
+            std::cerr << "highway: --replay takes its level, seed and driver from the file: leave out --level, "
+                         "--seed, --autopilot and --record\n";
+            return 2;
+        }
+        return std::nullopt;
+    }
+    if (out.level < 1 && !out.record.empty()) {
+        std::cerr << "highway: --record belongs to a level run: add --level N (1 to 12)\n";
         return 2;
     }
     if (out.level < 1 && (out.autopilot || out.seconds >= 0 || !out.summary.empty() || out.at >= 0)) {

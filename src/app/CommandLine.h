@@ -23,6 +23,8 @@ struct CommandLine {
     double seconds = -1;  // a level run's limit in game seconds
     std::string summary;  // a level run's summary file
     double at = -1;       // game second of a level run's screenshot
+    std::string record;   // keep a level run as a replay in this file
+    std::string replay;   // play this replay back
 };
 
 /// Parses argv; returns the exit code to stop with when parsing ends the run (help, errors).

@@ -6,13 +6,19 @@
 #include <sstream>
 #include <string>
 
+#include "app/BuildIdentity.h"
+#include "app/Replay.h"
 #include "autopilot/Autopilot.h"
 #include "kit/RunState.h"
 #include "app/RunSummary.h"
 #include "levelplay/PlayerHandler.h"
 #include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/prefs.h"
 #include "platform/rendering.h"
 #include "platform/window.h"
+#include "vehicle/VehicleSceneManager.h"
+#include "vehicle/CarController.h"
 
 namespace app {
 namespace {
@@ -55,9 +61,74 @@ struct RunWatcher {
     // Subscriptions are dropped with the engine's class-wide state; nothing to undo here.
 };
 
+/// Keeps the run as a replay: the frame times it is handed and the player car's poses.
+struct Recorder {
+    Replay replay;
+    bool frameTimesKept = false;  // a window's frames; headless ones all take the fixed time
+
+    void start(const LevelRunOptions& options) {
+        replay.level = options.level;
+        replay.seed = options.seed;
+        replay.build = buildId();
+        replay.content = contentFingerprint();
+        replay.autopilot = options.autopilot;
+        replay.width = engine::Window::width() > 0 ? engine::Window::width() : 1280;
+        replay.height = engine::Window::height() > 0 ? engine::Window::height() : 720;
+        frameTimesKept = !options.headless;
+        engine::InputRecording::start();
+    }
+    void frame(double realSeconds) {
+        ++replay.frames;
+        if (frameTimesKept) replay.frameTimes.push_back(realSeconds);
+    }
+    /// After each frame: a pose whenever the level's clock passed the next pose's time.
+    void pose() {
+        const double t = engine::Time::timeSinceLevelLoad();
+        while (static_cast<double>(replay.poses.size()) * Replay::kPoseInterval <= t + 1e-9) {
+            Replay::Pose p = replay.poses.empty() ? Replay::Pose{} : replay.poses.back();
+            const vehicle::VehicleSceneManager* manager = vehicle::VehicleSceneManager::instance();
+            if (const vehicle::CarController* car = manager ? manager->activePlayerVehicle.get() : nullptr) {
+                const engine::Vec3 at = car->transform().position();
+                const engine::Quat q = car->transform().rotation();
+                p = {static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z),
+                     static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z), static_cast<float>(q.w)};
+            }
+            replay.poses.push_back(p);
+        }
+    }
+    std::string finish(const std::string& path, const std::string& result) {
+        replay.result = result;
+        replay.input = engine::InputRecording::frames();
+        engine::InputRecording::stop();
+        return replay.write(path);
+    }
+};
+
 }  // namespace
 
-int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary& summary) {
+int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& summary) {
+    LevelRunOptions options = given;
+    const Replay* replay = given.replay;
+    if (replay) {
+        if (std::string why = replay->mismatch(); !why.empty()) {
+            std::cerr << "highway: the replay " << why << "\n";
+            return 1;
+        }
+        options.level = replay->level;
+        options.seed = replay->seed;
+        options.autopilot = replay->autopilot;
+        // The run finds the car and money it found when it was recorded, in a copy that goes
+        // with the process: watching a run never pays its reward into the player's saved game.
+        engine::logLine("Playing back a level ", replay->level, " run against a copy of the saved game it began with");
+        engine::Prefs::open("");
+        for (const engine::Prefs::Entry& e : replay->savedGame) {
+            if (e.isText) engine::Prefs::setString(e.key, e.text);
+            else engine::Prefs::setInt(e.key, e.number);
+        }
+    }
+    Recorder recorder;
+    const bool recording = !options.recordPath.empty();
+    if (recording) recorder.replay.savedGame = engine::Prefs::entries();
     if (!engine.loadScene(options.level)) {
         std::cerr << "highway: level " << options.level << " could not be loaded (see the log)\n";
         return 1;
@@ -65,18 +136,41 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     RunWatcher watcher;
     watcher.attach();
     if (options.autopilot) engine::createObject("Autopilot").addComponent<autopilot::Autopilot>();
+    if (replay) {
+        if (std::string fault = engine::InputRecording::play(replay->input); !fault.empty()) {
+            std::cerr << "highway: the replay is corrupt: " << fault << "\n";
+            return 1;
+        }
+    }
+    if (recording) recorder.start(options);
     // Frame times count from here, so the level's loading is not one of them.
     engine::FrameTimes::restart();
 
     auto last = std::chrono::steady_clock::now();
-    auto nextFrameTime = [&] {
-        // Headless runs use the engine's fixed frame time; a window runs at the display's pace.
+    size_t replayFrame = 0;
+    auto frameTime = [&] {
+        // A replay's frames take the times they took; headless runs use the engine's fixed
+        // frame time; a window runs at the display's pace.
+        if (replay) return replayFrame < replay->frameTimes.size() ? replay->frameTimes[replayFrame++] : -1.0;
         if (options.headless) return -1.0;
         auto now = std::chrono::steady_clock::now();
         double seconds = std::chrono::duration<double>(now - last).count();
         last = now;
         return std::min(seconds, 0.1);
     };
+    auto runFrame = [&] {
+        const double seconds = frameTime();
+        engine.runFrame(seconds);
+        if (recording) {
+            recorder.frame(seconds < 0 ? engine.config().fixedFrameTime : seconds);
+            recorder.pose();
+        }
+    };
+    // A replay keeps the rules of the run it recorded: a headless one's (frames at the fixed
+    // time) or a window's.
+    const bool headlessRules = replay ? replay->frameTimes.empty() : options.headless;
+    // A replay ends with its frames, as its run ended when the player quit.
+    auto replayOver = [&] { return replay && !engine::InputRecording::playing(); };
     bool screenshotRequested = false;
     auto requestScreenshot = [&] {
         engine::Window::requestScreenshot(options.screenshotPath);
@@ -99,13 +193,14 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
                 resultShownAt = engine::Time::realtimeSinceStartup() + kResultsPanelWait;
             }
             // In a window the player reads the panel and picks restart, next level or the menu.
-            if (options.headless && engine::Time::realtimeSinceStartup() >= resultShownAt) break;
-            engine.runFrame(nextFrameTime());
+            if (headlessRules && engine::Time::realtimeSinceStartup() >= resultShownAt) break;
+            if (replayOver()) break;
+            runFrame();
             continue;
         }
         if (options.seconds >= 0 && t >= options.seconds - 1e-9) break;
         frozenFrames = engine::Time::timeScale() == 0 ? frozenFrames + 1 : 0;
-        if (options.headless && frozenFrames >= kFrozenFrames) {
+        if (headlessRules && frozenFrames >= kFrozenFrames) {
             engine::logLine("Level ", options.level, " run stands frozen at ", t, " game seconds; ending it");
             stopped = frozenReason();
             break;
@@ -113,7 +208,8 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
         if (!options.screenshotPath.empty() && !screenshotRequested && options.screenshotAt >= 0 &&
             t >= options.screenshotAt - 1e-9)
             requestScreenshot();
-        engine.runFrame(nextFrameTime());
+        if (replayOver()) break;
+        runFrame();
     }
     // A level that found its content unable to go on says why, in a window too.
     if (const std::string& fault = kit::RunState::cannotGoOn.get(); !fault.empty() && stopped.empty())
@@ -125,7 +221,10 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
         stopped = "quit: the game was asked to quit at " + at.str() + " game seconds";
     }
     if (!options.screenshotPath.empty() && !screenshotRequested) requestScreenshot();
-    if (screenshotRequested) engine.runFrame();  // draws the requested picture
+    if (screenshotRequested) runFrame();  // draws the requested picture
+    // The frames a recorded run ran after its end (its screenshot's), so the figures match.
+    while (replay && engine::InputRecording::playing()) runFrame();
+    if (replay) engine::InputRecording::stopPlaying();
 
     summary = RunSummary{};
     summary.collect();
@@ -146,6 +245,12 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     engine::logLine("Level ", options.level, " run ", summary.result, " after ", summary.gameSeconds,
                     " game seconds: score ", static_cast<int>(summary.score), ", ", summary.nearMisses, " near misses");
     int code = 0;
+    if (recording) {
+        if (std::string failure = recorder.finish(options.recordPath, summary.result); !failure.empty()) {
+            std::cerr << "highway: cannot write the replay " << options.recordPath << ": " << failure << "\n";
+            code = 1;
+        }
+    }
     if (!stopped.empty()) {
         std::cerr << "highway: the level " << options.level << " run stopped before its end (" << stopped << ")\n";
         code = 1;

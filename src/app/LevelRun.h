@@ -12,6 +12,7 @@ class Engine;
 }
 
 namespace app {
+struct Replay;
 
 struct LevelRunOptions {
     int level = 1;
@@ -22,6 +23,11 @@ struct LevelRunOptions {
     std::string summaryPath;
     std::string screenshotPath;
     double screenshotAt = -1;  // game second of the screenshot; the last frame when negative
+    /// Keeps the run as a replay in this file.
+    std::string recordPath;
+    /// Plays this replay back: its level, seed, saved game, driver and input replace the
+    /// options' (the engine must have been made with its seed).
+    const Replay* replay = nullptr;
 };
 
 struct RunSummary;
@@ -31,7 +37,8 @@ struct RunSummary;
 /// results panel; returns the process exit code: 0 when the run went as asked, whatever its
 /// result; 1 when it could not be loaded, stopped short of its result and its time limit
 /// (a headless run frozen for a minute of frames, or quit; the summary's result is then
-/// "stopped", its reason says why), or an output file could not be written.
+/// "stopped", its reason says why), an output file could not be written, or the replay to
+/// play back was made by another build or on other content.
 int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary& summary);
 
 }  // namespace app

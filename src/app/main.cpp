@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/CommandLine.h"
 #include "app/LevelRun.h"
+#include "app/Replay.h"
 #include "app/RunSummary.h"
 #include "platform/files.h"
 #include "platform/prefs.h"
@@ -38,6 +40,20 @@ int runLevelFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, 
     run.headless = headless;
     run.seconds = cl.seconds >= 0 ? cl.seconds : (cl.frames >= 0 ? cl.frames * engine.config().fixedFrameTime : -1);
     run.seed = cl.seed;
+    run.summaryPath = cl.summary;
+    run.screenshotPath = cl.screenshot;
+    run.screenshotAt = cl.at;
+    run.recordPath = cl.record;
+    app::RunSummary summary;
+    return app::runLevel(engine, run, summary);
+}
+
+/// --replay FILE: the recorded run again, headless or in a window.
+int replayFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, const app::Replay& replay, bool headless) {
+    app::LevelRunOptions run;
+    run.replay = &replay;
+    run.headless = headless;
+    run.seconds = cl.seconds;
     run.summaryPath = cl.summary;
     run.screenshotPath = cl.screenshot;
     run.screenshotAt = cl.at;
@@ -77,6 +93,20 @@ int runScene(engine::Engine& engine, const app::CommandLine& cl, bool headless) 
 int main(int argc, char** argv) {
     app::CommandLine cl;
     if (auto code = app::parseCommandLine(argc, argv, cl)) return *code;
+    std::optional<app::Replay> replay;
+    if (!cl.replay.empty()) {
+        std::string error;
+        replay = app::Replay::read(cl.replay, error);
+        if (!replay) {
+            std::cerr << "highway: " << error << "\n";
+            return 2;
+        }
+        cl.level = replay->level;
+        cl.seed = replay->seed;
+        // Touches land where they landed: on a screen of the recorded size.
+        cl.width = replay->width;
+        cl.height = replay->height;
+    }
 
     bool screenshot = !cl.screenshot.empty();
     bool headless = cl.headless;
@@ -131,7 +161,9 @@ int main(int argc, char** argv) {
             std::cerr << "highway: --level " << cl.level << ": this build has no such level\n";
             exitCode = 2;
         }
-        if (exitCode == 0) exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, headless) : runScene(engine, cl, headless);
+        if (exitCode == 0 && replay) exitCode = replayFromCommandLine(engine, cl, *replay, headless);
+        else if (exitCode == 0)
+            exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, headless) : runScene(engine, cl, headless);
         engine::logLine("Run ended after ", engine::Time::frameCount(), " frames, ", engine::Time::time(),
                         " game seconds");
     }

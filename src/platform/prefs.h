@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +27,17 @@ struct Prefs {
     static std::string getString(std::string_view key, std::string_view defaultValue = {});
     /// Stores the text as setInt stores a number.
     static void setString(std::string_view key, std::string_view value);
+
+    /// A stored value: a 32-bit integer or a text.
+    struct Entry {
+        std::string key;
+        int32_t number = 0;
+        std::string text;
+        bool isText = false;
+    };
+    /// Every integer and text stored, in key order (values of other kinds are left out). Waits
+    /// first for the values still being written, as close() does.
+    static std::vector<Entry> entries();
 
     /// Uses the saved game at `path` for every later call, closing the one in use. False when
     /// the file could not be used (a read-only file, another program's database, no access)
