@@ -73,6 +73,15 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--record", out.record, "Keep a level run as a replay in this file");
     app.add_option("--replay", out.replay,
                    "Play back a replay: its level, seed, car and input, headless or in a window");
+    app.add_flag("--frame-times", out.frameTimes,
+                 "Give a headless level run's summary the wall time its frames took (percentiles)");
+    app.add_option("--batch", out.batch,
+                   "Run the autopilot through these levels headless: all, or a list such as 1,3,12 or 1-4");
+    app.add_option("--seeds", out.seeds, "Seeds 1 to N for each level of a --batch")->check(CLI::Range(1, 100000));
+    app.add_option("--jobs", out.jobs, "Runs of a --batch at once (default: half the processor's threads)")
+        ->check(CLI::Range(1, 256));
+    app.add_option("--out", out.out, "Folder of a --batch's summaries, replays, logs and runs.csv");
+    app.add_option("--report", out.report, "Write the report (report.html, report.png) of the batch in this folder");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -83,6 +92,19 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
         std::cerr << "highway: --prefs needs the path of a saved-game file; leave the option out to use the player's own\n";
         return 2;
     }
+    if (!out.batch.empty() && out.out.empty()) {
+        std::cerr << "highway: --batch needs --out DIR, the folder for its runs\n";
+        return 2;
+    }
+    if (out.batch.empty() && (app.count("--seeds") + app.count("--jobs") + app.count("--out")) > 0) {
+        std::cerr << "highway: --seeds, --jobs and --out belong to a --batch\n";
+        return 2;
+    }
+    if (!out.batch.empty() && (out.level >= 0 || !out.replay.empty() || !out.record.empty())) {
+        std::cerr << "highway: --batch runs levels of its own: leave out --level, --replay and --record\n";
+        return 2;
+    }
+    if (!out.batch.empty() || !out.report.empty()) return std::nullopt;
     if (!out.replay.empty()) {
         if (app.count("--level") + app.count("--seed") + app.count("--autopilot") + app.count("--record") > 0) {
             std::cerr << "highway: --replay takes its level, seed and driver from the file: leave out --level, "

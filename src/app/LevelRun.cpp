@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <vector>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -158,9 +160,14 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
         last = now;
         return std::min(seconds, 0.1);
     };
+    // Wall milliseconds of each frame of a headless run that measures them.
+    std::vector<double> frameMs;
     auto runFrame = [&] {
         const double seconds = frameTime();
+        const auto before = std::chrono::steady_clock::now();
         engine.runFrame(seconds);
+        if (options.measureFrames && options.headless)
+            frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
         if (recording) {
             recorder.frame(seconds < 0 ? engine.config().fixedFrameTime : seconds);
             recorder.pose();
@@ -237,6 +244,14 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
     summary.seed = options.seed;
     summary.result = stopped.empty() ? watcher.result : "stopped";
     summary.reason = stopped.empty() ? watcher.reason : stopped;
+    if (options.headless && !frameMs.empty()) {
+        std::sort(frameMs.begin(), frameMs.end());
+        auto rank = [&](double p) {  // nearest rank, as the renderer's own figures
+            const auto at = static_cast<size_t>(std::ceil(p * static_cast<double>(frameMs.size())));
+            return frameMs[std::clamp<size_t>(at, 1, frameMs.size()) - 1];
+        };
+        summary.frameTiming = RunSummary::FrameTiming{rank(0.50), rank(0.95), rank(0.99), 0, 0};
+    }
     if (!options.headless) {
         const engine::FrameTimes times = engine::FrameTimes::sinceRestart();
         summary.frameTiming = RunSummary::FrameTiming{times.p50Ms, times.p95Ms, times.p99Ms, times.drawCalls,

@@ -23,6 +23,8 @@ struct LevelRunOptions {
     std::string summaryPath;
     std::string screenshotPath;
     double screenshotAt = -1;  // game second of the screenshot; the last frame when negative
+    /// Gives a headless run's summary the wall time of its frames.
+    bool measureFrames = false;
     /// Keeps the run as a replay in this file.
     std::string recordPath;
     /// Plays this replay back: its level, seed, saved game, driver and input replace the

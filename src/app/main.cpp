@@ -5,13 +5,19 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <thread>
+#include <vector>
+#include <algorithm>
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/Batch.h"
 #include "app/LevelRun.h"
+#include "app/RunReport.h"
 #include "app/Replay.h"
 #include "app/RunSummary.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/prefs.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
@@ -44,6 +50,7 @@ int runLevelFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, 
     run.screenshotPath = cl.screenshot;
     run.screenshotAt = cl.at;
     run.recordPath = cl.record;
+    run.measureFrames = cl.frameTimes;
     app::RunSummary summary;
     return app::runLevel(engine, run, summary);
 }
@@ -59,6 +66,34 @@ int replayFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, co
     run.screenshotAt = cl.at;
     app::RunSummary summary;
     return app::runLevel(engine, run, summary);
+}
+
+/// --batch LEVELS (copies of this executable run the levels) and --report DIR (of a batch's
+/// folder), one or both; the report is written when the batch finished.
+int batchAndReport(const app::CommandLine& cl) {
+    int code = 0;
+    if (!cl.batch.empty()) {
+        std::string error;
+        std::optional<std::vector<int>> levels = app::parseBatchLevels(cl.batch, error);
+        if (!levels) {
+            std::cerr << "highway: " << error << "\n";
+            return 2;
+        }
+        app::BatchOptions batch;
+        batch.levels = *levels;
+        batch.seeds = cl.seeds;
+        batch.jobs = cl.jobs > 0 ? cl.jobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency() / 2));
+        if (cl.seconds >= 0) batch.seconds = cl.seconds;
+        batch.outDir = cl.out;
+        batch.program = engine::executablePath();
+        code = app::runBatch(batch);
+        if (code == 130) return code;  // interrupted: the report can be made from what finished later
+    }
+    if (!cl.report.empty()) {
+        const int reportCode = app::writeRunReport(cl.report);
+        if (code == 0) code = reportCode;
+    }
+    return code;
 }
 
 /// Any other run: scene 0 or --scene, for --frames frames or until quit, with an optional
@@ -109,7 +144,8 @@ int main(int argc, char** argv) {
     }
 
     bool screenshot = !cl.screenshot.empty();
-    bool headless = cl.headless;
+    // Batches and reports draw nothing themselves.
+    bool headless = cl.headless || !cl.batch.empty() || !cl.report.empty();
     if (!headless && !engine::Window::hasDisplay()) {
         if (!screenshot) {
             std::cerr << "highway: no display found. Run with --headless to play without a window.\n";
@@ -161,7 +197,8 @@ int main(int argc, char** argv) {
             std::cerr << "highway: --level " << cl.level << ": this build has no such level\n";
             exitCode = 2;
         }
-        if (exitCode == 0 && replay) exitCode = replayFromCommandLine(engine, cl, *replay, headless);
+        if (exitCode == 0 && (!cl.batch.empty() || !cl.report.empty())) exitCode = batchAndReport(cl);
+        else if (exitCode == 0 && replay) exitCode = replayFromCommandLine(engine, cl, *replay, headless);
         else if (exitCode == 0)
             exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, headless) : runScene(engine, cl, headless);
         engine::logLine("Run ended after ", engine::Time::frameCount(), " frames, ", engine::Time::time(),
