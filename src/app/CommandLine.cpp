@@ -73,6 +73,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--record", out.record, "Keep a level run as a replay in this file");
     app.add_option("--replay", out.replay,
                    "Play back a replay: its level, seed, car and input, headless or in a window");
+    app.add_option("--ghost", out.ghost, "Race the see-through ghost of the run in this replay (of the same level)");
     app.add_flag("--frame-times", out.frameTimes,
                  "Give a headless level run's summary the wall time its frames took (percentiles)");
     app.add_option("--batch", out.batch,
@@ -113,8 +114,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
         }
         return std::nullopt;
     }
-    if (out.level < 1 && !out.record.empty()) {
-        std::cerr << "highway: --record belongs to a level run: add --level N (1 to 12)\n";
+    if (out.level < 1 && (!out.record.empty() || !out.ghost.empty())) {
+        std::cerr << "highway: --record and --ghost belong to a level run: add --level N (1 to 12)\n";
         return 2;
     }
     if (out.level < 1 && (out.autopilot || out.seconds >= 0 || !out.summary.empty() || out.at >= 0)) {

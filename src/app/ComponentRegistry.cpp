@@ -8,6 +8,7 @@
 #include "levelplay/CountUpAnimation.h"
 #include "levelplay/DrivingHud.h"
 #include "levelplay/GameOverPanel.h"
+#include "levelplay/GhostCar.h"
 #include "levelplay/LevelFlow.h"
 #include "levelplay/MissionCompletePanel.h"
 #include "levelplay/PauseMenu.h"
@@ -92,6 +93,7 @@ void registerGameComponents() {
     registerComponent<levelplay::LevelFlow>("LevelFlow");
     registerComponent<levelplay::PlayerHandler>("PlayerHandler");
     registerComponent<levelplay::BombSignal>("BombSignal");
+    registerComponent<levelplay::GhostCar>("GhostCar");
     registerComponent<levelplay::GameOverPanel>("GameOverPanel");
     registerComponent<levelplay::MissionCompletePanel>("MissionCompletePanel");
     registerComponent<levelplay::SlideInAnimation>("SlideInAnimation");

@@ -13,6 +13,7 @@
 #include "autopilot/Autopilot.h"
 #include "kit/RunState.h"
 #include "app/RunSummary.h"
+#include "levelplay/GhostCar.h"
 #include "levelplay/PlayerHandler.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -106,6 +107,15 @@ struct Recorder {
     }
 };
 
+/// The ghost of an earlier run, drawn from its poses.
+void addGhost(const Replay& run) {
+    auto* ghost = engine::createObject("Ghost").addComponent<levelplay::GhostCar>();
+    ghost->interval = Replay::kPoseInterval;
+    ghost->track.reserve(run.poses.size());
+    for (const Replay::Pose& p : run.poses)
+        ghost->track.push_back({{p.x, p.y, p.z}, engine::Quat{p.qx, p.qy, p.qz, p.qw}});
+}
+
 }  // namespace
 
 int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& summary) {
@@ -128,6 +138,10 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
             else engine::Prefs::setInt(e.key, e.number);
         }
     }
+    if (options.ghost && options.ghost->level != options.level) {
+        std::cerr << "highway: the ghost is a run of level " << options.ghost->level << ", not of level " << options.level << "\n";
+        return 1;
+    }
     Recorder recorder;
     const bool recording = !options.recordPath.empty();
     if (recording) recorder.replay.savedGame = engine::Prefs::entries();
@@ -138,6 +152,7 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
     RunWatcher watcher;
     watcher.attach();
     if (options.autopilot) engine::createObject("Autopilot").addComponent<autopilot::Autopilot>();
+    if (options.ghost) addGhost(*options.ghost);
     if (replay) {
         if (std::string fault = engine::InputRecording::play(replay->input); !fault.empty()) {
             std::cerr << "highway: the replay is corrupt: " << fault << "\n";

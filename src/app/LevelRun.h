@@ -30,6 +30,8 @@ struct LevelRunOptions {
     /// Plays this replay back: its level, seed, saved game, driver and input replace the
     /// options' (the engine must have been made with its seed).
     const Replay* replay = nullptr;
+    /// Races the ghost of this replay's run (of the same level).
+    const Replay* ghost = nullptr;
 };
 
 struct RunSummary;
@@ -40,7 +42,7 @@ struct RunSummary;
 /// result; 1 when it could not be loaded, stopped short of its result and its time limit
 /// (a headless run frozen for a minute of frames, or quit; the summary's result is then
 /// "stopped", its reason says why), an output file could not be written, or the replay to
-/// play back was made by another build or on other content.
+/// play back was made by another build or on other content, or the ghost is of another level.
 int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary& summary);
 
 }  // namespace app

@@ -39,7 +39,7 @@ void runWindowed(engine::Engine& engine, int64_t frames) {
 }
 
 /// A level run: --level N with its autopilot, time limit, summary and screenshot options.
-int runLevelFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, bool headless) {
+int runLevelFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, const app::Replay* ghost, bool headless) {
     app::LevelRunOptions run;
     run.level = cl.level;
     run.autopilot = cl.autopilot;
@@ -51,14 +51,17 @@ int runLevelFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, 
     run.screenshotAt = cl.at;
     run.recordPath = cl.record;
     run.measureFrames = cl.frameTimes;
+    run.ghost = ghost;
     app::RunSummary summary;
     return app::runLevel(engine, run, summary);
 }
 
 /// --replay FILE: the recorded run again, headless or in a window.
-int replayFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, const app::Replay& replay, bool headless) {
+int replayFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, const app::Replay& replay,
+                          const app::Replay* ghost, bool headless) {
     app::LevelRunOptions run;
     run.replay = &replay;
+    run.ghost = ghost;
     run.headless = headless;
     run.seconds = cl.seconds;
     run.summaryPath = cl.summary;
@@ -142,6 +145,15 @@ int main(int argc, char** argv) {
         cl.width = replay->width;
         cl.height = replay->height;
     }
+    std::optional<app::Replay> ghost;
+    if (!cl.ghost.empty()) {
+        std::string error;
+        ghost = app::Replay::read(cl.ghost, error);
+        if (!ghost) {
+            std::cerr << "highway: --ghost: " << error << "\n";
+            return 2;
+        }
+    }
 
     bool screenshot = !cl.screenshot.empty();
     // Batches and reports draw nothing themselves.
@@ -198,9 +210,9 @@ int main(int argc, char** argv) {
             exitCode = 2;
         }
         if (exitCode == 0 && (!cl.batch.empty() || !cl.report.empty())) exitCode = batchAndReport(cl);
-        else if (exitCode == 0 && replay) exitCode = replayFromCommandLine(engine, cl, *replay, headless);
+        else if (exitCode == 0 && replay) exitCode = replayFromCommandLine(engine, cl, *replay, ghost ? &*ghost : nullptr, headless);
         else if (exitCode == 0)
-            exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, headless) : runScene(engine, cl, headless);
+            exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, ghost ? &*ghost : nullptr, headless) : runScene(engine, cl, headless);
         engine::logLine("Run ended after ", engine::Time::frameCount(), " frames, ", engine::Time::time(),
                         " game seconds");
     }

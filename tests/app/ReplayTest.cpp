@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,9 @@
 #include "app/LevelRun.h"
 #include "app/Replay.h"
 #include "app/RunSummary.h"
+#include "levelplay/GhostCar.h"
+#include "platform/physics.h"
+#include "platform/rendering.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/prefs.h"
@@ -198,6 +202,71 @@ TEST(Replay, TheCommandLineRecordsAndPlaysBackAndRefusesWhatItCannotPlay) {
         EXPECT_EQ(r.exitCode, 2) << c.message << ":\n" << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
+}
+
+TEST(Replay, TheGhostOfAnEarlierRunRacesAlongWithoutChangingTheRun) {
+    auto runLevel1 = [](uint64_t seed, const std::string& recordTo, const Replay* ghost, RunSummary& summary,
+                        levelplay::GhostCar::Pose* ghostAtEnd, std::string* lookFault) {
+        registerGameComponents();
+        testsupport::TempPrefs prefs;
+        engine::EngineConfig config;
+        config.seed = seed;
+        config.sound = false;
+        engine::Engine engine(config);
+        LevelRunOptions options;
+        options.level = 1;
+        options.autopilot = true;
+        options.seconds = 15;
+        options.seed = seed;
+        options.recordPath = recordTo;
+        options.ghost = ghost;
+        EXPECT_EQ(runLevel(engine, options, summary), 0);
+        if (!ghost) return;
+        auto* g = engine::findObjectOfType<levelplay::GhostCar>();
+        ASSERT_TRUE(g && g->hasLook()) << "the ghost took the player car's look";
+        *ghostAtEnd = {g->transform().position(), g->transform().rotation()};
+        std::vector<engine::MeshRenderer*> parts;
+        g->object().getComponentsInChildren(parts);
+        if (parts.empty()) *lookFault = "the ghost draws nothing";
+        for (engine::MeshRenderer* part : parts)
+            for (int i = 0; i < part->materialCount(); ++i)
+                if (part->sharedMaterialAt(i)->blend != engine::BlendMode::Transparent) *lookFault = "an opaque part";
+        if (g->object().getComponentInChildren<engine::Collider>(true) || g->object().getComponentInChildren<engine::PhysicsBody>(true))
+            *lookFault = "the ghost could touch something";
+    };
+    const std::filesystem::path earlier = tempFile("ghost");
+    RunSummary first;
+    runLevel1(8, earlier.string(), nullptr, first, nullptr, nullptr);
+    EXPECT_NE(first.distance, 0);
+    std::string error;
+    const std::optional<Replay> ghost = Replay::read(earlier.string(), error);
+    std::filesystem::remove(earlier);
+    ASSERT_TRUE(ghost) << error;
+
+    RunSummary alone, raced;
+    runLevel1(3, "", nullptr, alone, nullptr, nullptr);
+    levelplay::GhostCar::Pose end;
+    std::string lookFault;
+    runLevel1(3, "", &*ghost, raced, &end, &lookFault);
+    EXPECT_EQ(raced.toJson(), alone.toJson()) << "the ghost changes nothing of the run";
+    EXPECT_EQ(lookFault, "");
+    const Replay::Pose& last = ghost->poses[static_cast<size_t>(std::floor(raced.gameSeconds / Replay::kPoseInterval + 1e-9))];
+    EXPECT_NEAR(end.position.z, last.z, 0.5) << "the ghost stands where the earlier run's car stood then";
+    EXPECT_GT(end.position.z, ghost->poses.front().z + 50) << "and it drove down the road";
+
+    // A ghost of another level is refused.
+    Replay otherLevel = *ghost;
+    otherLevel.level = 12;
+    RunSummary refused;
+    registerGameComponents();
+    testsupport::TempPrefs prefs;
+    engine::EngineConfig config;
+    config.sound = false;
+    engine::Engine engine(config);
+    LevelRunOptions options;
+    options.level = 1;
+    options.ghost = &otherLevel;
+    EXPECT_EQ(runLevel(engine, options, refused), 1);
 }
 
 Replay smallReplay() {
