@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+
+#include "app/ChallengeCode.h"
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -74,6 +76,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--replay", out.replay,
                    "Play back a replay: its level, seed, car and input, headless or in a window");
     app.add_option("--ghost", out.ghost, "Race the see-through ghost of the run in this replay (of the same level)");
+    app.add_option("--challenge", out.challenge,
+                   "Drive the level and traffic of a challenge code (from a results panel or a run's log)");
     app.add_flag("--frame-times", out.frameTimes,
                  "Give a headless level run's summary the wall time its frames took (percentiles)");
     app.add_option("--batch", out.batch,
@@ -106,6 +110,20 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
         return 2;
     }
     if (!out.batch.empty() || !out.report.empty()) return std::nullopt;
+    if (!out.challenge.empty()) {
+        if (app.count("--level") + app.count("--seed") + app.count("--replay") > 0) {
+            std::cerr << "highway: --challenge names its level and seed: leave out --level, --seed and --replay\n";
+            return 2;
+        }
+        std::string error;
+        const std::optional<Challenge> c = Challenge::fromCode(out.challenge, error);
+        if (!c) {
+            std::cerr << "highway: --challenge: " << error << "\n";
+            return 2;
+        }
+        out.level = c->level;
+        out.seed = c->seed;
+    }
     if (!out.replay.empty()) {
         if (app.count("--level") + app.count("--seed") + app.count("--autopilot") + app.count("--record") > 0) {
             std::cerr << "highway: --replay takes its level, seed and driver from the file: leave out --level, "

@@ -26,6 +26,7 @@ struct CommandLine {
     std::string record;   // keep a level run as a replay in this file
     std::string replay;   // play this replay back
     std::string ghost;    // race the ghost of this replay's run
+    std::string challenge;  // a challenge code: its level and seed
     bool frameTimes = false;  // a headless level run's summary gets its frames' wall times
     std::string batch;    // levels of a batch of autopilot runs ("all", "1,3", "1-4")
     int seeds = 20;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/BuildIdentity.h"
+#include "app/ChallengeCode.h"
 #include "app/Replay.h"
 #include "autopilot/Autopilot.h"
 #include "kit/RunState.h"
@@ -274,6 +275,7 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
     }
     engine::logLine("Level ", options.level, " run ", summary.result, " after ", summary.gameSeconds,
                     " game seconds: score ", static_cast<int>(summary.score), ", ", summary.nearMisses, " near misses");
+    engine::logLine("Challenge code of this run: ", Challenge{options.level, options.seed, Challenge::buildTag()}.code());
     int code = 0;
     if (recording) {
         if (std::string failure = recorder.finish(options.recordPath, summary.result); !failure.empty()) {

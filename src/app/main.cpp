@@ -12,6 +12,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Batch.h"
+#include "app/ChallengeCode.h"
 #include "app/LevelRun.h"
 #include "app/RunReport.h"
 #include "app/Replay.h"
@@ -205,6 +206,14 @@ int main(int argc, char** argv) {
             if (cl.fullscreen) engine::Window::setFullscreen(true);
         }
         if (cl.quality >= 0) engine::Quality::setLevel(cl.quality);
+        if (!cl.challenge.empty()) {
+            std::string error;
+            const std::string why = app::Challenge::fromCode(cl.challenge, error)->mismatch();
+            if (!why.empty()) {
+                std::cerr << "highway: --challenge: " << why << "\n";
+                exitCode = 2;
+            }
+        }
         if (exitCode == 0 && cl.level >= 0 && !engine::Scenes::exists(cl.level)) {
             std::cerr << "highway: --level " << cl.level << ": this build has no such level\n";
             exitCode = 2;

@@ -193,7 +193,8 @@ TEST(Replay, TheCommandLineRecordsAndPlaysBackAndRefusesWhatItCannotPlay) {
         {{"--replay", (dir / "a.json").string()}, "a.json is not a replay"},
         {{"--replay", replay, "--level", "1"}, "--replay takes its level, seed and driver from the file"},
         {{"--replay", replay, "--record", (dir / "again.hwr").string()}, "leave out --level, --seed, --autopilot and --record"},
-        {{"--record", (dir / "x.hwr").string()}, "--record belongs to a level run"},
+        {{"--record", (dir / "x.hwr").string()}, "--record and --ghost belong to a level run"},
+        {{"--ghost", replay}, "--record and --ghost belong to a level run"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--headless", "--prefs", (dir / "c.sqlite").string()};
