@@ -4,10 +4,14 @@
 // A crash freezes the game behind the revive offer and a lost run stands still, and
 // neither is driving: when the game stops, the level starts again and its loading and
 // first half minute are left out of the time and the allocation count.
+//
+// BENCH_TRACE_ALLOCATIONS=1 prints the call stack of every allocation a measured frame
+// makes to stderr.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -55,11 +59,14 @@ void BM_Level12WithAutopilot(benchmark::State& state) {
         long long allocations = 0;
         long long mark = benchsupport::allocationCount.load();
         int64_t frames = 0, restarts = 0;
+        const bool trace = std::getenv("BENCH_TRACE_ALLOCATIONS") != nullptr;
+        benchsupport::traceAllocations = trace;
         for (auto _ : state) {
             engine.runFrame();
             ++frames;
             if (engine::Time::timeScale() > 0) continue;
             state.PauseTiming();
+            benchsupport::traceAllocations = false;
             allocations += benchsupport::allocationCount.load() - mark;
             ++restarts;
             if (!startDriving(engine)) {
@@ -67,8 +74,10 @@ void BM_Level12WithAutopilot(benchmark::State& state) {
                 break;
             }
             mark = benchsupport::allocationCount.load();
+            benchsupport::traceAllocations = trace;
             state.ResumeTiming();
         }
+        benchsupport::traceAllocations = false;
         allocations += benchsupport::allocationCount.load() - mark;
         const double frameSeconds = engine.config().fixedFrameTime;
         state.counters["game_seconds_per_wall_second"] =

@@ -42,6 +42,12 @@ void Autopilot::gatherTraffic() {
     traffic_.clear();
     traffic::TrafficPool* pool = traffic::TrafficPool::instance();
     if (!pool) return;
+    // Room for every car of the pool, made as the pool grows, so a steady frame allocates
+    // nothing when more of them come onto the road than before.
+    if (traffic_.capacity() < pool->pooledCars.size()) {
+        traffic_.reserve(pool->pooledCars.size());
+        planner_.reserve(pool->pooledCars.size());
+    }
     for (const Ref<traffic::TrafficCar>& ref : pool->pooledCars) {
         traffic::TrafficCar* t = ref.get();
         if (!t || !t->object().activeInHierarchy()) continue;

@@ -95,6 +95,17 @@ double driftedX(const LanePlanner::Obstacle& o, double t) {
 }
 }  // namespace
 
+void LanePlanner::reserve(size_t cars) {
+    const size_t table = static_cast<size_t>(kPlanSteps + 1) * cars;
+    for (std::vector<double>* v : {&queueSpeed_, &queueTime_, &stayByScratch_}) v->reserve(cars);
+    for (std::vector<double>* v : {&earlyScratch_, &lateScratch_}) v->reserve(table);
+    for (std::vector<size_t>* v : {&nearScratch_, &everyoneScratch_}) v->reserve(cars);
+    for (auto* lists : {&stayLevelScratch_, &stayDriftingScratch_, &onWayScratch_})
+        for (std::vector<size_t>& list : *lists) list.reserve(cars);
+    nearCarScratch_.reserve(cars);
+    reservedCars_ = std::max(reservedCars_, cars);
+}
+
 LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<Obstacle>& traffic, const Road& road,
                                           const Style& style) {
     const double cruiseSpeed = style.cruiseSpeed, passingGap = style.passingGap;
@@ -236,9 +247,12 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     std::vector<std::vector<size_t>>& stayLevel = stayLevelScratch_;
     std::vector<std::vector<size_t>>& stayDrifting = stayDriftingScratch_;
     std::vector<std::vector<size_t>>& onWay = onWayScratch_;  // to the next lane up
-    if (stayLevel.size() < n) stayLevel.resize(n);
-    if (stayDrifting.size() < n) stayDrifting.resize(n);
-    if (onWay.size() < n) onWay.resize(n);
+    if (stayLevel.size() < n || stayDrifting.size() < n || onWay.size() < n) {
+        stayLevel.resize(std::max(stayLevel.size(), n));
+        stayDrifting.resize(std::max(stayDrifting.size(), n));
+        onWay.resize(std::max(onWay.size(), n));
+        reserve(reservedCars_);  // the new lanes' lists too
+    }
     for (size_t l = 0; l < n; ++l) {
         stayLevel[l].clear();
         stayDrifting[l].clear();

@@ -64,6 +64,9 @@ public:
     /// Steering, gas, brake and nitrous for one frame, from the car's state and the traffic
     /// around it.
     Decision decide(const CarState& car, const std::vector<Obstacle>& traffic, const Road& road, const Style& style);
+    /// Makes room in the working lists for plans around up to `cars` traffic cars, so that
+    /// no plan with no more of them allocates.
+    void reserve(size_t cars);
 
 private:
     std::vector<double> queueSpeed_;   // the speed each obstacle is about to drive at
@@ -92,6 +95,7 @@ private:
     std::vector<NearCar> nearCarScratch_;
     std::vector<size_t> everyoneScratch_;
     std::vector<size_t> lastInWayScratch_;  // per move checked, the car last found in its way
+    size_t reservedCars_ = 0;  // the most cars room was made for
     double preferredLane_ = 0;  // the lane it heads for
     bool lanePicked_ = false;
 };

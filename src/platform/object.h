@@ -67,6 +67,16 @@ public:
     bool hasChanged() const { return changed_; }
     void clearChanged() { changed_ = false; }
 
+    /// Every write to a transform's local values, or a change of its parent, takes the next
+    /// number of one count kept for all transforms. Code that remembers something worked out
+    /// from a chain of transforms can tell it still holds when no transform of the chain
+    /// was written after it: a cheap test that never misses a change.
+    static uint64_t writeCount() { return writes_; }
+    /// The count when this transform's position, rotation, scale or parent last changed.
+    uint64_t lastWrite() const { return lastWrite_; }
+    /// The count when its scale or parent last changed.
+    uint64_t lastScaleWrite() const { return lastScaleWrite_; }
+
     SceneObject& object() const { return *object_; }
 
 private:
@@ -74,6 +84,10 @@ private:
     friend struct EngineAccess;
     void markDirty();
     void updateWorld() const;
+    void wrote() { lastWrite_ = ++writes_; }
+    void wroteScale() { lastScaleWrite_ = lastWrite_ = ++writes_; }
+
+    static inline uint64_t writes_ = 0;
 
     SceneObject* object_ = nullptr;
     Vec3 localPosition_{};
@@ -84,6 +98,8 @@ private:
     mutable Vec3 worldScale_{1, 1, 1};
     mutable bool worldDirty_ = true;
     bool changed_ = true;
+    uint64_t lastWrite_ = 0;
+    uint64_t lastScaleWrite_ = 0;
 };
 
 class SceneObject {

@@ -27,19 +27,23 @@ void Transform::updateWorld() const {
 
 void Transform::setLocalPosition(Vec3 p) {
     localPosition_ = p;
+    wrote();
     markDirty();
 }
 void Transform::setLocalRotation(Quat q) {
     localRotation_ = q.normalized();
+    wrote();
     markDirty();
 }
 void Transform::setLocalScale(Vec3 s) {
     localScale_ = s;
+    wroteScale();
     markDirty();
 }
 void Transform::setLocalPositionAndRotation(Vec3 p, Quat q) {
     localPosition_ = p;
     localRotation_ = q.normalized();
+    wrote();
     markDirty();
 }
 
@@ -70,6 +74,7 @@ void Transform::setPosition(Vec3 p) {
     } else {
         localPosition_ = p;
     }
+    wrote();
     markDirty();
 }
 
@@ -78,12 +83,23 @@ void Transform::setRotation(Quat q) {
         localRotation_ = (parent->transform_.rotation().inverse() * q).normalized();
     else
         localRotation_ = q.normalized();
+    wrote();
     markDirty();
 }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
-    setPosition(p);
-    setRotation(q);
+    // Both local values come from the parent's world values alone, so the subtree is
+    // marked once for the two.
+    if (const SceneObject* parent = object_->parent_) {
+        const Transform& pt = parent->transform_;
+        localPosition_ = safeDivide(pt.rotation().inverse() * (p - pt.position()), pt.lossyScale());
+        localRotation_ = (pt.rotation().inverse() * q).normalized();
+    } else {
+        localPosition_ = p;
+        localRotation_ = q.normalized();
+    }
+    wrote();
+    markDirty();
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {

@@ -215,6 +215,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
             transform_.setLocalScale(lossy);
         }
     }
+    transform_.wroteScale();
     transform_.markDirty();
     if (live_) activateTree(*this, parent_ ? parent_->activeInHierarchy_ : true);
 }

@@ -112,6 +112,9 @@ void ContactTracker::dispatch(PhysicsWorld& world) {
         }
     }
     previous_.swap(current_);
+    // A collider switched off takes its pairs from previous_ onto removed_: room for all of
+    // them, made while the pairs grow, so a removal allocates nothing.
+    if (removed_.capacity() < previous_.capacity()) removed_.reserve(previous_.capacity());
     if (silent_) return;
     for (size_t e = 0; e < events_.size(); ++e) {
         Event event = events_[e];  // a copy: callbacks may end pairs meanwhile

@@ -39,6 +39,10 @@ struct ColliderEntry {
     Quat poseQ;
     const SceneObject* root = nullptr;  // of a static collider, to notice re-parenting
     BoxMemo box;  // of its own object
+    // Transform::writeCount() when the pose and the shape's scale were last worked out
+    // (0: not since it was bound); while no transform they come from is written after
+    // it, they still hold.
+    uint64_t syncedAt = 0;
 };
 
 struct BodyEntry {

@@ -218,6 +218,7 @@ void PhysicsWorld::rebind() {
     for (uint32_t s = 1; s < colliders_.size(); ++s) {
         ColliderEntry& e = colliders_[s];
         if (!e.collider) continue;
+        e.syncedAt = 0;  // the next sync works its pose out again
         uint32_t owner = findOwner(*e.collider);
         bool trigger = e.collider->isTrigger;
         if (owner == e.body && trigger == e.trigger && (e.object || e.childIndex >= 0)) continue;

@@ -149,7 +149,26 @@ void PhysicsWorld::syncBodies(double dt) {
     }
 }
 
+namespace {
+/// Whether no transform a collider's pose and scale come from was written after `since`:
+/// the local values from the collider up to its body (or up to the root of a static
+/// collider), and the scales above. A change of parent anywhere in the chain counts as
+/// a write.
+bool chainUnchanged(const SceneObject& collider, const SceneObject* body, uint64_t since) {
+    if (since == 0) return false;
+    const SceneObject* o = &collider;
+    for (; o != body; o = o->parent()) {
+        if (!o) return false;  // the body is no longer above
+        if (o->transform().lastWrite() > since) return false;
+    }
+    for (; o; o = o->parent())
+        if (o->transform().lastScaleWrite() > since) return false;
+    return true;
+}
+}  // namespace
+
 void PhysicsWorld::syncColliders() {
+    const uint64_t now = Transform::writeCount();
     for (uint32_t s = 1; s < colliders_.size(); ++s) {
         ColliderEntry& e = colliders_[s];
         if (!e.collider) continue;
@@ -158,9 +177,12 @@ void PhysicsWorld::syncColliders() {
             topologyDirty_ = true;
             continue;
         }
-        ShapeKey key = ShapeKey::of(c);
         const bool attached = e.body != 0;
-        if (!(key == e.shape.key)) {
+        const SceneObject* bodyObject = attached ? &bodies_[e.body].body->object() : nullptr;
+        // Steady, the scale is the one the shape was built with and the pose the one worked
+        // out last time; only the collider's own settings and layer can have changed.
+        const bool steady = chainUnchanged(c.object(), bodyObject, e.syncedAt);
+        if (steady ? !e.shape.key.sameSettings(c) : !(ShapeKey::of(c) == e.shape.key)) {
             // New size, radius or scale: rebuild the shape (not a steady-state event).
             if (attached && e.childIndex >= 0) bodies_[e.body].shapeDirty = true;
             detachStandalone(e);
@@ -168,7 +190,15 @@ void PhysicsWorld::syncColliders() {
             topologyDirty_ = true;
             continue;
         }
-        Vec3 centre = key.scaledCenter();
+        if (steady) {
+            // (A static collider's pose is only remembered once it has an object.)
+            if (e.object && c.object().layer() != e.layer) {
+                detachStandalone(e);
+                topologyDirty_ = true;
+            }
+            continue;
+        }
+        Vec3 centre = e.shape.key.scaledCenter();
         if (!attached) {
             if (!e.object) continue;
             const Transform& t = c.object().transform();
@@ -186,11 +216,12 @@ void PhysicsWorld::syncColliders() {
                 e.object->setWorldTransform(toBt(p + q * centre, q));
                 updateBox(*e.object);
             }
+            e.syncedAt = now;
             continue;
         }
         Vec3 p;
         Quat q;
-        if (!relativePose(c, bodies_[e.body].body->object(), p, q)) {
+        if (!relativePose(c, *bodyObject, p, q)) {
             topologyDirty_ = true;  // re-parented away from its body
             continue;
         }
@@ -199,11 +230,14 @@ void PhysicsWorld::syncColliders() {
             if (e.object && c.object().layer() != e.layer) {
                 detachStandalone(e);
                 topologyDirty_ = true;
+                continue;
             }
+            e.syncedAt = now;
             continue;
         }
         e.poseP = p;
         e.poseQ = q;
+        e.syncedAt = now;
         if (e.childIndex >= 0) {
             BodyEntry& b = bodies_[e.body];
             b.compound->updateChildTransform(e.childIndex, toBt(p - b.com, q), true);

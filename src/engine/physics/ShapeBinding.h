@@ -24,6 +24,9 @@ struct ShapeKey {
 
     /// The key of the collider as it is now.
     static ShapeKey of(const Collider& c);
+    /// Whether the collider's own settings are still the ones of this key: with its scale
+    /// known not to have changed, the same as `of(c) == *this`.
+    bool sameSettings(const Collider& c) const;
     /// Where the shape's centre sits in the collider object's frame, after its scale, m.
     /// A mesh carries its own positions, so it has none.
     Vec3 scaledCenter() const { return shape == ColliderShape::Mesh ? Vec3{} : engine::scale(center, scale); }

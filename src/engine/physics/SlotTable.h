@@ -22,6 +22,8 @@ public:
         } else {
             entries_.emplace_back();
             slot = static_cast<uint32_t>(entries_.size() - 1);
+            // No more slots can ever be free than there are: freeing one never allocates.
+            free_.reserve(entries_.capacity());
         }
         entries_[slot] = Entry{};
         return slot;

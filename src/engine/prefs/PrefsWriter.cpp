@@ -82,8 +82,10 @@ void PrefsWriter::keepAside(std::string_view key, std::string found) {
 template <typename Change>
 void PrefsWriter::enqueue(std::string_view key, Change change) {
     if (!ownThread_) {
-        Batch batch{{std::string(key), Entry{}}};
-        change(batch.front().second);
+        Batch batch;
+        batch.items.emplace_back(std::string(key), Entry{});
+        batch.size = 1;
+        change(batch.items.front().second);
         std::vector<Result> results;
         commit(batch, results);
         return;
@@ -94,6 +96,8 @@ void PrefsWriter::enqueue(std::string_view key, Change change) {
         if (it == pending_.end()) it = pending_.emplace(std::string(key), Entry{}).first;
         change(it->second);
         it->second.serial = nextSerial_++;
+        if (!it->second.waiting) ++waiting_;
+        it->second.waiting = true;
     }
     wake_.notify_one();
 }
@@ -109,7 +113,7 @@ std::optional<Value> PrefsWriter::pending(std::string_view key) const {
 bool PrefsWriter::flush(std::chrono::milliseconds limit) {
     if (!ownThread_) return true;
     std::unique_lock lock(mutex_);
-    return settled_.wait_for(lock, limit, [this] { return pending_.empty() && !busy_; });
+    return settled_.wait_for(lock, limit, [this] { return waiting_ == 0 && !busy_; });
 }
 
 std::vector<std::string> PrefsWriter::takeMessages() {
@@ -122,21 +126,32 @@ void PrefsWriter::run() {
     Batch batch;
     std::vector<Result> results;
     while (true) {
-        wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
-        if (pending_.empty()) break;
-        batch.assign(pending_.begin(), pending_.end());
+        wake_.wait(lock, [this] { return stop_ || waiting_ > 0; });
+        if (waiting_ == 0) break;
+        // Copied into the items of earlier batches, whose strings have room already.
+        batch.size = 0;
+        for (const auto& item : pending_) {
+            if (!item.second.waiting) continue;
+            if (batch.size < batch.items.size())
+                batch.items[batch.size] = item;
+            else
+                batch.items.push_back(item);
+            ++batch.size;
+        }
         busy_ = true;
         lock.unlock();
         commit(batch, results);
         lock.lock();
         busy_ = false;
         settle(batch, results);
-        if (stop_ && !pending_.empty() && std::chrono::steady_clock::now() >= giveUpAt_) {
+        if (stop_ && waiting_ > 0 && std::chrono::steady_clock::now() >= giveUpAt_) {
             for (const auto& [key, entry] : pending_) {
+                if (!entry.waiting) continue;
                 messages_.push_back("Saved game: could not save \"" + key + "\" to " + location_ +
                                     " before closing, the file stayed locked; that change is lost");
             }
             pending_.clear();
+            waiting_ = 0;
         }
         settled_.notify_all();
     }
@@ -144,17 +159,17 @@ void PrefsWriter::run() {
 }
 
 void PrefsWriter::commit(const Batch& batch, std::vector<Result>& results) {
-    results.assign(batch.size(), Result::Busy);
+    results.assign(batch.size, Result::Busy);
     if (!db_ || !set_) {
         std::lock_guard lock(mutex_);
         for (const auto& [key, entry] : batch)
             messages_.push_back("Saved game: cannot save \"" + key + "\", no store is available");
-        results.assign(batch.size(), Result::Failed);
+        results.assign(batch.size, Result::Failed);
         return;
     }
     // One transaction (one sync) for everything that waits; a value that cannot be written
     // must not hold the others back, so a failed batch is retried key by key.
-    if (batch.size() > 1) {
+    if (batch.size > 1) {
         if (!exec("BEGIN IMMEDIATE")) {
             if (isBusy(sqlite3_extended_errcode(db_))) return;
         } else {
@@ -166,7 +181,7 @@ void PrefsWriter::commit(const Batch& batch, std::vector<Result>& results) {
                 }
             }
             if (ok && exec("COMMIT")) {
-                results.assign(batch.size(), Result::Committed);
+                results.assign(batch.size, Result::Committed);
                 return;
             }
             bool busy = isBusy(sqlite3_extended_errcode(db_));
@@ -174,7 +189,7 @@ void PrefsWriter::commit(const Batch& batch, std::vector<Result>& results) {
             if (busy) return;
         }
     }
-    for (size_t i = 0; i < batch.size(); ++i) {
+    for (size_t i = 0; i < batch.size; ++i) {
         results[i] = commitOne(batch[i], true);
         if (results[i] == Result::Busy) break;
         if (results[i] == Result::Failed) {
@@ -229,12 +244,16 @@ PrefsWriter::Result PrefsWriter::commitOne(const std::pair<std::string, Entry>& 
 }
 
 void PrefsWriter::settle(const Batch& batch, const std::vector<Result>& results) {
-    for (size_t i = 0; i < batch.size(); ++i) {
+    for (size_t i = 0; i < batch.size; ++i) {
         if (results[i] == Result::Busy) continue;
         auto it = pending_.find(batch[i].first);
         if (it == pending_.end()) continue;
         if (it->second.serial == batch[i].second.serial) {
-            pending_.erase(it);
+            // Kept idle: the next set of the key reuses it.
+            it->second.value.reset();
+            it->second.asideReason.clear();
+            it->second.waiting = false;
+            --waiting_;
         } else if (results[i] == Result::Committed && !batch[i].second.asideReason.empty()) {
             // Set again meanwhile: the newer value still waits, the copy aside is made.
             it->second.asideReason.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // Writes the saved game's values: the last value set under each key waits in a pending map
-// and a thread of its own commits it, so a save never holds up a frame, not even while
+// (whose entries stay once committed, so setting a key again allocates nothing) and a
+// thread of its own commits it, so a save never holds up a frame, not even while
 // another program holds the database's write lock. A store that lives in memory has no
 // lock to wait for and is written at once, on the caller's thread.
 
@@ -55,8 +56,18 @@ private:
         std::optional<Value> value;
         std::string asideReason;  // non-empty: copy the stored value aside first
         uint64_t serial = 0;      // which set this is, so a newer one is not dropped
+        bool waiting = false;     // false once committed or given up: an idle entry
     };
-    using Batch = std::vector<std::pair<std::string, Entry>>;
+    // What the thread commits: the first `size` items; the rest keep their strings'
+    // room for later batches.
+    struct Batch {
+        std::vector<std::pair<std::string, Entry>> items;
+        size_t size = 0;
+        const std::pair<std::string, Entry>* begin() const { return items.data(); }
+        const std::pair<std::string, Entry>* end() const { return items.data() + size; }
+        const std::pair<std::string, Entry>& operator[](size_t i) const { return items[i]; }
+        const std::pair<std::string, Entry>& front() const { return items.front(); }
+    };
     enum class Result { Committed, Failed, Busy };
 
     void run();
@@ -82,6 +93,7 @@ private:
     std::condition_variable wake_;     // something to write, or stop
     std::condition_variable settled_;  // a commit finished
     std::map<std::string, Entry, std::less<>> pending_;
+    size_t waiting_ = 0;  // entries of pending_ that wait to be committed
     std::vector<std::string> messages_;
     uint64_t nextSerial_ = 1;
     bool busy_ = false;  // the thread is committing a batch taken from pending_

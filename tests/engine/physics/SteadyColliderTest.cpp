@@ -85,7 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
         SteadyCase{"OnBodyThingRescaled", true, [](SteadyScene& s) { s.thing->transform().setLocalScale({1, 3, 1}); }, 1.5},
         SteadyCase{"OnBodyTilted", true,
                    [](SteadyScene& s) { s.thing->transform().setLocalRotation(Quat::euler({90, 0, 0})); s.box->size = {1, 1, 3}; }, 1.5},
-        SteadyCase{"OnBodyReparented", true, [](SteadyScene& s) { s.thing->setParent(s.other, false); }, 2.5}),
+        SteadyCase{"OnBodyReparented", true, [](SteadyScene& s) { s.thing->setParent(s.other, false); }, 2.5},
+        // A scale above the body, reached through a new parent of the body itself.
+        SteadyCase{"OnBodyCarrierPutUnderAScaledBase", true,
+                   [](SteadyScene& s) {
+                       SceneObject& base = createObject("Base");
+                       base.transform().setLocalScale({1, 3, 1});
+                       s.holder->setParent(&base, false);
+                   },
+                   1.5}),
     [](const ::testing::TestParamInfo<SteadyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace physics_test

@@ -128,6 +128,7 @@ TEST(PrefsWriter, CloseWritesEverythingThatWaits) {
 TEST(PrefsWriter, CloseGivesUpOnALockThatStaysAndSaysWhatWasLost) {
     TempPrefs prefs;
     Prefs::setInt("Currency", 100);
+    Prefs::setInt("Stars", 3);  // saved before the lock: nothing of it is lost
     engine::prefs::flush();
     LockHolder other(prefs.path());
     other.lock();
@@ -136,6 +137,7 @@ TEST(PrefsWriter, CloseGivesUpOnALockThatStaysAndSaysWhatWasLost) {
     engine::LogCapture log;
     engine::prefs::close();  // returns after a few seconds instead of hanging the exit
     EXPECT_TRUE(log.contains("could not save \"Currency\""));
+    EXPECT_FALSE(log.contains("\"Stars\""));
     EXPECT_TRUE(log.contains("that change is lost"));
     other.release();
     engine::prefs::open(prefs.path());
