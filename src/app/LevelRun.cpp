@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <vector>
 #include <iostream>
 #include <sstream>
@@ -11,6 +12,8 @@
 #include "app/BuildIdentity.h"
 #include "app/ChallengeCode.h"
 #include "app/Replay.h"
+#include "app/RunKeeper.h"
+#include "kit/LevelRules.h"
 #include "autopilot/Autopilot.h"
 #include "kit/RunState.h"
 #include "app/RunSummary.h"
@@ -100,11 +103,14 @@ struct Recorder {
             replay.poses.push_back(p);
         }
     }
-    std::string finish(const std::string& path, const std::string& result) {
-        replay.result = result;
+    /// The replay of the run that ended with `summary`.
+    const Replay& finish(const RunSummary& summary) {
+        replay.result = summary.result;
+        replay.gameSeconds = summary.gameSeconds;
+        replay.distance = summary.distance;
         replay.input = engine::InputRecording::frames();
         engine::InputRecording::stop();
-        return replay.write(path);
+        return replay;
     }
 };
 
@@ -144,7 +150,7 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
         return 1;
     }
     Recorder recorder;
-    const bool recording = !options.recordPath.empty();
+    const bool recording = !options.recordPath.empty() || options.keepRuns;
     if (recording) recorder.replay.savedGame = engine::Prefs::entries();
     if (!engine.loadScene(options.level)) {
         std::cerr << "highway: level " << options.level << " could not be loaded (see the log)\n";
@@ -153,7 +159,12 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
     RunWatcher watcher;
     watcher.attach();
     if (options.autopilot) engine::createObject("Autopilot").addComponent<autopilot::Autopilot>();
-    if (options.ghost) addGhost(*options.ghost);
+    // In the time and race levels the player races the best run kept of the level.
+    std::optional<Replay> best;
+    if (!options.ghost && options.keepRuns && !replay &&
+        (kit::activeLevelRules().timeLimit > 0 || engine::findWithTag("RaceCar")))
+        best = bestRun(options.level);
+    if (const Replay* ghost = options.ghost ? options.ghost : best ? &*best : nullptr) addGhost(*ghost);
     if (replay) {
         if (std::string fault = engine::InputRecording::play(replay->input); !fault.empty()) {
             std::cerr << "highway: the replay is corrupt: " << fault << "\n";
@@ -278,10 +289,13 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
     engine::logLine("Challenge code of this run: ", Challenge{options.level, options.seed, Challenge::buildTag()}.code());
     int code = 0;
     if (recording) {
-        if (std::string failure = recorder.finish(options.recordPath, summary.result); !failure.empty()) {
-            std::cerr << "highway: cannot write the replay " << options.recordPath << ": " << failure << "\n";
-            code = 1;
-        }
+        const Replay& kept = recorder.finish(summary);
+        if (!options.recordPath.empty())
+            if (std::string failure = kept.write(options.recordPath); !failure.empty()) {
+                std::cerr << "highway: cannot write the replay " << options.recordPath << ": " << failure << "\n";
+                code = 1;
+            }
+        if (options.keepRuns) keepRun(kept);
     }
     if (!stopped.empty()) {
         std::cerr << "highway: the level " << options.level << " run stopped before its end (" << stopped << ")\n";

@@ -30,6 +30,9 @@ struct LevelRunOptions {
     /// Plays this replay back: its level, seed, saved game, driver and input replace the
     /// options' (the engine must have been made with its seed).
     const Replay* replay = nullptr;
+    /// Keeps the run as the level's last run, and as its best when it beats the best kept
+    /// (RunKeeper); in the time and race levels the best kept races along as a ghost.
+    bool keepRuns = false;
     /// Races the ghost of this replay's run (of the same level).
     const Replay* ghost = nullptr;
 };

@@ -48,7 +48,7 @@ std::string headerJson(const Replay& r) {
     nlohmann::ordered_json j = {
         {"level", r.level},   {"seed", r.seed},         {"build", r.build},   {"content", r.content},
         {"autopilot", r.autopilot}, {"width", r.width}, {"height", r.height}, {"frames", r.frames},
-        {"result", r.result}, {"savedGame", saved},
+        {"result", r.result}, {"gameSeconds", r.gameSeconds}, {"distance", r.distance}, {"savedGame", saved},
     };
     return j.dump();
 }
@@ -89,6 +89,13 @@ std::string readHeader(std::string_view text, Replay& r) {
     if (std::string e = text_("build", r.build); !e.empty()) return e;
     if (std::string e = text_("content", r.content); !e.empty()) return e;
     if (std::string e = text_("result", r.result); !e.empty()) return e;
+    for (auto [name, out] : {std::pair{"gameSeconds", &r.gameSeconds}, std::pair{"distance", &r.distance}}) {
+        const nlohmann::json* f = field(name);
+        if (!f) continue;  // replays before these were kept
+        if (!f->is_number() || !std::isfinite(f->get<double>()))
+            return std::string("header field '") + name + "' is not a number";
+        *out = f->get<double>();
+    }
     const nlohmann::json* autopilot = field("autopilot");
     if (!autopilot || !autopilot->is_boolean()) return "header field 'autopilot' is missing or not true or false";
     const nlohmann::json* saved = field("savedGame");

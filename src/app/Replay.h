@@ -35,8 +35,11 @@ struct Replay {
     /// engine's fixed frame time (a headless run).
     int64_t frames = 0;
     std::vector<double> frameTimes;
-    /// How the run came out ("won", "lost", "running", "stopped"), for lists of replays.
+    /// How the run came out ("won", "lost", "running", "stopped"), its game seconds and its
+    /// distance (km), for telling the best run of a level.
     std::string result;
+    double gameSeconds = 0;
+    double distance = 0;
     /// The saved game when the run began: played back against a copy of it, the run finds
     /// the same car and money, and the player's own saved game is left alone.
     std::vector<engine::Prefs::Entry> savedGame;

@@ -53,6 +53,8 @@ int runLevelFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, 
     run.recordPath = cl.record;
     run.measureFrames = cl.frameTimes;
     run.ghost = ghost;
+    // A player's runs in a window are kept, the level's last and best.
+    run.keepRuns = !headless;
     app::RunSummary summary;
     return app::runLevel(engine, run, summary);
 }

@@ -46,6 +46,9 @@ struct Prefs {
     /// Writes what still waits and closes the saved game in use (for up to a few seconds while
     /// another program holds its lock); the next call opens the default one again.
     static void close();
+    /// The file of the saved game in use (opening the default one if none is open); empty
+    /// when its values live in memory.
+    static std::filesystem::path path();
 };
 
 }  // namespace engine

@@ -38,4 +38,6 @@ bool Prefs::open(const std::filesystem::path& path) { return prefs::open(path); 
 
 void Prefs::close() { prefs::close(); }
 
+std::filesystem::path Prefs::path() { return prefs::current().path(); }
+
 }  // namespace engine
