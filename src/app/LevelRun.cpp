@@ -19,6 +19,7 @@
 #include "app/RunSummary.h"
 #include "levelplay/GhostCar.h"
 #include "levelplay/PlayerHandler.h"
+#include "levelplay/ReplayActions.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/prefs.h"
@@ -172,6 +173,30 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
         }
     }
     if (recording) recorder.start(options);
+    // The results panel's "save replay" and "watch replay", while the run records.
+    bool watchRequested = false;
+    engine::SubscriptionId saveSubscription = 0, watchSubscription = 0;
+    if (recording) {
+        saveSubscription = levelplay::ReplayActions::saveRequested.subscribe([&] {
+            RunSummary now;
+            now.collect();
+            now.result = watcher.result;
+            Replay snapshot = recorder.replay;
+            snapshot.result = now.result;
+            snapshot.gameSeconds = now.gameSeconds;
+            snapshot.distance = now.distance;
+            snapshot.input = engine::InputRecording::frames();
+            if (std::string failure = saveReplay(snapshot); !failure.empty()) {
+                engine::logLine("Replays: the replay could not be saved: ", failure);
+                return;
+            }
+            std::vector<levelplay::ReplayActions*> panels;
+            engine::findObjectsOfType(panels);
+            for (levelplay::ReplayActions* p : panels) p->saved();
+        });
+        if (options.watchAfter)
+            watchSubscription = levelplay::ReplayActions::watchRequested.subscribe([&] { watchRequested = true; });
+    }
     // Frame times count from here, so the level's loading is not one of them.
     engine::FrameTimes::restart();
 
@@ -219,7 +244,7 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
     // (and the mission-complete panel pays the level's reward) a second of real time later.
     RunSummary atResult;
     double resultShownAt = -1;
-    while (!engine.quitRequested()) {
+    while (!engine.quitRequested() && !watchRequested) {
         double t = engine::Time::timeSinceLevelLoad();
         if (watcher.result != "running") {
             if (resultShownAt < 0) {
@@ -296,7 +321,10 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
                 code = 1;
             }
         if (options.keepRuns) keepRun(kept);
+        if (watchRequested) *options.watchAfter = kept;
     }
+    if (saveSubscription) levelplay::ReplayActions::saveRequested.unsubscribe(saveSubscription);
+    if (watchSubscription) levelplay::ReplayActions::watchRequested.unsubscribe(watchSubscription);
     if (!stopped.empty()) {
         std::cerr << "highway: the level " << options.level << " run stopped before its end (" << stopped << ")\n";
         code = 1;

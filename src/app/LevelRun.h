@@ -5,6 +5,7 @@
 // summary file and a screenshot at a chosen game second.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -33,6 +34,9 @@ struct LevelRunOptions {
     /// Keeps the run as the level's last run, and as its best when it beats the best kept
     /// (RunKeeper); in the time and race levels the best kept races along as a ghost.
     bool keepRuns = false;
+    /// Where the run's replay goes when the player picks "watch replay" on its results panel
+    /// (which ends the run); the panel offers it only when this is set and the run records.
+    std::optional<Replay>* watchAfter = nullptr;
     /// Races the ghost of this replay's run (of the same level).
     const Replay* ghost = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "app/RunKeeper.h"
 
+#include <ctime>
 #include <filesystem>
 
 #include "app/Replay.h"
@@ -47,6 +48,23 @@ void keepRun(const Replay& run) {
     if (kept && !isBetterRun(run, *kept)) return;
     if (std::string failure = run.write(best); !failure.empty()) engine::logLine("Replays: cannot write ", best, ": ", failure);
     else engine::logLine("Replays: this run is the best of level ", run.level, " so far");
+}
+
+std::string saveReplay(const Replay& run) {
+    const std::string folder = replaysFolder();
+    if (folder.empty()) return "the saved game lives in memory, so there is no folder to keep replays in";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return "cannot make the folder " + folder + " (" + ec.message() + ")";
+    const std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::string base = "level-" + std::to_string(run.level) + "-" + stamp;
+    fs::path path = fs::path(folder) / (base + ".hwr");
+    for (int n = 2; fs::exists(path); ++n) path = fs::path(folder) / (base + "-" + std::to_string(n) + ".hwr");
+    if (std::string failure = run.write(path.string()); !failure.empty()) return path.string() + ": " + failure;
+    engine::logLine("Replays: saved as ", path.string());
+    return {};
 }
 
 std::optional<Replay> bestRun(int level) {

@@ -21,6 +21,9 @@ bool isBetterRun(const Replay& run, const Replay& kept);
 /// Keeps `run` as its level's last run and, when it beats the kept best (or none is kept,
 /// or the kept one cannot be read), as its best. A file that cannot be written is logged.
 void keepRun(const Replay& run);
+/// Keeps `run` for good, as "level-N-<date>-<time>.hwr" in the folder (a number added when
+/// that name is taken); returns why it could not, empty when it was saved.
+std::string saveReplay(const Replay& run);
 /// The best run kept of the level; empty when none is (or it cannot be read, logged).
 std::optional<Replay> bestRun(int level);
 

@@ -40,7 +40,8 @@ void runWindowed(engine::Engine& engine, int64_t frames) {
 }
 
 /// A level run: --level N with its autopilot, time limit, summary and screenshot options.
-int runLevelFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, const app::Replay* ghost, bool headless) {
+int runLevelFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, const app::Replay* ghost, bool headless,
+                            std::optional<app::Replay>& watch) {
     app::LevelRunOptions run;
     run.level = cl.level;
     run.autopilot = cl.autopilot;
@@ -55,6 +56,7 @@ int runLevelFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, 
     run.ghost = ghost;
     // A player's runs in a window are kept, the level's last and best.
     run.keepRuns = !headless;
+    run.watchAfter = &watch;
     app::RunSummary summary;
     return app::runLevel(engine, run, summary);
 }
@@ -192,7 +194,14 @@ int main(int argc, char** argv) {
     app::registerSampleComponents();
     app::registerDemoComponents();
     int exitCode = 0;
-    {
+    // "Watch replay" on a run's results panel ends the run; its replay then plays in a fresh engine.
+    std::optional<app::Replay> watch;
+    for (bool first = true; first || watch; first = false) {
+        if (watch) {
+            replay = std::move(watch);
+            watch.reset();
+            cl.seed = replay->seed;
+        }
         engine::EngineConfig config;
         config.headless = headless;
         // A headless run is heard by nobody: keep the sources' state but mix nothing.
@@ -223,7 +232,7 @@ int main(int argc, char** argv) {
         if (exitCode == 0 && (!cl.batch.empty() || !cl.report.empty())) exitCode = batchAndReport(cl);
         else if (exitCode == 0 && replay) exitCode = replayFromCommandLine(engine, cl, *replay, ghost ? &*ghost : nullptr, headless);
         else if (exitCode == 0)
-            exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, ghost ? &*ghost : nullptr, headless) : runScene(engine, cl, headless);
+            exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, ghost ? &*ghost : nullptr, headless, watch) : runScene(engine, cl, headless);
         engine::logLine("Run ended after ", engine::Time::frameCount(), " frames, ", engine::Time::time(),
                         " game seconds");
     }

@@ -1,0 +1,32 @@
+#include "levelplay/ReplayActions.h"
+
+namespace levelplay {
+using namespace engine;
+
+void ReplayActions::describe(Fields& f) {
+    f("saveLabel", saveLabel);
+    f("saveButton", saveButton);
+    f("watchButton", watchButton);
+}
+
+void ReplayActions::messages(MessageTable<ReplayActions>& t) {
+    t.on<&ReplayActions::saveReplay>("SaveReplay");
+    t.on<&ReplayActions::watchReplay>("WatchReplay");
+}
+
+void ReplayActions::onEnable() {
+    const bool save = saveRequested.subscriberCount() > 0, watch = watchRequested.subscriberCount() > 0;
+    if (SceneObject* b = saveButton.get()) b->setActive(save);
+    if (SceneObject* b = watchButton.get()) b->setActive(watch);
+    if (!save && !watch) object().setActive(false);
+}
+
+void ReplayActions::saveReplay() { saveRequested(); }
+
+void ReplayActions::watchReplay() { watchRequested(); }
+
+void ReplayActions::saved() {
+    if (Text* label = saveLabel.get()) label->text = "REPLAY SAVED";
+}
+
+}  // namespace levelplay
