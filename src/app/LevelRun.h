@@ -37,6 +37,11 @@ struct LevelRunOptions {
     /// Where the run's replay goes when the player picks "watch replay" on its results panel
     /// (which ends the run); the panel offers it only when this is set and the run records.
     std::optional<Replay>* watchAfter = nullptr;
+    /// A replay watched in a window: frames to run undrawn first (to start at a chosen
+    /// moment), and where the frame to go back to goes when the viewer rewinds (which ends
+    /// this run: going back starts the replay again).
+    int64_t skipFrames = 0;
+    int64_t* rewindTo = nullptr;
     /// Races the ghost of this replay's run (of the same level).
     const Replay* ghost = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <utility>
 #include <thread>
 #include <vector>
 #include <algorithm>
@@ -63,9 +64,12 @@ int runLevelFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, 
 
 /// --replay FILE: the recorded run again, headless or in a window.
 int replayFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, const app::Replay& replay,
-                          const app::Replay* ghost, bool headless) {
+                          const app::Replay* ghost, bool headless, int64_t& skipFrames) {
     app::LevelRunOptions run;
     run.replay = &replay;
+    // Going back in a replay watched in a window starts it again from here.
+    run.skipFrames = std::exchange(skipFrames, -1);
+    run.rewindTo = &skipFrames;
     run.ghost = ghost;
     run.headless = headless;
     run.seconds = cl.seconds;
@@ -196,7 +200,8 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     // "Watch replay" on a run's results panel ends the run; its replay then plays in a fresh engine.
     std::optional<app::Replay> watch;
-    for (bool first = true; first || watch; first = false) {
+    int64_t rewindTo = -1;  // a replay in a window going back starts again, undrawn up to this frame
+    for (bool first = true; first || watch || rewindTo >= 0; first = false) {
         if (watch) {
             replay = std::move(watch);
             watch.reset();
@@ -230,7 +235,7 @@ int main(int argc, char** argv) {
             exitCode = 2;
         }
         if (exitCode == 0 && (!cl.batch.empty() || !cl.report.empty())) exitCode = batchAndReport(cl);
-        else if (exitCode == 0 && replay) exitCode = replayFromCommandLine(engine, cl, *replay, ghost ? &*ghost : nullptr, headless);
+        else if (exitCode == 0 && replay) exitCode = replayFromCommandLine(engine, cl, *replay, ghost ? &*ghost : nullptr, headless, rewindTo);
         else if (exitCode == 0)
             exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, ghost ? &*ghost : nullptr, headless, watch) : runScene(engine, cl, headless);
         engine::logLine("Run ended after ", engine::Time::frameCount(), " frames, ", engine::Time::time(),

@@ -155,6 +155,10 @@ struct InputRecording {
     /// Frames are left to play.
     static bool playing();
     static int64_t framesLeft();
+    /// Keys pressed on the keyboard while frames play, which the game does not see (a
+    /// replay viewer's own keys), since the last call; with `poll` it first handles the
+    /// window's waiting events without running a frame (for a viewer that stands still).
+    static std::vector<Key> keysPressedWhilePlaying(bool poll = false);
     /// Hands input back to the devices.
     static void stopPlaying();
 };

@@ -1,6 +1,7 @@
 // The game's view of the input state the input system gathered for this frame.
 
 #include <unordered_set>
+#include <utility>
 
 #include "engine/core/Services.h"
 #include "engine/input/InputSystem.h"
@@ -98,6 +99,13 @@ int64_t InputRecording::framesLeft() {
     const InputSystem* input = services().input;
     if (!input || !input->playback) return 0;
     return static_cast<int64_t>(input->playback->frameCount() - input->playback->played());
+}
+
+std::vector<Key> InputRecording::keysPressedWhilePlaying(bool poll) {
+    InputSystem* input = services().input;
+    if (!input || !input->playback) return {};
+    if (poll) input->pollWhilePlaying();
+    return std::exchange(input->keysWhilePlaying, {});
 }
 
 void InputRecording::stopPlaying() {

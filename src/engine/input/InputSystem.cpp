@@ -97,12 +97,19 @@ void InputSystem::detachVirtualPad() {
         }
 }
 
-void InputSystem::playFrame() {
+void InputSystem::pollWhilePlaying() {
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT || e.type == SDL_WINDOWEVENT || e.type == SDL_APP_WILLENTERBACKGROUND ||
             e.type == SDL_APP_DIDENTERFOREGROUND)
             handle(e);
+        else if (e.type == SDL_KEYDOWN && !e.key.repeat && keysWhilePlaying.size() < 64)
+            if (Key k = keyFromSdl(e.key.keysym.sym); k != Key::None) keysWhilePlaying.push_back(k);
+    }
+}
+
+void InputSystem::playFrame() {
+    pollWhilePlaying();
     if (playback->play(*this)) return;
     // Past the tape's end nothing is held any more.
     held.fill(false);

@@ -55,6 +55,10 @@ public:
     // Keeping and playing back every frame's state (see InputRecording).
     std::unique_ptr<InputTape> recording;
     std::unique_ptr<InputTape> playback;
+    /// Keys pressed on the keyboard while a tape plays (the tape's frames hide them from the game).
+    std::vector<Key> keysWhilePlaying;
+    /// Handles the window's events and gathers key presses without running a frame.
+    void pollWhilePlaying();
 
 private:
     void handle(const SDL_Event& e);
