@@ -160,6 +160,7 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
     }
     RunWatcher watcher;
     watcher.attach();
+    levelplay::ReplayActions::challengeCode = Challenge{options.level, options.seed, Challenge::buildTag()}.code();
     if (options.autopilot) engine::createObject("Autopilot").addComponent<autopilot::Autopilot>();
     // In the time and race levels the player races the best run kept of the level.
     std::optional<Replay> best;

@@ -7,6 +7,7 @@ void ReplayActions::describe(Fields& f) {
     f("saveLabel", saveLabel);
     f("saveButton", saveButton);
     f("watchButton", watchButton);
+    f("challengeLabel", challengeLabel);
 }
 
 void ReplayActions::messages(MessageTable<ReplayActions>& t) {
@@ -18,7 +19,12 @@ void ReplayActions::onEnable() {
     const bool save = saveRequested.subscriberCount() > 0, watch = watchRequested.subscriberCount() > 0;
     if (SceneObject* b = saveButton.get()) b->setActive(save);
     if (SceneObject* b = watchButton.get()) b->setActive(watch);
-    if (!save && !watch) object().setActive(false);
+    const std::string code = challengeCode.get();
+    if (Text* label = challengeLabel.get()) {
+        label->text = "CHALLENGE " + code;
+        label->object().setActive(!code.empty());
+    }
+    if (!save && !watch && code.empty()) object().setActive(false);
 }
 
 void ReplayActions::saveReplay() { saveRequested(); }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/ChallengeCode.h"
 #include "app/ComponentRegistry.h"
 #include "app/LevelRun.h"
 #include "app/Replay.h"
@@ -62,7 +63,7 @@ TEST(ResultsReplayButtons, SaveKeepsTheReplayAndWatchEndsTheRunWithItsReplay) {
         std::optional<Replay> watch;
         RunSummary summary;
         std::vector<std::string> missing;
-        std::string label;
+        std::string label, challenge;
         {
             registerGameComponents();
             engine::EngineConfig config;
@@ -89,9 +90,12 @@ TEST(ResultsReplayButtons, SaveKeepsTheReplayAndWatchEndsTheRunWithItsReplay) {
             engine::SceneObject* text = canvas ? descendant(*canvas, "SaveReplayButton") : nullptr;
             if (text && text->childCount() > 0)
                 if (auto* t = text->child(0)->getComponent<engine::Text>()) label = t->text;
+            engine::SceneObject* code = canvas ? descendant(*canvas, "ChallengeCode") : nullptr;
+            if (auto* t = code && code->activeInHierarchy() ? code->getComponent<engine::Text>() : nullptr) challenge = t->text;
         }
         EXPECT_TRUE(missing.empty()) << panel << " lacks " << (missing.empty() ? "" : missing.front());
         EXPECT_EQ(label, "REPLAY SAVED") << panel;
+        EXPECT_EQ(challenge, "CHALLENGE " + (Challenge{12, 4, Challenge::buildTag()}.code())) << panel;
         EXPECT_NEAR(summary.gameSeconds, 150 / 60.0, 0.05) << panel << ": watching ended the run";
         ASSERT_TRUE(watch) << panel;
         EXPECT_EQ(watch->frames, 150) << panel;
