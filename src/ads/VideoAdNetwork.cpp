@@ -1,6 +1,8 @@
 #include "ads/VideoAdNetwork.h"
 
-#include "platform/log.h"
+#include <string>
+
+#include "platform/ads.h"
 
 namespace ads {
 void VideoAdNetwork::connect(VideoAdNetwork* network) { network_ = network; }
@@ -9,8 +11,7 @@ VideoAdNetwork* VideoAdNetwork::connected() { return network_.get(); }
 
 bool VideoAdNetwork::isVideoReady(std::string_view placement) {
     if (VideoAdNetwork* network = connected()) return network->isReady(placement);
-    engine::logLine("VideoAdNetwork: no ad network is connected; \"", placement, "\" is not ready");
-    return false;
+    return engine::VideoAds::isReady(std::string(placement));
 }
 
 void VideoAdNetwork::showVideo(std::string_view placement, ResultCallback onResult) {
@@ -18,8 +19,14 @@ void VideoAdNetwork::showVideo(std::string_view placement, ResultCallback onResu
         network->show(placement, std::move(onResult));
         return;
     }
-    engine::logLine("VideoAdNetwork: no ad network is connected; \"", placement, "\" cannot be shown");
-    if (onResult) onResult(ShowResult::Failed);
+    engine::VideoAds::show(std::string(placement), [done = std::move(onResult)](engine::AdShowResult r) {
+        if (!done) return;
+        switch (r) {
+            case engine::AdShowResult::Failed: done(ShowResult::Failed); break;
+            case engine::AdShowResult::Skipped: done(ShowResult::Skipped); break;
+            case engine::AdShowResult::Finished: done(ShowResult::Finished); break;
+        }
+    });
 }
 
 }  // namespace ads

@@ -1,9 +1,7 @@
 #pragma once
 // The video ad network as the game uses it: named placements that may have a video ready,
-// and showing one with a callback that says how it ended. No network client is connected
-// on this build: until one is, no placement is ready and a show reports Failed at once, so
-// every caller takes its "nothing to show" path. A client (or a test's stand-in) plugs in
-// behind connect().
+// and showing one with a callback that says how it ended. The platform's network answers
+// unless another one is plugged in behind connect() (a test's scripted network).
 //
 // Results arrive on the main thread, like every other callback of the game.
 
@@ -24,15 +22,15 @@ public:
     /// Starts the placement's video; `onResult` runs once when it has ended.
     virtual void show(std::string_view placement, ResultCallback onResult) = 0;
 
-    /// Plugs a network in (nullptr unplugs it). The caller keeps it alive while connected;
-    /// a fresh engine starts with none.
+    /// Plugs a network in place of the platform's (nullptr unplugs it). The caller keeps
+    /// it alive while connected; a fresh engine starts with none.
     static void connect(VideoAdNetwork* network);
-    /// The connected network; nullptr while none is.
+    /// The plugged-in network; nullptr while the platform's answers.
     static VideoAdNetwork* connected();
 
-    /// The placement has a video ready; false while no network is connected.
+    /// The placement has a video ready.
     static bool isVideoReady(std::string_view placement);
-    /// Shows the placement's video; without a network `onResult` gets Failed at once.
+    /// Shows the placement's video; `onResult` gets Failed on a later frame when none was ready.
     static void showVideo(std::string_view placement, ResultCallback onResult);
 
 private:

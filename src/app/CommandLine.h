@@ -18,6 +18,7 @@ struct CommandLine {
     int height = 720;
     bool fullscreen = false;
     int quality = -1;  // the engine's default when negative
+    double renderScale = 1.0;  // the scene's resolution under the quality level's
     int level = -1;    // start this level directly when 1..12; 0 is the start screen
     bool autopilot = false;
     double seconds = -1;  // a level run's limit in game seconds

@@ -1,6 +1,7 @@
 #include "app/ComponentRegistry.h"
 
 #include "ads/AdHub.h"
+#include "ads/SecondaryInterstitialAds.h"
 #include "kit/RunState.h"
 #include "levelplay/BombSignal.h"
 #include "levelplay/ButtonShortcut.h"
@@ -79,6 +80,7 @@ void registerGameComponents() {
     registerComponent<traffic::BarrierGuard>("BarrierGuard");
 
     registerComponent<ads::AdHub>("AdHub");
+    registerComponent<ads::SecondaryInterstitialAds>("SecondaryInterstitialAds");
 
     registerComponent<shell::SoundButton>("SoundButton");
     registerComponent<shell::ControlTypeButton>("ControlTypeButton");

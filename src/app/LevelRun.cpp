@@ -21,6 +21,7 @@
 #include "levelplay/GhostCar.h"
 #include "levelplay/PlayerHandler.h"
 #include "levelplay/ReplayActions.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/prefs.h"
@@ -42,7 +43,9 @@ constexpr int64_t kFrozenFrames = 3600;
 /// Why a frozen run stood still, named after what was left open on the screen.
 std::string frozenReason() {
     std::string what = "game time stood still";
-    if (engine::SceneObject* panel = engine::find("RewardedVideoPanel")) {
+    if (engine::AdNetworks::fullScreenAd() != engine::ShownAd::None)
+        what = "a full-screen ad stayed open";
+    else if (engine::SceneObject* panel = engine::find("RewardedVideoPanel")) {
         if (panel->childCount() > 0 && panel->child(0)->activeInHierarchy())
             what = "the revive offer stayed open";
         else if (panel->childCount() > 1 && panel->child(1)->activeInHierarchy())

@@ -222,6 +222,7 @@ int main(int argc, char** argv) {
             if (cl.fullscreen) engine::Window::setFullscreen(true);
         }
         if (cl.quality >= 0) engine::Quality::setLevel(cl.quality);
+        engine::Quality::setRenderScale(cl.renderScale);
         if (!cl.challenge.empty()) {
             std::string error;
             const std::string why = app::Challenge::fromCode(cl.challenge, error)->mismatch();

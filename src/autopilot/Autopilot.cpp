@@ -8,6 +8,7 @@
 
 #include "kit/RunState.h"
 #include "levelplay/LevelFlow.h"
+#include "platform/ads.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "road/RoadPool.h"
@@ -54,10 +55,11 @@ void Autopilot::gatherTraffic() {
         Vec3 p = t->transform().position();
         double halfWidth = 1.0, halfLength = 2.3;
         if (BoxCollider* body = t->bodyCollider.get()) {
-            Vec3 size = body->bounds().size();
+            const Bounds box = body->bounds();  // a world box, worked out once
+            Vec3 size = box.size();
             halfWidth = size.x * 0.5;
             halfLength = size.z * 0.5;
-            p = body->bounds().center;
+            p = box.center;
         }
         Vec3 velocity = t->rigid ? t->rigid->velocity() : Vec3{};
         Obstacle o{p.x, p.z, halfWidth, halfLength, velocity.z};
@@ -153,7 +155,15 @@ bool Autopilot::answerOffer() {
     return true;
 }
 
+bool Autopilot::answerAd() {
+    if (AdNetworks::fullScreenAd() == ShownAd::None) return false;
+    // A player watches a video to its end and closes an interstitial once it lets them.
+    if (AdNetworks::fullScreenVideoLeft() <= 0 && AdNetworks::canCloseFullScreenAd()) AdNetworks::closeFullScreenAd();
+    return true;
+}
+
 void Autopilot::onLateFrame() {
+    if (answersOffers && answerAd()) return;
     if (answersOffers && answerOffer()) return;
     vehicle::CarController* c = car.get();
     if (!c) {

@@ -36,8 +36,9 @@ public:
     /// Keeps out of the oncoming half of a two-way road (x at or below 0); set on its own in
     /// a two-way level.
     bool keepRightOfCentre = false;
-    /// Answers the revive offer as a player would: watches the video (with none ready the
-    /// run is lost), then presses resume. Off, the offer waits for someone else.
+    /// Answers the revive offer and the ads as a player would: watches the video to its end
+    /// (with none ready the run is lost), closes it, then presses resume. Off, the offer and
+    /// the ads wait for someone else.
     bool answersOffers = true;
 
     void describe(engine::Fields& f) override;
@@ -77,6 +78,8 @@ public:
 private:
     void gatherTraffic();
     bool findControls();
+    /// Watches a full-screen ad to its end and closes it; false when none is up.
+    bool answerAd();
     /// Presses the button of the revive offer's page on show; false when none shows.
     bool answerOffer();
     LanePlanner planner_;

@@ -1,5 +1,6 @@
 #include "levelplay/ButtonShortcut.h"
 
+#include "platform/ads.h"
 #include "platform/ui.h"
 
 namespace levelplay {
@@ -28,8 +29,22 @@ bool ButtonShortcut::pressedThisFrame() {
     return pressed;
 }
 
+bool ButtonShortcut::covered() const {
+    const RectTransform* rect = getComponent<RectTransform>();
+    if (!rect) return false;
+    const Graphic* top = Ui::hitTest(rect->screenRect().center());
+    if (!top) return false;
+    for (const SceneObject* o = &top->object(); o; o = o->parent())
+        if (o == &object()) return false;
+    return true;
+}
+
 void ButtonShortcut::onFrame() {
     if (!pressedThisFrame() || Time::frameCount() == shownAt_) return;
+    // A key presses only what a finger could reach: a panel drawn over the button takes
+    // the key instead (Escape declines the revive offer, not the pause under it), and a
+    // full-screen ad takes every key, even for a button still sliding in off the screen.
+    if (AdNetworks::fullScreenAd() != ShownAd::None || covered()) return;
     if (Button* button = getComponent<Button>()) button->press();
 }
 

@@ -2,7 +2,8 @@
 // Keys and pad buttons that press an on-screen button while it is shown: a desktop or pad
 // player pauses, resumes and answers the results panels and the revive offer without the
 // mouse, through the same buttons a touch player taps. A press counts from the frame after
-// the button appears, so the key that opened a panel does not also answer it.
+// the button appears, so the key that opened a panel does not also answer it, and only
+// while nothing else is drawn over the button's centre.
 
 #include <array>
 #include <vector>
@@ -24,6 +25,8 @@ public:
 
 private:
     bool pressedThisFrame();
+    /// Something outside the button is the top-most pointer target at its centre.
+    bool covered() const;
 
     int64_t shownAt_ = -1;
     std::array<bool, static_cast<size_t>(engine::PadButton::Count)> padHeld_{};

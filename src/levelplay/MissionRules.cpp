@@ -9,6 +9,7 @@
 #include "levelplay/LevelFlow.h"
 #include "levelplay/PlayerHandler.h"
 #include "levelplay/ReviveOffer.h"
+#include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/prefs.h"
 #include "platform/rendering.h"
@@ -275,6 +276,13 @@ void MissionRules::offerRevive(const Contact& contact) {
     PlayerHandler::nearMissesForAchievements = 0;
     PlayerHandler::stuntsForAchievements = 0;
     PlayerHandler::crashedOnce = true;
+    if (!AdNetworks::enabled()) {
+        // With the ad networks off there is no video to offer: the crash ends the run as a
+        // declined offer would.
+        PlayerHandler::carCrashed = true;
+        declineRevive();
+        return;
+    }
     if (panel->childCount() > 0) panel->child(0)->setActive(true);
     Time::setTimeScale(0);
     PlayerHandler::carCrashed = true;

@@ -1,5 +1,6 @@
-// The game's video ad layer: with no network connected nothing is ready and a show ends at
-// once as failed; a connected network answers both calls; a fresh engine starts unplugged.
+// The game's video ad layer: the platform's network answers (until it is started nothing is
+// ready and a show fails on a later frame); a connected network answers both calls instead;
+// a fresh engine starts unplugged.
 
 #include <gtest/gtest.h>
 
@@ -7,22 +8,34 @@
 
 #include "ads/ScriptedVideoNetwork.h"
 #include "ads/VideoAdNetwork.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 
 namespace ads {
 using namespace engine;
 using Result = VideoAdNetwork::ShowResult;
 
-TEST(VideoAdNetwork, WithoutANetworkNothingIsReadyAndAShowFailsAtOnce) {
+TEST(VideoAdNetwork, ThePlatformsNetworkAnswersOnceStarted) {
     Engine engine;
     ASSERT_EQ(VideoAdNetwork::connected(), nullptr);
-    LogCapture log;
-    EXPECT_FALSE(VideoAdNetwork::isVideoReady("rewardedVideo"));
+    EXPECT_FALSE(VideoAdNetwork::isVideoReady("rewardedVideo")) << "nothing before the network is started";
     std::vector<Result> results;
     VideoAdNetwork::showVideo("rewardedVideo", [&](Result r) { results.push_back(r); });
-    EXPECT_EQ(results, std::vector<Result>{Result::Failed});
-    EXPECT_TRUE(log.contains("\"rewardedVideo\" cannot be shown")) << "calls without a network are logged";
     VideoAdNetwork::showVideo("rewardedVideo", nullptr);  // a show nobody waits for is fine too
+    EXPECT_TRUE(results.empty());
+    engine.runFrame();
+    EXPECT_EQ(results, std::vector<Result>{Result::Failed});
+
+    VideoAds::initialize("1234567", false);
+    for (int i = 0; i < 600 && !VideoAdNetwork::isVideoReady("rewardedVideo"); ++i) engine.runFrame();
+    ASSERT_TRUE(VideoAdNetwork::isVideoReady("rewardedVideo"));
+    results.clear();
+    VideoAdNetwork::showVideo("rewardedVideo", [&](Result r) { results.push_back(r); });
+    EXPECT_EQ(AdNetworks::fullScreenAd(), ShownAd::Video);
+    for (int i = 0; i < 60 * 16; ++i) engine.runFrame();
+    ASSERT_TRUE(AdNetworks::closeFullScreenAd());
+    engine.runFrames(2);
+    EXPECT_EQ(results, std::vector<Result>{Result::Finished});
 }
 
 TEST(VideoAdNetwork, AConnectedNetworkAnswersAndAFreshEngineStartsWithoutIt) {

@@ -13,6 +13,7 @@
 #include "kit/RunState.h"
 #include "levelplay/LevelFlow.h"
 #include "levelplay/PlayerHandler.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/log.h"
@@ -120,7 +121,7 @@ TEST(LevelRun, ARunFrozenBehindTheReviveOfferSaysSoAndFails) {
     };
     const Case cases[] = {
         {false, "stopped", "frozen: the revive offer stayed open for 3600 frames", 1},
-        {true, "lost", "Your Car is Crashed", 0},  // no video on this build: watching ends the run
+        {true, "lost", "Your Car is Crashed", 0},  // no video loads: watching ends the run
     };
     for (const Case& c : cases) {
         registerGameComponents();
@@ -128,6 +129,9 @@ TEST(LevelRun, ARunFrozenBehindTheReviveOfferSaysSoAndFails) {
         engine::EngineConfig config;
         config.sound = false;
         engine::Engine engine(config);
+        engine::AdSettings noVideo = engine::AdNetworks::settings();
+        noVideo.video.available = false;
+        engine::AdNetworks::configure(noVideo);
         const auto opener = engine::Scenes::loaded().subscribe(
             [](int) { engine::createObject("OfferOpener").addComponent<OfferOpener>(); });
         LevelRunOptions options;
@@ -180,6 +184,29 @@ TEST(LevelRun, TheAutopilotAnswersTheReviveOfferAsAPlayerWould) {
         EXPECT_EQ(levelplay::PlayerHandler::reasonOfGameOver.get() == "Your Car is Crashed", c.lost) << c.what;
         EXPECT_EQ(engine::Time::timeSinceLevelLoad() > crashedAt, !c.offerShown) << c.what << ": game time goes on";
     }
+}
+
+TEST(LevelRun, TheAutopilotWatchesTheVideoToItsEndAndDrivesOn) {
+    registerGameComponents();
+    testsupport::TempPrefs prefs;
+    engine::EngineConfig config;
+    config.sound = false;
+    engine::Engine engine(config);
+    ASSERT_TRUE(engine.loadScene(1));
+    engine::createObject("Autopilot").addComponent<autopilot::Autopilot>();
+    for (int i = 0; i < 600 && !levelplay::LevelFlow::instance()->run().gameStarted; ++i) engine.runFrame();
+    ASSERT_TRUE(engine::VideoAds::isReady("rewardedVideo"));
+    engine::LogCapture log;
+    ASSERT_NE(testsupport::crashIntoTrafficAhead(engine), nullptr);
+    const double crashedAt = engine::Time::timeSinceLevelLoad();
+    engine.runFrames(60 * 10);
+    EXPECT_EQ(engine::AdNetworks::fullScreenAd(), engine::ShownAd::Video) << "still watching after 10 s";
+    EXPECT_EQ(engine::Time::timeSinceLevelLoad(), crashedAt) << "the game waits, frozen";
+    engine.runFrames(60 * 7);
+    EXPECT_EQ(engine::AdNetworks::fullScreenAd(), engine::ShownAd::None);
+    EXPECT_TRUE(log.contains("TQRW The ad Rewarded was successfully shown.")) << "watched to the end, not skipped";
+    EXPECT_GT(engine::Time::timeSinceLevelLoad(), crashedAt + 1) << "revived, the run goes on";
+    EXPECT_FALSE(levelplay::LevelFlow::instance()->player.get()->getComponent<levelplay::PlayerHandler>()->gameOver);
 }
 
 TEST(LevelRun, TheAutopilotEarnsNearMissesAndMoneyInTwoWayTrafficAtNight) {

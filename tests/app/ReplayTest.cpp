@@ -28,9 +28,8 @@
 namespace app {
 namespace {
 
-/// A player's fingers on the keyboard: gas from the start, a swerve left and right, the
-/// pause key twice (the game stands still between), nitrous into the traffic, and Escape on
-/// the revive offer the crash brings up.
+/// A player's fingers on the keyboard: gas from the start, a swerve left and right, nitrous
+/// into the traffic, and Escape on the revive offer the crash brings up.
 class KeyScript : public engine::Component {
 public:
     void onFrame() override {
@@ -44,8 +43,7 @@ public:
         };
         static constexpr Press kPresses[] = {
             {2, Key::W, true},      {320, Key::A, true},       {328, Key::A, false},   {340, Key::D, true},
-            {348, Key::D, false},   {450, Key::P, true},       {452, Key::P, false},   {520, Key::P, true},
-            {522, Key::P, false},   {560, Key::LeftShift, true}, {640, Key::LeftShift, false},
+            {348, Key::D, false},   {560, Key::LeftShift, true}, {640, Key::LeftShift, false},
             {700, Key::Space, true}, {705, Key::Space, false}, {760, Key::D, true},    {766, Key::D, false},
             {900, Key::Escape, true}, {902, Key::Escape, false},
         };
@@ -110,7 +108,7 @@ Recorded playBack(const Replay& replay) {
 TEST(Replay, ARecordedRunPlayedBackHeadlessGivesTheSameSummary) {
     const std::filesystem::path path = tempFile("keys");
     const Recorded recorded = record(path.string(), true, 5);
-    ASSERT_EQ(recorded.code, 0);
+    ASSERT_EQ(recorded.code, 0) << recorded.summary.toJson();
     std::string error;
     const std::optional<Replay> replay = Replay::read(path.string(), error);
     ASSERT_TRUE(replay) << error;

@@ -10,6 +10,7 @@
 #include "levelplay/PlayerHandler.h"
 #include "kit/MainMenuEntry.h"
 #include "platform/engine.h"
+#include "platform/ads.h"
 #include "platform/input.h"
 #include "platform/ui.h"
 #include "app/ComponentRegistry.h"
@@ -97,6 +98,15 @@ TEST_F(LevelExits, TheKeyboardPausesResumesAndRetriesWithoutTheMouse) {
     tap(Key::Escape);
     EXPECT_TRUE(flow().paused) << "Escape presses the HUD's pause button";
     EXPECT_EQ(Time::timeScale(), 0);
+    // The pause shows the video network's plain video over the menu: Escape answers the
+    // video first (a skip, once it allows one), and only then the menu under it.
+    ASSERT_EQ(AdNetworks::fullScreenAd(), ShownAd::Video);
+    tap(Key::Escape);
+    EXPECT_TRUE(flow().paused) << "the video is not skippable yet and takes the key";
+    for (int i = 0; i < 60 * 5; ++i) engine.runFrame(1.0 / 60);
+    tap(Key::Escape);
+    EXPECT_EQ(AdNetworks::fullScreenAd(), ShownAd::None) << "skipped";
+    EXPECT_TRUE(flow().paused);
     tap(Key::Escape);
     EXPECT_FALSE(flow().paused) << "and then the pause menu's resume button";
     EXPECT_EQ(Time::timeScale(), 1);
@@ -104,6 +114,13 @@ TEST_F(LevelExits, TheKeyboardPausesResumesAndRetriesWithoutTheMouse) {
     player().loseRun();
     waitForButton("KX_Gameover Canvas", "Content/Card/Buttons/RestartButton");
     const uint64_t before = flow().object().instanceId();
+    // The panel opens under its own ad: Return waits until that has gone.
+    ASSERT_NE(AdNetworks::fullScreenAd(), ShownAd::None);
+    tap(Key::Return);
+    EXPECT_EQ(flow().object().instanceId(), before) << "Return reaches nothing under the ad";
+    for (int i = 0; i < 60 * 10 && !AdNetworks::canCloseFullScreenAd(); ++i) engine.runFrame();
+    ASSERT_TRUE(AdNetworks::closeFullScreenAd());
+    engine.runFrame();
     tap(Key::Return);
     ASSERT_GT(framesUntilSceneLoads(60 * 10), 0) << "Return on the game-over panel retries";
     EXPECT_NE(flow().object().instanceId(), before);

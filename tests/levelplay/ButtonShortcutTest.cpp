@@ -1,9 +1,11 @@
 // Keys and pad buttons press an on-screen button only while it is shown, from the frame
-// after it appears, and a pad button held since before counts only once let go and pressed.
+// after it appears, and only while nothing is drawn over it; a pad button held since before
+// counts only once let go and pressed.
 
 #include <gtest/gtest.h>
 
 #include "levelplay/ButtonShortcut.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "app/ComponentRegistry.h"
@@ -96,6 +98,45 @@ TEST_F(ButtonShortcutTest, APadButtonCountsOnItsWayDownNotWhileHeldFromBefore) {
     ScriptedInput::padButton(PadButton::Start, false);
     engine.runFrame();
     ScriptedInput::detachPad();
+}
+
+TEST_F(ButtonShortcutTest, AButtonUnderAPanelOrAFullScreenAdTakesNoKey) {
+    auto canvas = [](const char* name, int order) -> SceneObject& {
+        SceneObject& c = createObject(name);
+        c.addComponent<Canvas>()->sortingOrder = order;
+        return c;
+    };
+    SceneObject& hud = canvas("Hud", 0);
+    ButtonShortcut& pause = button("Pause");
+    pause.object().setParent(&hud);
+    SceneObject& panel = canvas("Offer", 6);
+    SceneObject& backdrop = createObject("Backdrop", &panel);
+    auto* rect = backdrop.addComponent<RectTransform>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    rect->sizeDelta = {0, 0};
+    backdrop.addComponent<Image>();
+    engine.runFrame();
+    tap(Key::Escape);
+    EXPECT_EQ(clicks, 0) << "the offer drawn over it takes the key";
+    panel.setActive(false);
+    tap(Key::Escape);
+    EXPECT_EQ(clicks, 1) << "uncovered, it answers";
+
+    AdSettings s = AdNetworks::settings();
+    s.enabled = true;
+    s.primary.fillRate = 1;
+    s.primary.minLatency = s.primary.maxLatency = 0.1;
+    s.primary.showFailRate = 0;
+    s.primary.available = true;
+    AdNetworks::configure(s);
+    const AdId ad = PrimaryAds::createInterstitial("unit", {});
+    PrimaryAds::load(ad, AdRequestBuilder().build());
+    engine.runFrames(20);
+    PrimaryAds::show(ad);
+    ASSERT_EQ(AdNetworks::fullScreenAd(), ShownAd::Interstitial);
+    tap(Key::P);
+    EXPECT_EQ(clicks, 1) << "a full-screen ad takes every key";
 }
 
 }  // namespace levelplay

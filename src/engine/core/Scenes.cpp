@@ -67,8 +67,8 @@ void loadProjectSettings() {
         }
     }
     for (auto& [key, value] : s.project.items())
-        if (key != "scenes" && key != "layers" && key != "tags" && key != "physicsLayerMatrix")
-            return fail(file + ": unknown key '" + key + "' (known: scenes, layers, tags, physicsLayerMatrix)");
+        if (key != "scenes" && key != "layers" && key != "tags" && key != "physicsLayerMatrix" && key != "ads")
+            return fail(file + ": unknown key '" + key + "' (known: scenes, layers, tags, physicsLayerMatrix, ads)");
 }
 
 const json& projectSettings() { return state().project; }

@@ -6,6 +6,7 @@
 
 namespace engine {
 
+class AdSystem;
 class AudioSystem;
 class InputSystem;
 class PhysicsWorld;
@@ -22,6 +23,7 @@ struct Services {
     nav::NavigationSystem* navigation = nullptr;
     RenderSystem* render = nullptr;
     AudioSystem* audio = nullptr;
+    AdSystem* ads = nullptr;
 };
 
 /// The running engine's services. With no engine (before the first, between two, at exit)

@@ -1,6 +1,6 @@
 // The engine's own systems, made once by every Engine in this order: input first, so a
 // frame sees this frame's presses; the interface right after it, reading this frame's
-// touches; then physics and navigation; then rendering and audio.
+// touches; then physics and navigation; then rendering and audio; then the ad networks.
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/EngineState.h"
@@ -8,6 +8,7 @@
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/services/AdSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "platform/navigation.h"
 
@@ -35,6 +36,8 @@ void installEngineSystems(Engine& engine, EngineState& state) {
     s.render = add(engine, std::make_unique<RenderSystem>(s.ui->overlay()));
     s.render->start(engine.config());
     s.audio = add(engine, std::make_unique<AudioSystem>(engine.config()));
+    // Last: ad callbacks reach the game once the frame's input and interface are read.
+    s.ads = add(engine, std::make_unique<AdSystem>(engine.config().seed));
 }
 
 }  // namespace engine
