@@ -5,6 +5,7 @@
 #include <stb_image.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,7 +110,8 @@ TEST(Batch, LevelListsNameTheBuildsLevelsOrSayWhatIsWrong) {
 TEST(Batch, RunsEveryLevelAndSeedIntoOneCsvRowEachWithSummariesAndReplays) {
     testsupport::TempPrefs prefs;
     const fs::path out = prefs.folder() / "batch";
-    const ProcessResult r = runHighway({"--batch", "12,1", "--seeds", "2", "--jobs", "3", "--seconds", "4", "--out", out.string()});
+    const ProcessResult r = runHighway({"--batch", "12,1", "--seeds", "2", "--jobs", "3", "--seconds", "4", "--out", out.string(),
+                                        "--report", out.string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("4/4 runs"), std::string::npos) << "the progress bar counts to the end:\n" << r.output;
     EXPECT_NE(r.output.find("runs/s"), std::string::npos) << r.output;
@@ -132,6 +134,9 @@ TEST(Batch, RunsEveryLevelAndSeedIntoOneCsvRowEachWithSummariesAndReplays) {
         EXPECT_TRUE(Replay::read((out / "replays" / (std::string(name) + ".hwr")).string(), error)) << error;
     }
     EXPECT_FALSE(fs::exists(out / "prefs")) << "the runs' own saved games go when the batch ends";
+    EXPECT_GT(fs::file_size(out / "report.html"), 1000u) << "the report follows the batch";
+    EXPECT_EQ(colouredPixelsPerChart(out / "report.png", ReportLayout::kTitleHeight).size(),
+              static_cast<size_t>(ReportLayout::kChartCount));
 }
 
 TEST(Batch, AnInterruptedBatchKeepsEveryRunThatFinished) {
@@ -164,15 +169,43 @@ TEST(Batch, AnInterruptedBatchKeepsEveryRunThatFinished) {
         EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
 }
 
-/// The batch of the report tests: two levels, two seeds, long enough for level 1 to be won,
-/// so that every chart has something to draw.
+/// The folder of a small batch made up for the report tests: two levels, three runs each
+/// (one won, one lost, one still running), with replays whose car speeds up and slows down.
 const fs::path& reportBatch() {
     struct Folder {
         fs::path path = fs::temp_directory_path() / ("highway-report-" + std::to_string(getpid()));
         Folder() {
             fs::remove_all(path);
-            const ProcessResult r = runHighway({"--batch", "1,12", "--seeds", "2", "--jobs", "4", "--seconds", "210",
-                                                "--out", path.string(), "--report", path.string()});
+            fs::create_directories(path / "replays");
+            std::string csv = batchCsvHeader();
+            const char* results[] = {"won", "lost", "running"};
+            for (int level : {1, 12})
+                for (int seed = 1; seed <= 3; ++seed) {
+                    RunSummary s;
+                    s.level = level;
+                    s.seed = static_cast<uint64_t>(seed);
+                    s.result = results[seed - 1];
+                    s.gameSeconds = 60.0 * seed;
+                    s.distance = 1.5 * seed;
+                    s.nearMisses = 4 * seed + level;
+                    s.score = 1000.0 * seed;
+                    s.currency = 500 + 300 * seed * level;
+                    s.frameTiming = RunSummary::FrameTiming{0.05 * seed, 0.08 * seed, 0.2 * seed, 0, 0};
+                    Replay r;
+                    r.level = level;
+                    r.seed = s.seed;
+                    r.savedGame = {{"Currency", 500, {}, false}};
+                    double z = 0;
+                    for (int i = 0; i <= 600; ++i) {
+                        z += (20 + 15 * std::sin(i / 40.0) + level) * Replay::kPoseInterval;  // m/s
+                        r.poses.push_back({0, 0, static_cast<float>(z), 0, 0, 0, 1});
+                    }
+                    const std::string name = "replays/level-" + std::to_string(level) + "-seed-" + std::to_string(seed) + ".hwr";
+                    EXPECT_EQ(r.write((path / name).string()), "");
+                    csv += batchCsvRow(s, "", name);
+                }
+            std::ofstream(path / "runs.csv") << csv;
+            const ProcessResult r = runHighway({"--report", path.string()});
             EXPECT_EQ(r.exitCode, 0) << r.output;
         }
         ~Folder() {
