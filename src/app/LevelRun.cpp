@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
-#include <thread>
 #include <vector>
 #include <iostream>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "app/BuildIdentity.h"
 #include "app/ChallengeCode.h"
 #include "app/Replay.h"
+#include "app/ReplayViewer.h"
 #include "app/RunKeeper.h"
 #include "kit/LevelRules.h"
 #include "autopilot/Autopilot.h"
@@ -217,66 +217,14 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
         last = now;
         return std::min(seconds, 0.1);
     };
-    // Watching a replay in a window: Space or P stands still, the arrows go 5 s back or
-    // ahead, R and the digits go to the start or a tenth of the run. Ahead is run undrawn;
-    // back starts the replay again (options.rewindTo) and runs undrawn to the moment.
-    const bool viewing = replay && !options.headless;
-    int64_t played = 0, drawFrom = viewing ? options.skipFrames : 0;
-    bool rewinding = false;
-    auto frameAt = [&](double seconds) {
-        if (replay->frameTimes.empty())
-            return static_cast<int64_t>(std::max(0.0, seconds) / engine.config().fixedFrameTime);
-        double t = 0;
-        int64_t f = 0;
-        while (f < static_cast<int64_t>(replay->frameTimes.size()) && t + 1e-9 < seconds) t += replay->frameTimes[static_cast<size_t>(f++)];
-        return f;
-    };
-    auto secondsAt = [&](int64_t frame) {
-        if (replay->frameTimes.empty()) return static_cast<double>(frame) * engine.config().fixedFrameTime;
-        double t = 0;
-        for (int64_t f = 0; f < frame && f < static_cast<int64_t>(replay->frameTimes.size()); ++f) t += replay->frameTimes[static_cast<size_t>(f)];
-        return t;
-    };
-    auto goTo = [&](int64_t frame) {
-        frame = std::clamp<int64_t>(frame, 0, replay->frames);
-        engine::logLine("Replay: to ", secondsAt(frame), " s of ", secondsAt(replay->frames), " s");
-        if (frame < played) {
-            if (options.rewindTo) {
-                *options.rewindTo = frame;
-                rewinding = true;
-            }
-            return;
-        }
-        drawFrom = frame;
-    };
-    bool viewerPaused = false;
-    auto viewerKeys = [&](const std::vector<engine::Key>& keys) {
-        using engine::Key;
-        for (Key k : keys) {
-            if (k == Key::Space || k == Key::P) {
-                viewerPaused = !viewerPaused;
-                engine::logLine("Replay: ", viewerPaused ? "stands still" : "goes on", " at ", secondsAt(played), " s");
-            } else if (k == Key::LeftArrow) goTo(frameAt(secondsAt(played) - 5));
-            else if (k == Key::RightArrow) goTo(frameAt(secondsAt(played) + 5));
-            else if (k == Key::R) goTo(0);
-            else if (k >= Key::Alpha0 && k <= Key::Alpha9)
-                goTo(replay->frames * (static_cast<int>(k) - static_cast<int>(Key::Alpha0)) / 10);
-        }
-    };
-    auto viewer = [&] {
-        if (!viewing) return;
-        viewerKeys(engine::InputRecording::keysPressedWhilePlaying());
-        while (viewerPaused && !rewinding && !engine.quitRequested()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
-            viewerKeys(engine::InputRecording::keysPressedWhilePlaying(true));
-        }
-        engine::Window::suspendDrawing(played < drawFrom);
-    };
+    // A replay watched in a window answers keys of its own.
+    std::optional<ReplayViewer> viewer;
+    if (replay && !options.headless) viewer.emplace(*replay, engine.config().fixedFrameTime, options.skipFrames, options.rewindTo);
+    auto rewinding = [&] { return viewer && viewer->rewinding(); };
     // Wall milliseconds of each frame of a headless run that measures them.
     std::vector<double> frameMs;
     auto runFrame = [&] {
-        viewer();
-        ++played;
+        if (viewer) viewer->beforeFrame(engine);
         const double seconds = frameTime();
         const auto before = std::chrono::steady_clock::now();
         engine.runFrame(seconds);
@@ -307,7 +255,7 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
     // (and the mission-complete panel pays the level's reward) a second of real time later.
     RunSummary atResult;
     double resultShownAt = -1;
-    while (!engine.quitRequested() && !watchRequested && !rewinding) {
+    while (!engine.quitRequested() && !watchRequested && !rewinding()) {
         double t = engine::Time::timeSinceLevelLoad();
         if (watcher.result != "running") {
             if (resultShownAt < 0) {
@@ -345,9 +293,9 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
     if (!options.screenshotPath.empty() && !screenshotRequested) requestScreenshot();
     if (screenshotRequested) runFrame();  // draws the requested picture
     // The frames a recorded run ran after its end (its screenshot's), so the figures match.
-    while (replay && !rewinding && engine::InputRecording::playing()) runFrame();
+    while (replay && !rewinding() && engine::InputRecording::playing()) runFrame();
     if (replay) engine::InputRecording::stopPlaying();
-    if (viewing) engine::Window::suspendDrawing(false);
+    if (viewer) engine::Window::suspendDrawing(false);
 
     summary = RunSummary{};
     summary.collect();
