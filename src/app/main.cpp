@@ -235,6 +235,8 @@ int main(int argc, char** argv) {
             std::cerr << "highway: --level " << cl.level << ": this build has no such level\n";
             exitCode = 2;
         }
+        // The garage's choice is saved; --car makes it as the garage would (a replay brings its own).
+        if (exitCode == 0 && cl.car > 0 && !replay) engine::Prefs::setInt("SelectedPlayerCarIndex", cl.car - 1);
         if (exitCode == 0 && (!cl.batch.empty() || !cl.report.empty())) exitCode = batchAndReport(cl);
         else if (exitCode == 0 && replay) exitCode = replayFromCommandLine(engine, cl, *replay, ghost ? &*ghost : nullptr, headless, rewindTo);
         else if (exitCode == 0)

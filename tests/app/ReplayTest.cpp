@@ -189,8 +189,9 @@ TEST(Replay, TheCommandLineRecordsAndPlaysBackAndRefusesWhatItCannotPlay) {
         {{"--replay", (dir / "none.hwr").string()}, "none.hwr cannot be opened"},
         {{"--replay", (dir / "cut.hwr").string()}, "cut.hwr ends early"},
         {{"--replay", (dir / "a.json").string()}, "a.json is not a replay"},
-        {{"--replay", replay, "--level", "1"}, "--replay takes its level, seed and driver from the file"},
-        {{"--replay", replay, "--record", (dir / "again.hwr").string()}, "leave out --level, --seed, --autopilot and --record"},
+        {{"--replay", replay, "--car", "2"}, "--car, --autopilot"},
+        {{"--replay", replay, "--level", "1"}, "--replay takes its level, seed, car and driver from the file"},
+        {{"--replay", replay, "--record", (dir / "again.hwr").string()}, "leave out --level, --seed, --car, --autopilot and --record"},
         {{"--record", (dir / "x.hwr").string()}, "--record and --ghost belong to a level run"},
         {{"--ghost", replay}, "--record and --ghost belong to a level run"},
     };
