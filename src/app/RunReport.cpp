@@ -378,7 +378,8 @@ std::vector<Chart> chartsOf(const std::vector<LevelFigures>& levels) {
     Chart time{"Time per run", "game seconds (mean)", "level", {}, {{"time", {}, {}}}, false, "no runs", 0};
     Chart money{"Money per minute", "money earned per game minute", "level", {}, {{"money", {}, {}}}, false, "no runs", 0};
     Chart near{"Near misses per minute", "near misses per game minute", "level", {}, {{"near misses", {}, {}}}, false, "no runs", 0};
-    Chart speed{"Speed over a run", "km/h", "game seconds", {}, {}, true, "no replays to draw speed from", 0};
+    Chart speed{"Speed over a run", "km/h, each level's run of its first seed", "game seconds", {}, {}, true,
+                "no replays to draw speed from", 0};
     Chart frames{"Frame time", "ms of wall time per frame (mean of runs)", "level", {}, {{"p50", {}, {}}, {"p95", {}, {}}, {"p99", {}, {}}},
                  false, "no frame times (the runs were made without --frame-times)", 0};
     for (const LevelFigures& l : levels) {
@@ -389,7 +390,7 @@ std::vector<Chart> chartsOf(const std::vector<LevelFigures>& levels) {
         time.series[0].values.push_back(l.runs ? l.seconds / l.runs : 0);
         money.series[0].values.push_back(minutes > 0 ? l.money / minutes : 0);
         near.series[0].values.push_back(minutes > 0 ? l.nearMisses / minutes : 0);
-        if (!l.speed.empty()) speed.series.push_back({"level " + name + " seed " + std::to_string(l.speedSeed), {}, l.speed});
+        if (!l.speed.empty()) speed.series.push_back({"L" + name, {}, l.speed});
         if (l.timed > 0) {
             frames.categories.push_back(name);
             frames.series[0].values.push_back(l.p50 / l.timed);
