@@ -9,6 +9,8 @@
 #include "levelplay/CountUpAnimation.h"
 #include "levelplay/DrivingHud.h"
 #include "levelplay/GameOverPanel.h"
+#include "levelplay/GhostCar.h"
+#include "levelplay/ReplayActions.h"
 #include "levelplay/LevelFlow.h"
 #include "levelplay/MissionCompletePanel.h"
 #include "levelplay/PauseMenu.h"
@@ -115,6 +117,8 @@ void registerGameComponents() {
     registerComponent<levelplay::LevelFlow>("LevelFlow");
     registerComponent<levelplay::PlayerHandler>("PlayerHandler");
     registerComponent<levelplay::BombSignal>("BombSignal");
+    registerComponent<levelplay::GhostCar>("GhostCar");
+    registerComponent<levelplay::ReplayActions>("ReplayActions");
     registerComponent<levelplay::GameOverPanel>("GameOverPanel");
     registerComponent<levelplay::MissionCompletePanel>("MissionCompletePanel");
     registerComponent<levelplay::SlideInAnimation>("SlideInAnimation");
