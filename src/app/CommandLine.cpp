@@ -89,6 +89,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--level", out.level, "Start this level directly, with the car chosen in the garage (0: the start screen)")
         ->check(CLI::Range(0, 12));
     app.add_flag("--autopilot", out.autopilot, "Let the autopilot drive the player car");
+    app.add_option("--car", out.car, "Choose car N of the garage (1-13) for the level, as the garage saves the choice")
+        ->check(CLI::Range(1, 13));
     app.add_option("--seconds", out.seconds, "End a level run after this many game seconds")->check(gameSeconds());
     app.add_option("--summary", out.summary, "Write a level run's figures to this JSON file");
     app.add_option("--at", out.at, "Take a level run's --screenshot at this game second")->check(gameSeconds());

@@ -156,6 +156,8 @@ int main(int argc, char** argv) {
             std::cerr << "highway: --level " << cl.level << ": this build has no such level\n";
             exitCode = 2;
         }
+        // The garage's choice is saved; --car makes it as the garage would.
+        if (exitCode == 0 && cl.car > 0) engine::Prefs::setInt("SelectedPlayerCarIndex", cl.car - 1);
         if (exitCode == 0) exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, headless) : runScene(engine, cl, headless);
         endedAtFrame = engine::Time::frameCount();
         endedAtSeconds = engine::Time::time();

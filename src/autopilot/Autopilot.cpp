@@ -226,7 +226,9 @@ void Autopilot::onLateFrame() {
     }
 
     gatherTraffic();
-    Decision d = decide(me, traffic_, road);
+    // The rivals of a race are passed like traffic, at a pace set against them.
+    raceGoals_.gather(traffic_);
+    Decision d = planner_.decide(me, traffic_, road, {raceGoals_.pace(cruiseSpeed), passingGap, keepRightOfCentre});
     auto value = [](const Ref<vehicle::ControlButton>& b) { return vehicle::DrivingControls::inputOf(b.get()); };
     Buttons now{value(buttons.gasButton), value(buttons.brakeButton), value(buttons.leftButton),
                 value(buttons.rightButton)};

@@ -1,8 +1,8 @@
 #include "autopilot/LanePlanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <limits>
 
 #include "platform/math.h"
 
@@ -17,6 +17,7 @@ constexpr int kPlanSteps = 24;
 constexpr double kPlanStep = 0.25;
 /// Steps are looked at in blocks of this many, to pass over the cars out of reach all through one.
 constexpr int kBlockSteps = 4;
+constexpr int kBlocks = (kPlanSteps + kBlockSteps - 1) / kBlockSteps;
 /// What a lane change costs a plan, m: changes that gain nothing are not made.
 constexpr double kChangeCost = 10;
 /// What staying on the lane it is heading for is worth, m, and more so once on its way.
@@ -103,6 +104,7 @@ void LanePlanner::reserve(size_t cars) {
     for (std::vector<double>* v : {&earlyScratch_, &lateScratch_}) v->reserve(table);
     for (std::vector<size_t>* v : {&nearScratch_, &everyoneScratch_, &blockCarsScratch_}) v->reserve(cars);
     inBlockScratch_.reserve(cars);
+    blockAwayScratch_.reserve(static_cast<size_t>(kBlocks) * cars);
     for (auto* lists : {&stayLevelScratch_, &stayDriftingScratch_, &onWayScratch_, &blockLevelScratch_,
                         &blockDriftingScratch_})
         for (std::vector<size_t>& list : *lists) list.reserve(cars);
@@ -380,13 +382,16 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                 sa = travelled(ta);
                 sb = travelled(tb);
             }
+            // Behind us all the while, it is not in the way whatever its nearest.
             if (ta == t0 && tb == t1) {
-                nearest = std::min(earlyA[j] - sa, earlyB[j] - sb);
                 farthest = std::max(lateA[j] - sa, lateB[j] - sb);
+                if (farthest <= c.behind) return false;
+                nearest = std::min(earlyA[j] - sa, earlyB[j] - sb);
             } else {
                 double dz = o.z - me.z;
-                nearest = std::min(dz + aheadBy(i, ta, true) - sa, dz + aheadBy(i, tb, true) - sb);
                 farthest = std::max(dz + aheadBy(i, ta, false) - sa, dz + aheadBy(i, tb, false) - sb);
+                if (farthest <= c.behind) return false;
+                nearest = std::min(dz + aheadBy(i, ta, true) - sa, dz + aheadBy(i, tb, true) - sb);
             }
             const double speed = ta == t0 ? oursSpeed[static_cast<size_t>(k0)] : speedAt(ta);
             return holdsUp(c, nearest, farthest, tb, speed) >= 0;
@@ -415,6 +420,9 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     std::vector<size_t>& blockCars = blockCarsScratch_;
     std::vector<char>& inBlock = inBlockScratch_;
     inBlock.resize(m);
+    std::vector<char>& blockAway = blockAwayScratch_;  // per block of steps, per car
+    blockAway.resize(static_cast<size_t>(kBlocks) * m);
+    std::array<double, kBlocks> blockFastest{};  // m/s, per block of steps
     std::vector<std::vector<size_t>>& blockLevel = blockLevelScratch_;
     std::vector<std::vector<size_t>>& blockDrifting = blockDriftingScratch_;
     const double laneGap = n > 1 ? (lanes.back() - lanes.front()) / static_cast<double>(n - 1) : 3.6;
@@ -442,9 +450,6 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         int first;
         room[i] = kRoomWorth * std::clamp(firstIn(lanes[i], &first), 0.0, kPlanAhead);
     }
-    // No plan follows a car faster than the fastest one near us.
-    double fastestNear = 0;
-    for (const NearCar& c : nearCars) fastestNear = std::max(fastestNear, c.speed);
     // How many steps the move from where we are to each lane takes.
     auto stepsTo = [&](size_t i) {
         const double side = std::abs(lanes[i] - me.x);
@@ -464,16 +469,40 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
             ours[static_cast<size_t>(k)] = travelled(k * kPlanStep);
             oursSpeed[static_cast<size_t>(k)] = speedAt(k * kPlanStep);
         }
+        // The steps go by in blocks. A car that only drives forward, as we do, is nowhere
+        // nearer in a block than where it is at the block's start against where we are
+        // farthest, and nowhere farther than where it is at the end against where we are
+        // least far: out of reach so, it is out of reach at every step of the block and passed
+        // over. The others are checked step by step. Also kept: the fastest car in reach.
+        for (int b = 0; b * kBlockSteps < steps; ++b) {
+            const size_t k0 = static_cast<size_t>(b * kBlockSteps);
+            const size_t k1 = static_cast<size_t>(std::min(steps, (b + 1) * kBlockSteps));
+            double least = ours[k0], farthest = ours[k0 + 1];
+            for (size_t i = k0 + 1; i <= k1; ++i) {
+                least = std::min(least, ours[i - 1]);
+                farthest = std::max(farthest, ours[i]);
+            }
+            double fastest = 0;
+            char* away = blockAway.data() + static_cast<size_t>(b) * m;
+            for (size_t j = 0; j < m; ++j) {
+                const NearCar& c = nearCars[j];
+                away[j] = c.forwardOnly && (early[k0 * m + j] - farthest >= c.outOfReachAhead ||
+                                            late[k1 * m + j] - least <= c.outOfReachBehind);
+                if (!away[j]) fastest = std::max(fastest, c.speed);
+            }
+            blockFastest[static_cast<size_t>(b)] = fastest;
+        }
         // From step k on a plan covers our own road up to some later step at most, and then
-        // no more than the road of the fastest car near us, followed to the end: a change of
-        // lane only costs. A way of driving that cannot beat the best plan so far even so is
-        // not planned (with room to spare for rounding).
+        // no more than the road of the fastest car in reach then, followed to the end: a
+        // change of lane only costs. A way of driving that cannot beat the best plan so far
+        // even so is not planned (with room to spare for rounding).
         if (profile > 0) {
             double bound = -1e18;
             for (size_t i = 0; i < n; ++i) {
-                double most = -1e18;
-                for (int k = stepsTo(i); k <= steps; ++k)
-                    most = std::max(most, ours[static_cast<size_t>(k)] + fastestNear * (horizon - k * kPlanStep));
+                double most = ours[static_cast<size_t>(steps)];
+                for (int k = stepsTo(i); k < steps; ++k)
+                    most = std::max(most, ours[static_cast<size_t>(k)] +
+                                              blockFastest[static_cast<size_t>(k / kBlockSteps)] * (horizon - k * kPlanStep));
                 double bonus = 0;
                 if (i == target) bonus = std::abs(preferredLane_ - lanes[current]) > 0.01 ? kCommitment : kLoyalty;
                 most += -kChangeCost * static_cast<double>(i > current ? i - current : current - i) + bonus + room[i];
@@ -489,24 +518,12 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
             const double t0 = k * kPlanStep, t1 = t0 + kPlanStep;
             const double stepLength = ours[static_cast<size_t>(k + 1)] - ours[static_cast<size_t>(k)];
             if (k == steps - 1 || (k + 1) % kBlockSteps == 0) {
-                // The steps go by in blocks. A car that only drives forward, as we do, is
-                // nowhere nearer in a block than where it is at the block's start against
-                // where we are farthest, and nowhere farther than where it is at the end
-                // against where we are least far: out of reach so, it is out of reach at every
-                // step of the block and passed over. The others are checked step by step.
-                const size_t k0 = static_cast<size_t>(k - k % kBlockSteps), k1 = static_cast<size_t>(k + 1);
-                double least = ours[k0], farthest = ours[k0 + 1];
-                for (size_t i = k0 + 1; i <= k1; ++i) {
-                    least = std::min(least, ours[i - 1]);
-                    farthest = std::max(farthest, ours[i]);
-                }
+                // A new block of steps: the cars in reach in it, in all and in each lane.
+                const char* away = blockAway.data() + static_cast<size_t>(k / kBlockSteps) * m;
                 blockCars.clear();
                 for (size_t j = 0; j < m; ++j) {
-                    const NearCar& c = nearCars[j];
-                    const bool away = c.forwardOnly && (early[k0 * m + j] - farthest >= c.outOfReachAhead ||
-                                                        late[k1 * m + j] - least <= c.outOfReachBehind);
-                    inBlock[j] = !away;
-                    if (away)
+                    inBlock[j] = !away[j];
+                    if (away[j])
                         stayBy[j] = -1;
                     else
                         blockCars.push_back(j);

@@ -83,7 +83,7 @@ private:
     std::vector<double> stayByScratch_;  // how each holds up a stay through one step, m/s or -1
     // Those a block of steps looks at, as a list, a flag per car, and per lane as above.
     std::vector<size_t> blockCarsScratch_;
-    std::vector<char> inBlockScratch_;
+    std::vector<char> inBlockScratch_, blockAwayScratch_;
     std::vector<std::vector<size_t>> blockLevelScratch_, blockDriftingScratch_;
     /// What the plan's checks need of a car they look at.
     struct NearCar {

@@ -40,6 +40,8 @@ TEST(CommandLine, RefusesValuesThatCannotMeanARunNamingTheOption) {
         {{"--seed", "1.5"}, "--seed"},
         {{"--scene", "99"}, "--scene"},
         {{"--frames", "30", "--press", "KX_MainMenuHandler/NoSuchButton"}, "--press"},  // never there to press
+        {{"--level", "1", "--car", "0"}, "--car"},
+        {{"--level", "1", "--car", "14"}, "--car"},
         {{"--render-scale", "0.2"}, "--render-scale"},
         {{"--render-scale", "1.5"}, "--render-scale"},
         {{"--render-scale", "nan"}, "--render-scale"},
@@ -65,6 +67,7 @@ TEST(CommandLine, TakesTheLargestValuesItAllowsAndTheWaysOfWritingThemItAlwaysTo
         {"--scene", "0", "--frames", "2"},
         {"--frames", "450", "--press", "KX_MainMenuHandler/MainMenu/PlayButton"},  // pressed once the splash is gone
         {"--level", "1", "--seconds", "0.25", "--at", "0"},
+        {"--level", "1", "--car", "13", "--seconds", "0.25"},  // the last car of the garage
         {"--render-scale", "0.25", "--frames", "2"},
     };
     testsupport::TempPrefs prefs;
