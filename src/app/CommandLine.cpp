@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/ChallengeCode.h"
+#include "shell/ChallengeCode.h"
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -140,7 +140,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
             return 2;
         }
         std::string error;
-        const std::optional<Challenge> c = Challenge::fromCode(out.challenge, error);
+        const std::optional<shell::Challenge> c = shell::Challenge::fromCode(out.challenge, error);
         if (!c) {
             std::cerr << "highway: --challenge: " << error << "\n";
             return 2;

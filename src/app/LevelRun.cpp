@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/BuildIdentity.h"
-#include "app/ChallengeCode.h"
+#include "shell/BuildIdentity.h"
+#include "shell/ChallengeCode.h"
 #include "app/Replay.h"
 #include "app/ReplayViewer.h"
 #include "app/RunKeeper.h"
@@ -95,8 +95,8 @@ struct Recorder {
     void start(const LevelRunOptions& options) {
         replay.level = options.level;
         replay.seed = options.seed;
-        replay.build = buildId();
-        replay.content = contentFingerprint();
+        replay.build = shell::buildId();
+        replay.content = shell::contentFingerprint();
         replay.autopilot = options.autopilot;
         replay.width = engine::Window::width() > 0 ? engine::Window::width() : 1280;
         replay.height = engine::Window::height() > 0 ? engine::Window::height() : 720;
@@ -177,7 +177,7 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
     }
     RunWatcher watcher;
     watcher.attach();
-    levelplay::ReplayActions::challengeCode = Challenge{options.level, options.seed, Challenge::buildTag()}.code();
+    levelplay::ReplayActions::challengeCode = shell::Challenge{options.level, options.seed, shell::Challenge::buildTag()}.code();
     if (options.autopilot) engine::createObject("Autopilot").addComponent<autopilot::Autopilot>();
     // In the time and race levels the player races the best run kept of the level.
     std::optional<Replay> best;
@@ -341,7 +341,7 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
     }
     engine::logLine("Level ", options.level, " run ", summary.result, " after ", summary.gameSeconds,
                     " game seconds: score ", static_cast<int>(summary.score), ", ", summary.nearMisses, " near misses");
-    engine::logLine("Challenge code of this run: ", Challenge{options.level, options.seed, Challenge::buildTag()}.code());
+    engine::logLine("Challenge code of this run: ", shell::Challenge{options.level, options.seed, shell::Challenge::buildTag()}.code());
     int code = 0;
     if (recording) {
         const Replay& kept = recorder.finish(summary);

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "app/BuildIdentity.h"
+#include "shell/BuildIdentity.h"
 #include "platform/files.h"
 
 namespace app {
@@ -234,11 +234,11 @@ std::optional<Replay> Replay::decode(std::string_view bytes, std::string& error)
 }
 
 std::string Replay::mismatch() const {
-    if (build != buildId())
-        return "was recorded by build " + build + " and this is build " + std::string(buildId()) +
+    if (build != shell::buildId())
+        return "was recorded by build " + build + " and this is build " + std::string(shell::buildId()) +
                ": it would not run the same way here";
-    if (content != contentFingerprint())
-        return "was recorded with content " + content + " and this build's content is " + contentFingerprint() +
+    if (content != shell::contentFingerprint())
+        return "was recorded with content " + content + " and this build's content is " + shell::contentFingerprint() +
                ": it would not run the same way here";
     return {};
 }

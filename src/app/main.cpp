@@ -14,7 +14,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Batch.h"
-#include "app/ChallengeCode.h"
+#include "shell/ChallengeCode.h"
 #include "app/LevelRun.h"
 #include "app/PressScript.h"
 #include "app/RunReport.h"
@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
         engine::Quality::setRenderScale(cl.renderScale);
         if (!cl.challenge.empty()) {
             std::string error;
-            const std::string why = app::Challenge::fromCode(cl.challenge, error)->mismatch();
+            const std::string why = shell::Challenge::fromCode(cl.challenge, error)->mismatch();
             if (!why.empty()) {
                 std::cerr << "highway: --challenge: " << why << "\n";
                 exitCode = 2;

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "ads/AdHub.h"
 #include "kit/PlayerCarCatalogue.h"
 #include "levelplay/PlayerHandler.h"
+#include "levelplay/ReplayActions.h"
 #include "kit/HighwaySettings.h"
 #include "kit/LevelRules.h"
 #include "kit/MainMenuEntry.h"
+#include "shell/ChallengeCode.h"
 #include "shell/Soundtrack.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
@@ -84,6 +87,11 @@ void LevelFlow::onCreate() {
     selectedModeIndex = Prefs::getInt("SelectedModeIndex");
     totalPlayedCount = Prefs::getInt("TotalPlayedCount");
     if (isLevel && selectedModeIndex >= 0 && selectedModeIndex <= 3) run_->mode = static_cast<Mode>(selectedModeIndex);
+    // A level that started from a seed of its own can be driven again from its code; one
+    // restarted or reached by "next" goes on with the random source as it was, and has none.
+    const std::optional<uint64_t> seed = Scenes::startSeed();
+    ReplayActions::challengeCode =
+        isLevel && seed ? shell::Challenge{Scenes::activeIndex(), *seed, shell::Challenge::buildTag()}.code() : std::string();
 }
 
 void LevelFlow::onEnable() {

@@ -1,5 +1,7 @@
 #include "menus/MainMenu.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "kit/HighwaySettings.h"
@@ -8,6 +10,7 @@
 #include "menus/MenuAds.h"
 #include "platform/host.h"
 #include "platform/prefs.h"
+#include "platform/random.h"
 #include "shell/FirstRunDefaults.h"
 #include "shell/SoundSetting.h"
 #include "shell/Soundtrack.h"
@@ -140,7 +143,10 @@ void MainMenu::waitThreeSec() {
         setActive(loadingScreen, false);
         return;
     }
-    async_ = &Scenes::loadInBackground(level);
+    // The run starts from a seed of its own, so its results panel has a challenge code and
+    // the code drives the same traffic again.
+    const uint64_t seed = static_cast<uint64_t>(Random::range(1, std::numeric_limits<int>::max()));
+    async_ = &Scenes::loadInBackground(level, seed);
 }
 
 void MainMenu::onCredits() {

@@ -2,6 +2,8 @@
 // Creating, copying, finding and destroying scene objects; scenes and records.
 // Look-ups see active objects only.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +83,15 @@ struct Scenes {
     static void load(int buildIndex);
     /// Starts a background load; the object stays valid until the next load starts.
     static const SceneLoad& loadInBackground(int buildIndex);
+    /// A background load whose scene starts from `seed`: as it switches in, before its
+    /// objects are made, the random source restarts from the seed and the game clock from
+    /// zero, so the scene plays as it does when it is the first scene of an engine made
+    /// with that seed.
+    static const SceneLoad& loadInBackground(int buildIndex, uint64_t seed);
+    /// The seed the running scene started from: the engine's own for its first scene, the
+    /// one a seeded load was given; empty when the scene went on with the random source as
+    /// the scene before left it.
+    static std::optional<uint64_t> startSeed();
     /// Raised after a scene was loaded and its objects created, with the build index.
     static Event<int>& loaded();
 };

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/BuildIdentity.h"
+#include "shell/BuildIdentity.h"
 #include "app/HighwayProcess.h"
 #include "app/ComponentRegistry.h"
 #include "app/LevelRun.h"
@@ -273,8 +273,8 @@ Replay smallReplay() {
     Replay r;
     r.level = 3;
     r.seed = 77;
-    r.build = buildId();
-    r.content = contentFingerprint();
+    r.build = shell::buildId();
+    r.content = shell::contentFingerprint();
     r.frames = 2;
     r.frameTimes = {1 / 60.0, 1 / 30.0};
     r.result = "won";
@@ -353,8 +353,8 @@ TEST(Replay, AReplayOfAnotherBuildOrContentSaysSoAndDoesNotRun) {
         std::string build, content;
         const char* message;
     } cases[] = {
-        {"another build", "0123abcd", contentFingerprint(), "was recorded by build 0123abcd and this is build "},
-        {"other content", buildId(), "feedfacefeedface", "was recorded with content feedfacefeedface"},
+        {"another build", "0123abcd", shell::contentFingerprint(), "was recorded by build 0123abcd and this is build "},
+        {"other content", shell::buildId(), "feedfacefeedface", "was recorded with content feedfacefeedface"},
     };
     for (const Case& c : cases) {
         Replay r = smallReplay();

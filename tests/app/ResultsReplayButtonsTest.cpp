@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/ChallengeCode.h"
+#include "shell/ChallengeCode.h"
 #include "app/ComponentRegistry.h"
 #include "app/LevelRun.h"
 #include "app/Replay.h"
@@ -96,7 +96,7 @@ TEST(ResultsReplayButtons, SaveKeepsTheReplayAndWatchEndsTheRunWithItsReplay) {
         }
         EXPECT_TRUE(missing.empty()) << panel << " lacks " << (missing.empty() ? "" : missing.front());
         EXPECT_EQ(label, "REPLAY SAVED") << panel;
-        EXPECT_EQ(challenge, "CHALLENGE " + (Challenge{12, 4, Challenge::buildTag()}.code())) << panel;
+        EXPECT_EQ(challenge, "CHALLENGE " + (shell::Challenge{12, 4, shell::Challenge::buildTag()}.code())) << panel;
         EXPECT_NEAR(summary.gameSeconds, 150 / 60.0, 0.05) << panel << ": watching ended the run";
         ASSERT_TRUE(watch) << panel;
         EXPECT_EQ(watch->frames, 150) << panel;
@@ -137,6 +137,8 @@ TEST(ResultsReplayButtons, AButtonNobodyAnswersIsHidden) {
         config.sound = false;
         engine::Engine engine(config);
         ASSERT_TRUE(engine.loadScene(12));
+        // A run without a challenge code, as a restarted level is: the row is the buttons' alone.
+        levelplay::ReplayActions::challengeCode = "";
         if (c.saveAnswered) levelplay::ReplayActions::saveRequested.subscribe([] {});
         if (c.watchAnswered) levelplay::ReplayActions::watchRequested.subscribe([] {});
         for (const char* panel : {"KX_Gameover Canvas", "KX_MissionComp Canvas"}) {
@@ -159,7 +161,7 @@ TEST(ResultsReplayButtons, PressingTheChallengeCodeCopiesItWithANotice) {
     config.sound = false;
     engine::Engine engine(config);
     ASSERT_TRUE(engine.loadScene(12));
-    const std::string code = Challenge{12, 77, Challenge::buildTag()}.code();
+    const std::string code = shell::Challenge{12, 77, shell::Challenge::buildTag()}.code();
     levelplay::ReplayActions::challengeCode = code;
     for (const char* panel : {"KX_Gameover Canvas", "KX_MissionComp Canvas"}) {
         SCOPED_TRACE(panel);

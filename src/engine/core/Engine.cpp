@@ -88,7 +88,7 @@ const std::vector<EngineSystem*>& Engine::systemList() const { return impl_->sta
 void Engine::quit() { impl_->state.quit = true; }
 bool Engine::quitRequested() const { return impl_->state.quit; }
 
-bool loadSceneIndexNow(int buildIndex);
+bool loadSceneIndexNow(int buildIndex, std::optional<uint64_t> seed = std::nullopt);
 bool loadSceneFileNow(const std::string& path);
 bool Engine::loadScene(int buildIndex) { return loadSceneIndexNow(buildIndex); }
 bool Engine::loadSceneFile(const std::string& path) { return loadSceneFileNow(path); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -132,6 +133,9 @@ struct EngineState {
     int pendingScene = -1;
     SceneLoad backgroundLoad;
     bool backgroundActive = false;
+    std::optional<uint64_t> backgroundSeed;  // the seed a seeded background load starts its scene from
+    std::optional<uint64_t> sceneSeed;       // Scenes::startSeed()
+    bool firstSceneLoaded = false;
     Event<int> sceneLoadedEvent;
     std::unordered_map<std::string, std::shared_ptr<CachedDocument>> documents;
 

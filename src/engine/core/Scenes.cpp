@@ -3,9 +3,12 @@
 #include <fstream>
 #include <sstream>
 #include <typeindex>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/core/SceneBuilder.h"
+#include "platform/random.h"
 
 namespace engine {
 
@@ -103,8 +106,21 @@ void makeLive(const std::vector<SceneObject*>& roots) {
         if (Ref<SceneObject> ref = r) activateTree(*r, true);
 }
 
-/// Builds the scene file at `path`; on success replaces the running scene.
-bool switchTo(int buildIndex, const std::string& path) {
+/// Starts the game clock again from zero, as an engine's first scene starts; what goes on
+/// across the switch (calls, sequences and destructions waiting on game time) keeps the
+/// wait it had left.
+void restartGameClock(EngineState& s) {
+    const double offset = s.time.time;
+    for (Invocation& inv : s.invocations) inv.due -= offset;
+    for (SequenceRecord& r : s.sequences)
+        if (r.frame && r.wait == WaitKind::GameTime) r.wakeTime -= offset;
+    for (PendingDestroy& d : s.delayedDestroys) d.due -= offset;
+    s.time.time = s.time.fixedTime = s.time.physicsAccumulator = 0;
+}
+
+/// Builds the scene file at `path`; on success replaces the running scene, restarting the
+/// random source from `seed` when one is given.
+bool switchTo(int buildIndex, const std::string& path, std::optional<uint64_t> seed = std::nullopt) {
     EngineState& s = state();
     if (!s.projectError.empty()) {
         logLine("Scene ", buildIndex, path.empty() ? "" : " (" + path + ")",
@@ -130,7 +146,13 @@ bool switchTo(int buildIndex, const std::string& path) {
     processDestroyQueue();
     s.activeScene = buildIndex;
     s.activeSceneName = path;
+    if (seed) {
+        restartGameClock(s);
+        Random::seed(*seed);
+    }
     s.time.sceneStartTime = s.time.time;
+    s.sceneSeed = seed ? seed : s.firstSceneLoaded ? std::nullopt : std::optional<uint64_t>(s.config.seed);
+    s.firstSceneLoaded = true;
     makeLive(builder.release());
     for (EngineSystem* sys : s.systemPtrs) sys->sceneLoaded(buildIndex);
     s.sceneLoadedEvent(buildIndex);
@@ -145,14 +167,14 @@ std::string scenePath(int buildIndex) {
 
 }  // namespace
 
-bool loadSceneIndexNow(int buildIndex) {
-    if (!state().projectError.empty()) return switchTo(buildIndex, "");
+bool loadSceneIndexNow(int buildIndex, std::optional<uint64_t> seed) {
+    if (!state().projectError.empty()) return switchTo(buildIndex, "", seed);
     std::string path = scenePath(buildIndex);
     if (path.empty()) {
         logLine("Scene ", buildIndex, " is not in the build's scene list (", Scenes::count(), " scenes)");
         return false;
     }
-    return switchTo(buildIndex, path);
+    return switchTo(buildIndex, path, seed);
 }
 
 bool loadSceneFileNow(const std::string& path) { return switchTo(-1, path); }
@@ -170,12 +192,13 @@ void switchScenes() {
                         path.empty() ? "not in the build's scene list" : error);
                 load.failed = load.done = true;
                 s.backgroundActive = false;
+                s.backgroundSeed.reset();
             } else {
                 load.progress = 0.9;
             }
         } else {
             s.backgroundActive = false;
-            bool ok = loadSceneIndexNow(load.buildIndex);
+            bool ok = loadSceneIndexNow(load.buildIndex, std::exchange(s.backgroundSeed, std::nullopt));
             load.progress = 1.0;
             load.done = true;
             load.failed = !ok;
@@ -184,7 +207,7 @@ void switchScenes() {
     if (s.pendingScene >= 0) {
         int index = s.pendingScene;
         s.pendingScene = -1;
-        loadSceneIndexNow(index);
+        loadSceneIndexNow(index, std::nullopt);
     }
 }
 
@@ -200,8 +223,17 @@ const SceneLoad& Scenes::loadInBackground(int buildIndex) {
     s.backgroundLoad = SceneLoad{};
     s.backgroundLoad.buildIndex = buildIndex;
     s.backgroundActive = true;
+    s.backgroundSeed.reset();
     return s.backgroundLoad;
 }
+
+const SceneLoad& Scenes::loadInBackground(int buildIndex, uint64_t seed) {
+    const SceneLoad& load = loadInBackground(buildIndex);
+    state().backgroundSeed = seed;
+    return load;
+}
+
+std::optional<uint64_t> Scenes::startSeed() { return state().sceneSeed; }
 
 // ---- Copies -----------------------------------------------------------------
 

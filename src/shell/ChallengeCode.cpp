@@ -1,13 +1,13 @@
-#include "app/ChallengeCode.h"
+#include "shell/ChallengeCode.h"
 
 #include <cctype>
 #include <cstdio>
 #include <vector>
 
-#include "app/BuildIdentity.h"
+#include "shell/BuildIdentity.h"
 #include "platform/engine.h"
 
-namespace app {
+namespace shell {
 namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";  // Crockford's: no I, L, O, U
@@ -115,4 +115,4 @@ std::string Challenge::mismatch() const {
     return {};
 }
 
-}  // namespace app
+}  // namespace shell

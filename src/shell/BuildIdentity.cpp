@@ -1,4 +1,4 @@
-#include "app/BuildIdentity.h"
+#include "shell/BuildIdentity.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 #include "platform/engine.h"
 
-namespace app {
+namespace shell {
 namespace {
 
 struct Fnv64 {
@@ -54,4 +54,4 @@ const std::string& contentFingerprint() {
     return fingerprint;
 }
 
-}  // namespace app
+}  // namespace shell

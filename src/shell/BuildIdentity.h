@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace app {
+namespace shell {
 
 /// The commit the executable was built from ("3ad1f1c0a2b4", "-dirty" when the tree had
 /// uncommitted changes, "unknown" without git).
@@ -14,4 +14,4 @@ const char* buildId();
 /// digits; worked out once per process (reads the whole folder, well under a megabyte).
 const std::string& contentFingerprint();
 
-}  // namespace app
+}  // namespace shell

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace app {
+namespace shell {
 
 struct Challenge {
     int level = 1;
@@ -28,4 +28,4 @@ struct Challenge {
     std::string mismatch() const;
 };
 
-}  // namespace app
+}  // namespace shell
