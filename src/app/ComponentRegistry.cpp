@@ -26,6 +26,9 @@
 #include "road/RoadPool.h"
 #include "shell/ButtonClickSound.h"
 #include "shell/ControlTypeButton.h"
+#include "shell/GameServicesBridge.h"
+#include "shell/GameServicesClient.h"
+#include "shell/GameServicesScreen.h"
 #include "shell/LoadingOverlay.h"
 #include "shell/PictureEffectToggle.h"
 #include "shell/PictureEffects.h"
@@ -90,6 +93,9 @@ void registerGameComponents() {
     registerComponent<shell::QualityButton>("QualityButton");
     registerComponent<shell::ButtonClickSound>("ButtonClickSound");
     registerComponent<shell::LoadingOverlay>("LoadingOverlay");
+    registerComponent<shell::GameServicesClient>("GameServicesClient");
+    registerComponent<shell::GameServicesBridge>("GameServicesBridge");
+    registerComponent<shell::GameServicesScreen>("GameServicesScreen");
 
     registerComponent<levelplay::LevelFlow>("LevelFlow");
     registerComponent<levelplay::PlayerHandler>("PlayerHandler");

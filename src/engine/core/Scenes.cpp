@@ -67,8 +67,9 @@ void loadProjectSettings() {
         }
     }
     for (auto& [key, value] : s.project.items())
-        if (key != "scenes" && key != "layers" && key != "tags" && key != "physicsLayerMatrix" && key != "ads")
-            return fail(file + ": unknown key '" + key + "' (known: scenes, layers, tags, physicsLayerMatrix, ads)");
+        if (key != "scenes" && key != "layers" && key != "tags" && key != "physicsLayerMatrix" && key != "ads" &&
+            key != "gameServices")
+            return fail(file + ": unknown key '" + key + "' (known: scenes, layers, tags, physicsLayerMatrix, ads, gameServices)");
 }
 
 const json& projectSettings() { return state().project; }
