@@ -61,12 +61,12 @@ bool Input::getPadButton(PadButton b) {
     return in() && static_cast<size_t>(b) < in()->padHeld.size() && in()->padHeld[static_cast<size_t>(b)];
 }
 double Input::getPadAxis(PadAxis a) {
-    if (!in() || !in()->pad) return 0;
+    if (!in()) return 0;
     static constexpr SDL_GameControllerAxis kAxes[] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
                                                        SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY,
                                                        SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
     if (static_cast<size_t>(a) >= std::size(kAxes)) return 0;
-    double v = SDL_GameControllerGetAxis(in()->pad, kAxes[static_cast<size_t>(a)]) / 32767.0;
+    double v = in()->padAxis(kAxes[static_cast<size_t>(a)]);
     // SDL's sticks point down for positive y; ours point up.
     if (a == PadAxis::LeftY || a == PadAxis::RightY) v = -v;
     return std::clamp(v, -1.0, 1.0);

@@ -36,9 +36,13 @@ public:
         double raw = 0;
     };
     Axis horizontal, vertical;
-    SDL_GameController* pad = nullptr;
+    /// Every pad plugged in, in the order they came; a press on any of them counts, so a
+    /// second pad or one plugged in again works at once.
+    std::vector<SDL_GameController*> pads;
     std::array<bool, size_t(PadButton::Count)> padHeld{}, padDown{};
     int padCount = 0;
+    /// The axis of whichever pad pushes it furthest, in SDL's sense (-1..1, y down).
+    double padAxis(SDL_GameControllerAxis a) const;
     /// SDL's user event type reserved for scripted events.
     static uint32_t scriptedEventType();
 
@@ -51,7 +55,6 @@ private:
     void handle(const SDL_Event& e);
     void fingerEvent(int id, Vec2 position, TouchPhase phase);
     void updateAxes(double dt);
-    double padAxis(SDL_GameControllerAxis a) const;
 
     struct Finger {
         SDL_FingerID sdlId;
