@@ -15,6 +15,7 @@
 #include "platform/rendering.h"
 #include "platform/window.h"
 #include "app/ComponentRegistry.h"
+#include "shell/DesktopSettings.h"
 
 
 namespace {
@@ -122,10 +123,10 @@ int main(int argc, char** argv) {
             std::cerr << "highway: cannot draw offscreen (is libgl1-mesa-dri installed?)\n";
             exitCode = 1;
         }
-        if (!headless) {
-            engine::Window::setSize(cl.width, cl.height);
-            if (cl.fullscreen) engine::Window::setFullscreen(true);
-        }
+        if (!headless) engine::Window::setSize(cl.width, cl.height);
+        // The player's stored volume and full-screen choice; --fullscreen adds to the latter.
+        shell::DesktopSettings::applyStored();
+        if (!headless && cl.fullscreen) engine::Window::setFullscreen(true);
         if (cl.quality >= 0) engine::Quality::setLevel(cl.quality);
         if (exitCode == 0 && cl.level >= 0 && !engine::Scenes::exists(cl.level)) {
             std::cerr << "highway: --level " << cl.level << ": this build has no such level\n";

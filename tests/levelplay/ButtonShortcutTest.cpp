@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/ControlBindings.h"
 #include "levelplay/ButtonShortcut.h"
+#include "support/TempPrefs.h"
 #include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
@@ -18,6 +20,7 @@ namespace {
 class ButtonShortcutTest : public ::testing::Test {
 protected:
     ButtonShortcutTest() { app::registerGameComponents(); }
+    testsupport::TempPrefs prefs;
     Engine engine{EngineConfig{}};
     int clicks = 0;
 
@@ -42,6 +45,23 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(ButtonShortcutTest, AButtonWithAnActionAnswersThePlayersBindingOfIt) {
+    kit::ControlBindings::setKeys(kit::ControlAction::Pause, {Key::Tab});
+    ButtonShortcut& pause = button("Pause");
+    pause.action = "Pause";
+    tap(Key::Escape);
+    EXPECT_EQ(clicks, 0) << "the scene's own keys give way to the binding";
+    tap(Key::Tab);
+    EXPECT_EQ(clicks, 1);
+    ScriptedInput::attachPad();
+    engine.runFrame();
+    ScriptedInput::padButton(PadButton::Start, true);
+    engine.runFrame();
+    EXPECT_EQ(clicks, 2) << "the default pad button of the action";
+    ScriptedInput::padButton(PadButton::Start, false);
+    ScriptedInput::detachPad();
+}
 
 TEST_F(ButtonShortcutTest, EachOfItsKeysPressesTheShownButtonOncePerPress) {
     button("Pause");
