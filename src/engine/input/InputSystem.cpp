@@ -41,6 +41,7 @@ InputSystem::InputSystem(const EngineConfig& config) {
             }
     }
     ownedSystems_ = systems;
+    hasAccelerometer = config.headless || accelerometer_ != nullptr;
 }
 
 InputSystem::~InputSystem() {

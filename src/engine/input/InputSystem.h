@@ -41,6 +41,8 @@ public:
     std::vector<SDL_GameController*> pads;
     std::array<bool, size_t(PadButton::Count)> padHeld{}, padDown{};
     int padCount = 0;
+    /// A tilt sensor was found, or the engine is headless (scripted tilt is its sensor).
+    bool hasAccelerometer = false;
     /// The axis of whichever pad pushes it furthest, in SDL's sense (-1..1, y down).
     double padAxis(SDL_GameControllerAxis a) const;
     /// SDL's user event type reserved for scripted events.
