@@ -4,6 +4,10 @@
 // behind come back far ahead, as the traffic pool recycles them. Reported: the plan's time
 // per frame and its share of a 60 Hz frame (the budget is a tenth of one), and heap
 // allocations per steady plan (target: none).
+//
+// `taskset -c N build/bench/game/bench_lane_plan`: 13.3 us a plan before the plan passed
+// over the cars out of reach through a block of steps and the braking plans that cannot
+// win, 9.7-10.6 us after (the same plans), on a loaded machine.
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,6 @@
-// A headless level 12 run with full traffic and the autopilot driving: simulated game
-// seconds per wall second, and heap allocations per steady frame (target: none).
+// Headless level runs with the autopilot driving: level 12 with full two-way traffic, and
+// level 8, the race against four rivals, with its recommended car. Simulated game seconds
+// per wall second, and heap allocations per steady frame (target: none).
 //
 // A crash freezes the game behind the revive offer and a lost run stands still, and
 // neither is driving: when the game stops, the level starts again and its loading and
@@ -7,6 +8,24 @@
 //
 // BENCH_TRACE_ALLOCATIONS=1 prints the call stack of every allocation a measured frame
 // makes to stderr.
+//
+// Measured on the 15-core build machine, one core each:
+//   taskset -c N build/bench/game/bench_level_run --benchmark_min_time=4
+// and, for decisions (instruction counts repeat on a loaded machine, the time does not):
+//   valgrind --tool=callgrind build/highway --headless --level 12 --autopilot --seconds 120 --seed 1
+// Figures as ratios to the build before the per-step collider sync learnt to skip steady
+// colliders (callgrind, 120 game seconds; "frames" leaves out the first frame's loading):
+//   whole run 2,693M -> 2,279M instructions (0.85); frames 2,343M -> 1,929M (0.82)
+//   physics step 867M -> 684M (0.79), of it the collider sync 229M -> 80M (0.35)
+//   lane plan 476M -> 365M (0.77), still a fifth of a frame
+//   broadphase refresh before the first ray of a step 256M -> 252M: it stands in for the
+//   pass Bullet's step would make, which is then skipped
+//   allocations per million steady frames about 700 -> about 4 (the first set of a saved
+//   key and Bullet's pool growing to a new high)
+//   game seconds per wall second on one core, while other builds kept the machine busy
+//   (load 20-40) and the figures swung with it: 424-497 before and 463-553 after, taken
+//   turn about; later runs of the final build alone gave 539-544, then 324-442. The
+//   instruction counts say 1.2 times as fast
 
 #include <benchmark/benchmark.h>
 
@@ -25,11 +44,11 @@
 
 namespace {
 
-/// Loads level 12, puts the autopilot in and drives past the start hold, the first
+/// Loads the level, puts the autopilot in and drives past the start hold, the first
 /// traffic placements and every pool's growth; again if the car crashes meanwhile.
-bool startDriving(engine::Engine& engine) {
+bool startDriving(engine::Engine& engine, int level) {
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (!engine.loadScene(12)) return false;
+        if (!engine.loadScene(level)) return false;
         engine::createObject("Autopilot").addComponent<autopilot::Autopilot>();
         int frame = 0;
         while (frame < 60 * 30 && engine::Time::timeScale() > 0) {
@@ -41,19 +60,21 @@ bool startDriving(engine::Engine& engine) {
     return false;
 }
 
-void BM_Level12WithAutopilot(benchmark::State& state) {
+/// `car` is the garage car driven (1 to 13), or 0 for a fresh saved game's choice.
+void levelWithAutopilot(benchmark::State& state, int level, int car) {
     app::registerGameComponents();
     // Per process: benchmarks of several checkouts may run at once.
     std::filesystem::path prefs = std::filesystem::temp_directory_path() /
                                   ("highway-bench-prefs-" + std::to_string(getpid()) + ".sqlite");
     std::filesystem::remove(prefs);
     engine::Prefs::open(prefs);
+    if (car > 0) engine::Prefs::setInt("SelectedPlayerCarIndex", car - 1);
     engine::EngineConfig config;
     config.sound = false;
     {
         engine::Engine engine(config);
-        if (!startDriving(engine)) {
-            state.SkipWithError("level 12 did not load and drive");
+        if (!startDriving(engine, level)) {
+            state.SkipWithError("the level did not load and drive");
             return;
         }
         long long allocations = 0;
@@ -69,8 +90,8 @@ void BM_Level12WithAutopilot(benchmark::State& state) {
             benchsupport::traceAllocations = false;
             allocations += benchsupport::allocationCount.load() - mark;
             ++restarts;
-            if (!startDriving(engine)) {
-                state.SkipWithError("level 12 did not start again");
+            if (!startDriving(engine, level)) {
+                state.SkipWithError("the level did not start again");
                 break;
             }
             mark = benchsupport::allocationCount.load();
@@ -88,7 +109,14 @@ void BM_Level12WithAutopilot(benchmark::State& state) {
     engine::Prefs::close();
     std::filesystem::remove(prefs);
 }
+
+void BM_Level12WithAutopilot(benchmark::State& state) { levelWithAutopilot(state, 12, 0); }
 BENCHMARK(BM_Level12WithAutopilot)->Unit(benchmark::kMicrosecond)->MinTime(5.0);
+
+// The heaviest race: four rivals with their rays and markers over 20 km; a won race
+// freezes the game and starts again like a crash.
+void BM_Level8RaceWithAutopilot(benchmark::State& state) { levelWithAutopilot(state, 8, 8); }
+BENCHMARK(BM_Level8RaceWithAutopilot)->Unit(benchmark::kMicrosecond)->MinTime(5.0);
 
 }  // namespace
 

@@ -6,13 +6,16 @@
 // Each configuration runs in a child process of its own, pinned to the first cores it may
 // use with llvmpipe's threads set to match (LP_NUM_THREADS), as on a phone-class machine:
 // every level on two cores, and the lowest on one. The game runs on the fixed frame
-// time, so every run and every checkout draws the same frames.
+// time, so every run and every checkout draws the same frames. "Medium", level 1, is
+// where a game starts.
 //
 //   bench_window_frame                 the table of every configuration
 //   bench_window_frame QUALITY CORES   one configuration (what the children run)
 //
-// BENCH_WINDOW_FRAMES sets the frames measured (default 600, after 600 to warm up);
-// BENCH_TRACE_ALLOCATIONS prints where each allocation of a measured frame comes from.
+// Either makes a display of its own from Xvfb when there is none. BENCH_WINDOW_FRAMES sets
+// the frames measured (default 600), BENCH_WINDOW_WARMUP those before (default 600: the
+// car drives from the tenth second on); BENCH_TRACE_ALLOCATIONS prints where each
+// allocation of a measured frame comes from.
 
 #include <fcntl.h>
 #include <sched.h>
@@ -93,7 +96,7 @@ int runOne(int quality, int cores) {
         return 1;
     }
     const int measured = envInt("BENCH_WINDOW_FRAMES", 600);
-    const int warmUp = 600;
+    const int warmUp = envInt("BENCH_WINDOW_WARMUP", 600);
     app::registerGameComponents();
     const std::filesystem::path prefs = std::filesystem::temp_directory_path() /
                                         ("highway-bench-window-" + std::to_string(getpid()) + ".sqlite");
@@ -189,8 +192,8 @@ int runAll(const char* self) {
             return 0;
         }
     }
-    std::printf("level 12, autopilot, 1280x720 window, %d frames after 600; wall time per frame in ms\n",
-                envInt("BENCH_WINDOW_FRAMES", 600));
+    std::printf("level 12, autopilot, 1280x720 window, %d frames after %d; wall time per frame in ms\n",
+                envInt("BENCH_WINDOW_FRAMES", 600), envInt("BENCH_WINDOW_WARMUP", 600));
     std::printf("%-8s %5s %7s %7s %7s %7s %7s %9s %8s %7s\n", "quality", "cores", "p50", "p95", "p99", "fps", "draws",
                 "triangles", "cpu_ms", "allocs");
     std::fflush(stdout);
@@ -222,6 +225,20 @@ int runAll(const char* self) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3) return runOne(std::atoi(argv[1]), std::atoi(argv[2]));
-    return runAll(argv[0]);
+    if (argc != 3) return runAll(argv[0]);
+    const int quality = std::atoi(argv[1]), cores = std::atoi(argv[2]);
+    if (quality < 0 || quality >= static_cast<int>(engine::Quality::levels().size()) || cores < 1) {
+        std::printf("usage: bench_window_frame [QUALITY 0-%zu CORES]\n", engine::Quality::levels().size() - 1);
+        return 2;
+    }
+    pid_t xvfb = 0;
+    if (!engine::Window::hasDisplay()) xvfb = startXvfb();
+    // Run by hand, llvmpipe's threads keep to the cores as in the table.
+    setenv("LP_NUM_THREADS", std::to_string(cores).c_str(), 0);
+    const int code = runOne(quality, cores);
+    if (xvfb) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    }
+    return code;
 }

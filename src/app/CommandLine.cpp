@@ -30,6 +30,19 @@ CLI::Validator gameSeconds() {
         "SECONDS in [0, 1000000]");
 }
 
+/// A finite share of the screen's resolution from 0.25 to 1.
+CLI::Validator renderScale() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (text.empty() || end != text.c_str() + text.size()) return text + " is not a number";
+            if (!std::isfinite(value) || value < 0.25 || value > 1) return text + " is outside 0.25 to 1";
+            return {};
+        },
+        "SCALE in [0.25, 1]");
+}
+
 /// A whole number that fits the 64 bits of the random source's seed, written as CLI11 reads
 /// it (decimal, or 0x hexadecimal); CLI11 itself wraps "-1" round to the largest seed.
 CLI::Validator seed64() {
@@ -63,10 +76,17 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--width", out.width, "Width of the window or of offscreen drawing, pixels")->check(CLI::Range(16, 8192));
     app.add_option("--height", out.height, "Height of the window or of offscreen drawing, pixels")->check(CLI::Range(16, 8192));
     app.add_flag("--fullscreen", out.fullscreen, "Start in full screen (F11 or Alt+Enter switches)");
-    app.add_option("--quality", out.quality, "Picture quality level, 0 (fastest) to 5 (best)")->check(CLI::Range(0, 5));
+    app.add_option("--quality", out.quality, "Picture quality level, 0 (Low, fastest) to 5 (best); 1, Medium, by default")
+        ->check(CLI::Range(0, 5));
+    app.add_option("--render-scale", out.renderScale,
+                   "Draw the scene at this fraction of the screen's resolution under the quality level's own, "
+                   "0.25 to 1; the interface stays sharp")
+        ->check(renderScale());
     app.add_option("--level", out.level, "Start this level directly, with the car chosen in the garage (0: the start screen)")
         ->check(CLI::Range(0, 12));
     app.add_flag("--autopilot", out.autopilot, "Let the autopilot drive the player car");
+    app.add_option("--car", out.car, "Choose car N of the garage (1-13) for the level, as the garage saves the choice")
+        ->check(CLI::Range(1, 13));
     app.add_option("--seconds", out.seconds, "End a level run after this many game seconds")->check(gameSeconds());
     app.add_option("--summary", out.summary, "Write a level run's figures to this JSON file");
     app.add_option("--at", out.at, "Take a level run's --screenshot at this game second")->check(gameSeconds());

@@ -18,8 +18,10 @@ struct CommandLine {
     int height = 720;
     bool fullscreen = false;
     int quality = -1;  // the engine's default when negative
+    double renderScale = 1.0;  // the scene's resolution under the quality level's
     int level = -1;    // start this level directly when 1..12; 0 is the start screen
     bool autopilot = false;
+    int car = 0;       // drive this garage car (1..13) instead of the one chosen; 0 keeps the choice
     double seconds = -1;  // a level run's limit in game seconds
     std::string summary;  // a level run's summary file
     double at = -1;       // game second of a level run's screenshot

@@ -17,8 +17,12 @@
 #include "levelplay/ScorePopups.h"
 #include "levelplay/SlideInAnimation.h"
 #include "levels/ConeSpreader.h"
+#include "levels/DragRace.h"
+#include "levels/FinishOrder.h"
 #include "levels/IntroCamera.h"
 #include "levels/LevelScenery.h"
+#include "levels/RaceFinishLine.h"
+#include "levels/RacePositions.h"
 #include "levels/RowOfCopies.h"
 #include "levels/WaypointLoop.h"
 #include "menus/StartScreen.h"
@@ -37,6 +41,8 @@
 #include "traffic/BarrierGuard.h"
 #include "traffic/TrafficCar.h"
 #include "traffic/TrafficPool.h"
+#include "vehicle/AiDriver.h"
+#include "vehicle/AiWaypoints.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarLamp.h"
 #include "vehicle/CarWheel.h"
@@ -73,6 +79,9 @@ void registerGameComponents() {
     registerComponent<vehicle::DashboardButton>("DashboardButton");
     registerComponent<vehicle::DragSteeringWheel>("DragSteeringWheel");
     registerComponent<vehicle::ChassisLean>("ChassisLean");
+    registerComponent<vehicle::AiDriver>("AiDriver");
+    registerComponent<vehicle::AiWaypoints>("AiWaypoints");
+    registerComponent<vehicle::AiBrakeZone>("AiBrakeZone");
     registerComponent<vehicle::HoodCameraMarker>("HoodCameraMarker");
     registerComponent<vehicle::WheelCameraMarker>("WheelCameraMarker");
 
@@ -116,6 +125,10 @@ void registerGameComponents() {
     registerComponent<levels::RowOfCopies>("RowOfCopies");
     registerComponent<levels::WaypointLoop>("WaypointLoop");
     registerComponent<levels::IntroCamera>("IntroCamera");
+    registerComponent<levels::DragRace>("DragRace");
+    registerComponent<levels::RaceFinishLine>("RaceFinishLine");
+    registerComponent<levels::FinishOrder>("FinishOrder");
+    registerComponent<levels::RacePositions>("RacePositions");
 
     registerComponent<menus::StartScreen>("StartScreen");
 }

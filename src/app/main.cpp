@@ -128,10 +128,13 @@ int main(int argc, char** argv) {
         shell::DesktopSettings::applyStored();
         if (!headless && cl.fullscreen) engine::Window::setFullscreen(true);
         if (cl.quality >= 0) engine::Quality::setLevel(cl.quality);
+        engine::Quality::setRenderScale(cl.renderScale);
         if (exitCode == 0 && cl.level >= 0 && !engine::Scenes::exists(cl.level)) {
             std::cerr << "highway: --level " << cl.level << ": this build has no such level\n";
             exitCode = 2;
         }
+        // The garage's choice is saved; --car makes it as the garage would.
+        if (exitCode == 0 && cl.car > 0) engine::Prefs::setInt("SelectedPlayerCarIndex", cl.car - 1);
         if (exitCode == 0) exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, headless) : runScene(engine, cl, headless);
         engine::logLine("Run ended after ", engine::Time::frameCount(), " frames, ", engine::Time::time(),
                         " game seconds");

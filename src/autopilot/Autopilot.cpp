@@ -55,10 +55,11 @@ void Autopilot::gatherTraffic() {
         Vec3 p = t->transform().position();
         double halfWidth = 1.0, halfLength = 2.3;
         if (BoxCollider* body = t->bodyCollider.get()) {
-            Vec3 size = body->bounds().size();
+            const Bounds box = body->bounds();  // a world box, worked out once
+            Vec3 size = box.size();
             halfWidth = size.x * 0.5;
             halfLength = size.z * 0.5;
-            p = body->bounds().center;
+            p = box.center;
         }
         Vec3 velocity = t->rigid ? t->rigid->velocity() : Vec3{};
         Obstacle o{p.x, p.z, halfWidth, halfLength, velocity.z};
@@ -225,7 +226,9 @@ void Autopilot::onLateFrame() {
     }
 
     gatherTraffic();
-    Decision d = decide(me, traffic_, road);
+    // The rivals of a race are passed like traffic, at a pace set against them.
+    raceGoals_.gather(traffic_);
+    Decision d = planner_.decide(me, traffic_, road, {raceGoals_.pace(cruiseSpeed), passingGap, keepRightOfCentre});
     auto value = [](const Ref<vehicle::ControlButton>& b) { return vehicle::DrivingControls::inputOf(b.get()); };
     Buttons now{value(buttons.gasButton), value(buttons.brakeButton), value(buttons.leftButton),
                 value(buttons.rightButton)};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "autopilot/LanePlanner.h"
+#include "autopilot/RaceGoals.h"
 #include "platform/engine.h"
 
 namespace vehicle {
@@ -83,6 +84,7 @@ private:
     /// Presses the button of the revive offer's page on show; false when none shows.
     bool answerOffer();
     LanePlanner planner_;
+    RaceGoals raceGoals_;
     std::vector<Obstacle> traffic_;
     engine::Ref<road::RoadPool> roads_;
     Road road_;                        // kept so a steady frame allocates nothing

@@ -1,8 +1,8 @@
 #include "autopilot/LanePlanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <limits>
 
 #include "platform/math.h"
 
@@ -15,6 +15,9 @@ constexpr double kPlanAhead = 220;
 /// The lane plan looks this many steps of this many seconds ahead.
 constexpr int kPlanSteps = 24;
 constexpr double kPlanStep = 0.25;
+/// Steps are looked at in blocks of this many, to pass over the cars out of reach all through one.
+constexpr int kBlockSteps = 4;
+constexpr int kBlocks = (kPlanSteps + kBlockSteps - 1) / kBlockSteps;
 /// What a lane change costs a plan, m: changes that gain nothing are not made.
 constexpr double kChangeCost = 10;
 /// What staying on the lane it is heading for is worth, m, and more so once on its way.
@@ -99,8 +102,11 @@ void LanePlanner::reserve(size_t cars) {
     const size_t table = static_cast<size_t>(kPlanSteps + 1) * cars;
     for (std::vector<double>* v : {&queueSpeed_, &queueTime_, &stayByScratch_}) v->reserve(cars);
     for (std::vector<double>* v : {&earlyScratch_, &lateScratch_}) v->reserve(table);
-    for (std::vector<size_t>* v : {&nearScratch_, &everyoneScratch_}) v->reserve(cars);
-    for (auto* lists : {&stayLevelScratch_, &stayDriftingScratch_, &onWayScratch_})
+    for (std::vector<size_t>* v : {&nearScratch_, &everyoneScratch_, &blockCarsScratch_}) v->reserve(cars);
+    inBlockScratch_.reserve(cars);
+    blockAwayScratch_.reserve(static_cast<size_t>(kBlocks) * cars);
+    for (auto* lists : {&stayLevelScratch_, &stayDriftingScratch_, &onWayScratch_, &blockLevelScratch_,
+                        &blockDriftingScratch_})
         for (std::vector<size_t>& list : *lists) list.reserve(cars);
     nearCarScratch_.reserve(cars);
     reservedCars_ = std::max(reservedCars_, cars);
@@ -108,6 +114,8 @@ void LanePlanner::reserve(size_t cars) {
 
 LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<Obstacle>& traffic, const Road& road,
                                           const Style& style) {
+    // Every working list has room for this many cars from here on.
+    if (traffic.size() > reservedCars_) reserve(traffic.size());
     const double cruiseSpeed = style.cruiseSpeed, passingGap = style.passingGap;
     const bool keepRightOfCentre = style.keepRightOfCentre;
     Decision d;
@@ -181,20 +189,39 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     const int steps = kPlanSteps;
     const double minimum = std::min(v, kSlowestPlanned);
     int profile = 0;  // how long the plan brakes first, s
-    auto travelled = [&](double t) {
-        double s0 = 0, v0 = v;
+    // What does not change with the time in a plan's ways of driving, worked out once per plan
+    // with the same sums: where and how fast the braking leaves us, and when we are flat out.
+    struct Motion {
+        double s0, v0;   // m, m/s once any braking is over
+        double tAccel;   // s after that until top speed
+        double cruise;   // m covered by then
+    } motion{};
+    auto startPlan = [&] {
+        motion.s0 = 0;
+        motion.v0 = v;
         if (profile > 0) {
-            double tb = std::min(t, static_cast<double>(profile));
-            double v1 = std::max(minimum, v - kPlanBrake * tb);
-            s0 = (v + v1) * 0.5 * tb;
-            v0 = v1;
-            t -= tb;
-            if (t <= 0) return s0;
+            const double tb = static_cast<double>(profile);
+            const double v1 = std::max(minimum, v - kPlanBrake * tb);
+            motion.s0 = (v + v1) * 0.5 * tb;
+            motion.v0 = v1;
         }
+        motion.tAccel = (top - motion.v0) / kAccel;
+        motion.cruise = motion.s0 + motion.v0 * motion.tAccel + 0.5 * kAccel * motion.tAccel * motion.tAccel;
+    };
+    auto travelled = [&](double t) {
+        if (profile > 0) {
+            if (t < profile) {
+                const double v1 = std::max(minimum, v - kPlanBrake * t);
+                return (v + v1) * 0.5 * t;
+            }
+            t -= profile;
+            if (t <= 0) return motion.s0;
+        }
+        const double s0 = motion.s0, v0 = motion.v0;
         if (v0 >= top) return s0 + v0 * t;
-        double tAccel = (top - v0) / kAccel;
+        const double tAccel = motion.tAccel;
         if (t <= tAccel) return s0 + v0 * t + 0.5 * kAccel * t * t;
-        return s0 + v0 * tAccel + 0.5 * kAccel * tAccel * tAccel + top * (t - tAccel);
+        return motion.cruise + top * (t - tAccel);
     };
     auto speedAt = [&](double t) {
         double v0 = v;
@@ -207,10 +234,8 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     };
     // Only cars that can come near within the plan's time are looked at: not those behind us
     // that are no faster than we can be, nor those farther ahead than we can get.
-    // The scratch lists are sized for the whole pool once, so a steady frame allocates nothing.
     std::vector<size_t>& near = nearScratch_;
     near.clear();
-    near.reserve(traffic.size());
     const double farthestReach = std::max(v, top) * steps * kPlanStep + kPlanAhead * 0.25;
     for (size_t i = 0; i < traffic.size(); ++i) {
         const Obstacle& o = traffic[i];
@@ -226,16 +251,20 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     const size_t m = near.size();
     std::vector<double>& early = earlyScratch_;
     std::vector<double>& late = lateScratch_;
-    early.reserve(static_cast<size_t>(steps + 1) * traffic.size());
-    late.reserve(static_cast<size_t>(steps + 1) * traffic.size());
     early.resize(static_cast<size_t>(steps + 1) * m);
     late.resize(static_cast<size_t>(steps + 1) * m);
-    for (int k = 0; k <= steps; ++k)
-        for (size_t j = 0; j < m; ++j) {
-            double dz = traffic[near[j]].z - me.z;
-            early[static_cast<size_t>(k) * m + j] = dz + aheadBy(near[j], k * kPlanStep, true);
-            late[static_cast<size_t>(k) * m + j] = dz + aheadBy(near[j], k * kPlanStep, false);
+    for (size_t j = 0; j < m; ++j) {
+        const Obstacle& o = traffic[near[j]];
+        const double dz = o.z - me.z, when = queueTime_[near[j]];
+        // The same sums as aheadBy's, car by car: until it closes up both are where it drives on to.
+        for (int k = 0; k <= steps; ++k) {
+            const double t = k * kPlanStep;
+            const double drivingOn = dz + o.speed * t;
+            const size_t at = static_cast<size_t>(k) * m + j;
+            late[at] = drivingOn;
+            early[at] = t <= when || o.speed <= kQueueSpeed ? drivingOn : dz + (o.speed * when + kQueueSpeed * (t - when));
         }
+    }
     std::vector<double>& ours = oursScratch_;  // how far we have come at each step
     std::vector<double>& oursSpeed = oursSpeedScratch_;  // and how fast we go then
     // Which of them can be level with us at all, in each lane and on each way between
@@ -247,19 +276,16 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     std::vector<std::vector<size_t>>& stayLevel = stayLevelScratch_;
     std::vector<std::vector<size_t>>& stayDrifting = stayDriftingScratch_;
     std::vector<std::vector<size_t>>& onWay = onWayScratch_;  // to the next lane up
-    if (stayLevel.size() < n || stayDrifting.size() < n || onWay.size() < n) {
-        stayLevel.resize(std::max(stayLevel.size(), n));
-        stayDrifting.resize(std::max(stayDrifting.size(), n));
-        onWay.resize(std::max(onWay.size(), n));
+    if (stayLevel.size() < n) {
+        for (auto* lists : {&stayLevelScratch_, &stayDriftingScratch_, &onWayScratch_, &blockLevelScratch_,
+                            &blockDriftingScratch_})
+            lists->resize(n);
         reserve(reservedCars_);  // the new lanes' lists too
     }
     for (size_t l = 0; l < n; ++l) {
         stayLevel[l].clear();
         stayDrifting[l].clear();
         onWay[l].clear();
-        stayLevel[l].reserve(traffic.size());
-        stayDrifting[l].reserve(traffic.size());
-        onWay[l].reserve(traffic.size());
         for (size_t j = 0; j < m; ++j) {
             const Obstacle& o = traffic[near[j]];
             if (sideDistance(o, lanes[l]) < reach) {
@@ -275,7 +301,6 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     }
     std::vector<size_t>& everyone = everyoneScratch_;
     everyone.clear();
-    everyone.reserve(traffic.size());
     for (size_t j = 0; j < m; ++j) everyone.push_back(j);
     // The slowest of the cars that hold us up, or -1 when none does; all are >= 0, so the
     // order they come in does not matter.
@@ -304,6 +329,8 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
             c.forwardOnly = v >= 0 && o.speed >= 0;
             c.outOfReachAhead = lengths + 3 + kReactionTime * std::max(0.0, fastest) + kSpare;
             c.outOfReachBehind = -(lengths + 1.5) - kSpare;
+            c.xLo = o.x - o.halfWidth - reach;
+            c.xHi = o.x + o.halfWidth + reach;
         }
     }
     // Whether a car level with us from step k0 to step k1 gets in our way: its speed, or -1.
@@ -320,29 +347,29 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     auto blocked = [&](double x0, double x1, int k0, int k1, const std::vector<size_t>& candidates, size_t& lastInWay) {
         const double t0 = k0 * kPlanStep, t1 = k1 * kPlanStep;
         const double s0 = ours[static_cast<size_t>(k0)], s1 = ours[static_cast<size_t>(k1)];
+        const double* earlyA = early.data() + static_cast<size_t>(k0) * m;
+        const double* earlyB = early.data() + static_cast<size_t>(k1) * m;
+        const double* lateA = late.data() + static_cast<size_t>(k0) * m;
+        const double* lateB = late.data() + static_cast<size_t>(k1) * m;
+        const bool across = !(std::abs(x1 - x0) < 1e-6);
         auto inTheWay = [&](size_t j) {
+            const NearCar& c = nearCars[j];
+            // Our places and its only grow with time, so its nearest between the steps is
+            // no nearer than where it is at k0 against where we are at k1, and its farthest
+            // no farther than the other way round. Clearly out of reach, it is passed over.
+            if (c.forwardOnly && (earlyA[j] - s1 >= c.outOfReachAhead || lateB[j] - s0 <= c.outOfReachBehind))
+                return false;
             const size_t i = near[j];
             const Obstacle& o = traffic[i];
-            const NearCar& c = nearCars[j];
-            if (c.forwardOnly) {
-                // Our places and its only grow with time, so its nearest between the steps is
-                // no nearer than where it is at k0 against where we are at k1, and its farthest
-                // no farther than the other way round. Clearly out of reach, it is passed over.
-                const size_t a = static_cast<size_t>(k0) * m + j, b = static_cast<size_t>(k1) * m + j;
-                if (early[a] - s1 >= c.outOfReachAhead || late[b] - s0 <= c.outOfReachBehind) return false;
-            }
-            double lo, hi;
+            double lo = c.xLo, hi = c.xHi;
             if (o.changingLane) {
                 const double xa = driftedX(o, t0), xb = driftedX(o, t1);
                 lo = std::min(xa, xb) - o.halfWidth - reach;
                 hi = std::max(xa, xb) + o.halfWidth + reach;
-            } else {
-                lo = o.x - o.halfWidth - reach;
-                hi = o.x + o.halfWidth + reach;
             }
             double ta = t0, tb = t1, sa = s0, sb = s1;
             double nearest, farthest;
-            if (std::abs(x1 - x0) < 1e-6) {
+            if (!across) {
                 if (x0 <= lo || x0 >= hi) return false;
             } else {
                 double ua = (lo - x0) / (x1 - x0), ub = (hi - x0) / (x1 - x0);
@@ -355,24 +382,31 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                 sa = travelled(ta);
                 sb = travelled(tb);
             }
+            // Behind us all the while, it is not in the way whatever its nearest.
             if (ta == t0 && tb == t1) {
-                const size_t a = static_cast<size_t>(k0) * m + j, b = static_cast<size_t>(k1) * m + j;
-                nearest = std::min(early[a] - sa, early[b] - sb);
-                farthest = std::max(late[a] - sa, late[b] - sb);
+                farthest = std::max(lateA[j] - sa, lateB[j] - sb);
+                if (farthest <= c.behind) return false;
+                nearest = std::min(earlyA[j] - sa, earlyB[j] - sb);
             } else {
                 double dz = o.z - me.z;
-                nearest = std::min(dz + aheadBy(i, ta, true) - sa, dz + aheadBy(i, tb, true) - sb);
                 farthest = std::max(dz + aheadBy(i, ta, false) - sa, dz + aheadBy(i, tb, false) - sb);
+                if (farthest <= c.behind) return false;
+                nearest = std::min(dz + aheadBy(i, ta, true) - sa, dz + aheadBy(i, tb, true) - sb);
             }
             const double speed = ta == t0 ? oursSpeed[static_cast<size_t>(k0)] : speedAt(ta);
             return holdsUp(c, nearest, farthest, tb, speed) >= 0;
         };
-        if (lastInWay < candidates.size() && inTheWay(candidates[lastInWay])) return true;
-        for (size_t at = 0; at < candidates.size(); ++at)
-            if (at != lastInWay && inTheWay(candidates[at])) {
+        // The car last in the way first, then the others in order.
+        const size_t count = candidates.size();
+        const size_t first = lastInWay < count ? lastInWay : count;
+        for (size_t pass = first < count ? 0 : 1; pass <= count; ++pass) {
+            const size_t at = pass == 0 ? first : pass - 1;
+            if (pass > 0 && at == first) continue;
+            if (inTheWay(candidates[at])) {
                 lastInWay = at;
                 return true;
             }
+        }
         return false;
     };
     // Per move checked (to the lane below or above from each lane, and from where we are to
@@ -382,6 +416,15 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     // Staying in a lane through one step: how each car would hold us up were it level with us.
     std::vector<double>& stayBy = stayByScratch_;
     stayBy.resize(m);
+    // The cars a block of steps looks at: all, in each lane, and changing lanes into each.
+    std::vector<size_t>& blockCars = blockCarsScratch_;
+    std::vector<char>& inBlock = inBlockScratch_;
+    inBlock.resize(m);
+    std::vector<char>& blockAway = blockAwayScratch_;  // per block of steps, per car
+    blockAway.resize(static_cast<size_t>(kBlocks) * m);
+    std::array<double, kBlocks> blockFastest{};  // m/s, per block of steps
+    std::vector<std::vector<size_t>>& blockLevel = blockLevelScratch_;
+    std::vector<std::vector<size_t>>& blockDrifting = blockDriftingScratch_;
     const double laneGap = n > 1 ? (lanes.back() - lanes.front()) / static_cast<double>(n - 1) : 3.6;
     const int changeSteps = std::max(1, static_cast<int>(std::ceil(laneGap / kLaneChangeSpeed / kPlanStep)));
     const double horizon = steps * kPlanStep;
@@ -400,13 +443,23 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
     for (size_t i = 0; i < n; ++i)
         if (std::abs(lanes[i] - preferredLane_) < 0.01) target = i;
 
-    // What the free road ahead in each lane is worth, found when a plan first needs it.
+    // What the free road ahead in each lane is worth to a plan.
     std::vector<double>& room = roomScratch_;
-    room.assign(n, std::numeric_limits<double>::quiet_NaN());
+    room.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        int first;
+        room[i] = kRoomWorth * std::clamp(firstIn(lanes[i], &first), 0.0, kPlanAhead);
+    }
+    // How many steps the move from where we are to each lane takes.
+    auto stepsTo = [&](size_t i) {
+        const double side = std::abs(lanes[i] - me.x);
+        return side < 0.5 ? 0 : std::min(steps, static_cast<int>(std::ceil(side / kLaneChangeSpeed / kPlanStep)));
+    };
     double bestScore = -1e18;
     size_t best = target;
     int bestProfile = 0;
     for (profile = 0; profile <= kBrakingPlans; ++profile) {
+        startPlan();
         // A way of driving that cannot beat the best plan so far even on an empty road is
         // not planned.
         if (travelled(horizon) + kCommitment + kRoomWorth * kPlanAhead - profile * kBrakingCost <= bestScore) continue;
@@ -416,6 +469,47 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
             ours[static_cast<size_t>(k)] = travelled(k * kPlanStep);
             oursSpeed[static_cast<size_t>(k)] = speedAt(k * kPlanStep);
         }
+        // The steps go by in blocks. A car that only drives forward, as we do, is nowhere
+        // nearer in a block than where it is at the block's start against where we are
+        // farthest, and nowhere farther than where it is at the end against where we are
+        // least far: out of reach so, it is out of reach at every step of the block and passed
+        // over. The others are checked step by step. Also kept: the fastest car in reach.
+        for (int b = 0; b * kBlockSteps < steps; ++b) {
+            const size_t k0 = static_cast<size_t>(b * kBlockSteps);
+            const size_t k1 = static_cast<size_t>(std::min(steps, (b + 1) * kBlockSteps));
+            double least = ours[k0], farthest = ours[k0 + 1];
+            for (size_t i = k0 + 1; i <= k1; ++i) {
+                least = std::min(least, ours[i - 1]);
+                farthest = std::max(farthest, ours[i]);
+            }
+            double fastest = 0;
+            char* away = blockAway.data() + static_cast<size_t>(b) * m;
+            for (size_t j = 0; j < m; ++j) {
+                const NearCar& c = nearCars[j];
+                away[j] = c.forwardOnly && (early[k0 * m + j] - farthest >= c.outOfReachAhead ||
+                                            late[k1 * m + j] - least <= c.outOfReachBehind);
+                if (!away[j]) fastest = std::max(fastest, c.speed);
+            }
+            blockFastest[static_cast<size_t>(b)] = fastest;
+        }
+        // From step k on a plan covers our own road up to some later step at most, and then
+        // no more than the road of the fastest car in reach then, followed to the end: a
+        // change of lane only costs. A way of driving that cannot beat the best plan so far
+        // even so is not planned (with room to spare for rounding).
+        if (profile > 0) {
+            double bound = -1e18;
+            for (size_t i = 0; i < n; ++i) {
+                double most = ours[static_cast<size_t>(steps)];
+                for (int k = stepsTo(i); k < steps; ++k)
+                    most = std::max(most, ours[static_cast<size_t>(k)] +
+                                              blockFastest[static_cast<size_t>(k / kBlockSteps)] * (horizon - k * kPlanStep));
+                double bonus = 0;
+                if (i == target) bonus = std::abs(preferredLane_ - lanes[current]) > 0.01 ? kCommitment : kLoyalty;
+                most += -kChangeCost * static_cast<double>(i > current ? i - current : current - i) + bonus + room[i];
+                bound = std::max(bound, most);
+            }
+            if (bound - profile * kBrakingCost + 1e-3 <= bestScore) continue;
+        }
         // Whether the lane we are heading for stays clear all the while without a change.
         bool clearAhead = true;
         // The distance a plan still covers from step k in a lane, found backwards from the end.
@@ -423,12 +517,32 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         for (int k = steps - 1; k >= 0; --k) {
             const double t0 = k * kPlanStep, t1 = t0 + kPlanStep;
             const double stepLength = ours[static_cast<size_t>(k + 1)] - ours[static_cast<size_t>(k)];
+            if (k == steps - 1 || (k + 1) % kBlockSteps == 0) {
+                // A new block of steps: the cars in reach in it, in all and in each lane.
+                const char* away = blockAway.data() + static_cast<size_t>(k / kBlockSteps) * m;
+                blockCars.clear();
+                for (size_t j = 0; j < m; ++j) {
+                    inBlock[j] = !away[j];
+                    if (away[j])
+                        stayBy[j] = -1;
+                    else
+                        blockCars.push_back(j);
+                }
+                for (size_t l = 0; l < n; ++l) {
+                    blockLevel[l].clear();
+                    blockDrifting[l].clear();
+                    for (size_t j : stayLevel[l])
+                        if (inBlock[j]) blockLevel[l].push_back(j);
+                    for (size_t j : stayDrifting[l])
+                        if (inBlock[j]) blockDrifting[l].push_back(j);
+                }
+            }
             {
                 const double sa = ours[static_cast<size_t>(k)], sb = ours[static_cast<size_t>(k + 1)];
                 const double speed = oursSpeed[static_cast<size_t>(k)];
                 const double* earlyA = early.data() + static_cast<size_t>(k) * m;  // no car near: an empty table
                 const double* lateA = late.data() + static_cast<size_t>(k) * m;
-                for (size_t j = 0; j < m; ++j) {
+                for (size_t j : blockCars) {
                     const NearCar& c = nearCars[j];
                     // As in a lane change: clearly out of reach, it holds nothing up.
                     if (c.forwardOnly && (earlyA[j] - sb >= c.outOfReachAhead || lateA[j + m] - sa <= c.outOfReachBehind)) {
@@ -442,8 +556,8 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
             for (size_t l = 0; l < n; ++l) {
                 // Held up, the plan follows that car for the rest of the time.
                 double by = -1;
-                for (size_t j : stayLevel[l]) by = slowest(by, stayBy[j]);
-                for (size_t j : stayDrifting[l]) {
+                for (size_t j : blockLevel[l]) by = slowest(by, stayBy[j]);
+                for (size_t j : blockDrifting[l]) {
                     const Obstacle& o = traffic[near[j]];
                     const double xa = driftedX(o, t0), xb = driftedX(o, t1);
                     if (lanes[l] <= std::min(xa, xb) - o.halfWidth - reach ||
@@ -470,9 +584,7 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
         // we are heading for wins ties while that lane stays clear; otherwise the lane with
         // more room ahead does, so a change that must come comes early. Not braking wins too.
         for (size_t i = 0; i < n; ++i) {
-            double side = std::abs(lanes[i] - me.x);
-            int k = side < 0.5 ? 0 : std::min(steps, static_cast<int>(std::ceil(side / kLaneChangeSpeed / kPlanStep)));
-            if (k > 0 && blocked(me.x, lanes[i], 0, k, everyone, lastInWay[2 * n + i])) continue;
+            const int k = stepsTo(i);
             double score = travelled(k * kPlanStep) + at(k, i) -
                            kChangeCost * static_cast<double>(i > current ? i - current : current - i);
             // Once on its way to a lane it keeps to it unless another plan is clearly better.
@@ -482,13 +594,10 @@ LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<
                 else if (clearAhead)
                     score += kLoyalty;
             }
-            if (std::isnan(room[i])) {
-                int first;
-                room[i] = kRoomWorth * std::clamp(firstIn(lanes[i], &first), 0.0, kPlanAhead);
-            }
             score += room[i];
             score -= profile * kBrakingCost;
-            if (score > bestScore) {
+            // The way there is checked only for a plan that would win.
+            if (score > bestScore && !(k > 0 && blocked(me.x, lanes[i], 0, k, everyone, lastInWay[2 * n + i]))) {
                 bestScore = score;
                 best = i;
                 bestProfile = profile;

@@ -65,7 +65,7 @@ public:
     /// around it.
     Decision decide(const CarState& car, const std::vector<Obstacle>& traffic, const Road& road, const Style& style);
     /// Makes room in the working lists for plans around up to `cars` traffic cars, so that
-    /// no plan with no more of them allocates.
+    /// no plan with no more of them allocates (a plan around more makes room itself).
     void reserve(size_t cars);
 
 private:
@@ -81,6 +81,10 @@ private:
     std::vector<std::vector<size_t>> stayLevelScratch_, stayDriftingScratch_, onWayScratch_;
     std::vector<double> roomScratch_;  // what the free road ahead in each lane is worth to a plan
     std::vector<double> stayByScratch_;  // how each holds up a stay through one step, m/s or -1
+    // Those a block of steps looks at, as a list, a flag per car, and per lane as above.
+    std::vector<size_t> blockCarsScratch_;
+    std::vector<char> inBlockScratch_, blockAwayScratch_;
+    std::vector<std::vector<size_t>> blockLevelScratch_, blockDriftingScratch_;
     /// What the plan's checks need of a car they look at.
     struct NearCar {
         double behind;      ///< m: a car farther behind us than this is behind us
@@ -91,6 +95,8 @@ private:
         bool forwardOnly;   ///< it and we only drive forward
         /// m: out of reach of any move this far ahead of us or behind us while both drive forward
         double outOfReachAhead, outOfReachBehind;
+        /// m: the band of our places sideways that is level with it while it keeps its lane
+        double xLo, xHi;
     };
     std::vector<NearCar> nearCarScratch_;
     std::vector<size_t> everyoneScratch_;

@@ -23,7 +23,8 @@ const std::array<LevelRules, kLastLevel> kLevels{{
      .nearMissReward = 100, .offersRevive = true, .levelReward = 1000, .startsInTpsView = true,
      .hasIntroShot = true, .introShot = {{1.5, -0.5, -0.1}, {0, -20, 0}},
      .achievements = {{{"Achievements_1"}}}, .unlockKey = "level_2"},
-    {.level = 2, .isLevel = true, .finishDistance = 10000, .levelReward = 2000, .hasIntroShot = true,
+    {.level = 2, .isLevel = true, .finishDistance = 10000, .aiKnocksConesAway = true, .levelReward = 2000,
+     .hasIntroShot = true,
      .introShot = kFacingTheCar, .achievements = {{{"Achievements_2"}}}, .unlockKey = "level_3"},
     // The stunt level: no near misses, twenty stunts before the finish counts.
     {.level = 3, .isLevel = true, .mode = Mode::TimeAttack, .timeLimit = 360, .finishDistance = 10000,

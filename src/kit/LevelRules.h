@@ -80,6 +80,8 @@ struct LevelRules {
     bool hidesHealthBarAtFinish = true;
     /// An opponent at the finish ends the run only when the player is in the last two places.
     bool onlyLastTwoPlacesLose = false;
+    /// A computer-driven car that hits a road cone knocks it off the road.
+    bool aiKnocksConesAway = false;
     /// The police car can stop the player, which loses the run.
     bool policeChase = false;
     /// The rescue truck picks up the player car; the vehicle manager follows the truck.

@@ -133,6 +133,9 @@ public:
     SceneObject* child(int index) const;
     std::span<SceneObject* const> children() const { return children_; }
     int siblingIndex() const;
+    /// Moves this object to place `index` among its parent's children (clamped to the list);
+    /// the others keep their order. Nothing happens at the root.
+    void setSiblingIndex(int index);
     /// A descendant by slash-separated path of names ("Wheels/FrontLeft"); inactive ones too.
     SceneObject* findChild(std::string_view path) const;
     /// The topmost ancestor.

@@ -5,6 +5,7 @@
 // count. A reference to a destroyed target reads as empty instead of dangling,
 // which is what "if the reference is empty" in game code tests.
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -26,11 +27,15 @@ std::vector<HandleSlot>& handleTable();
 uint32_t allocateHandle(void* target);
 void releaseHandle(uint32_t index);
 
+/// The table's slots and their number, kept up to date as it grows, so resolving a
+/// reference (done all the time) is two loads. Set at compile time, so they hold before
+/// the table first exists, too.
+inline constinit const HandleSlot* handleSlots = nullptr;
+inline constinit size_t handleCount = 0;
+
 inline void* resolveHandle(uint32_t index, uint32_t generation) {
-    if (index == 0) return nullptr;
-    auto& table = handleTable();
-    if (index >= table.size()) return nullptr;
-    const HandleSlot& slot = table[index];
+    if (index == 0 || index >= handleCount) return nullptr;
+    const HandleSlot& slot = handleSlots[index];
     return slot.generation == generation ? slot.target : nullptr;
 }
 

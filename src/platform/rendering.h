@@ -549,8 +549,13 @@ struct Quality {
         /// The directional light and the pixel lights are lit per pixel; without, every
         /// light is lit per vertex: cheaper, and flatter across large triangles.
         bool pixelLighting = true;
+        /// With pixelLighting, a draw that no point or spot light reaches per pixel lights the
+        /// directional light per pixel too; without, per vertex, which shows only on curved
+        /// surfaces, as slightly flatter shading.
+        bool pixelSun = true;
     };
-    /// "VeryLow", "Low", "Medium", "High", "VeryHigh", "Ultra".
+    /// "Low", "Medium", "High", "VeryHigh", "Ultra", "Extreme": the settings' low, medium and
+    /// high buttons choose the first three, and a game starts at "Medium".
     static const std::vector<Level>& levels();
     static int level();
     /// Changes the level from the next frame on. `applyExpensiveChanges` is accepted for

@@ -38,6 +38,11 @@ TEST(CommandLine, RefusesValuesThatCannotMeanARunNamingTheOption) {
         {{"--seed", "-1"}, "--seed"},
         {{"--seed", "18446744073709551616"}, "--seed"},
         {{"--seed", "1.5"}, "--seed"},
+        {{"--level", "1", "--car", "0"}, "--car"},
+        {{"--level", "1", "--car", "14"}, "--car"},
+        {{"--render-scale", "0.2"}, "--render-scale"},
+        {{"--render-scale", "1.5"}, "--render-scale"},
+        {{"--render-scale", "nan"}, "--render-scale"},
     };
     testsupport::TempPrefs prefs;  // a folder of its own for the saved game of the runs that get that far
     for (const Case& c : cases) {
@@ -58,6 +63,8 @@ TEST(CommandLine, TakesTheLargestValuesItAllowsAndTheWaysOfWritingThemItAlwaysTo
         {"--seed", "0x10", "--frames", "2"},  // hexadecimal, as CLI11 has always read it
         {"--level", "0", "--frames", "2"},  // the start screen
         {"--level", "1", "--seconds", "0.25", "--at", "0"},
+        {"--level", "1", "--car", "13", "--seconds", "0.25"},  // the last car of the garage
+        {"--render-scale", "0.25", "--frames", "2"},
     };
     testsupport::TempPrefs prefs;
     for (const std::vector<std::string>& c : cases) {

@@ -32,7 +32,14 @@ protected:
         ASSERT_TRUE(flow().run().gameStarted);
     }
     static levelplay::LevelFlow& flow() { return *levelplay::LevelFlow::instance(); }
-    static levelplay::PlayerHandler& player() { return *findObjectOfType<levelplay::PlayerHandler>(); }
+    /// The player car's handler (race rivals carry handlers too).
+    static levelplay::PlayerHandler& player() {
+        std::vector<levelplay::PlayerHandler*> handlers;
+        findObjectsOfType(handlers);
+        for (levelplay::PlayerHandler* h : handlers)
+            if (h->compareTag("Player")) return *h;
+        return *handlers.at(0);
+    }
     /// Runs frames until the panel's button can be pressed (its rows slide in).
     Button& waitForButton(const std::string& canvas, const std::string& path) {
         SceneObject* root = find(canvas);
@@ -78,7 +85,11 @@ TEST_F(LevelExits, RetryRunsTheLoadingOverlayToTheFullAndStartsTheLevelAgain) {
 
 TEST_F(LevelExits, NextAfterTheLastLevelBuiltSoFarGoesToTheMainMenu) {
     play(1);
-    ASSERT_FALSE(Scenes::exists(2)) << "this test needs a level that is not built yet after level 1";
+    // The first level whose next one is not built yet.
+    int last = 1;
+    while (last < 12 && Scenes::exists(last + 1)) ++last;
+    ASSERT_LT(last, 12) << "this test needs a level that is not built yet";
+    if (last != 1) play(last);
     player().completeMission();
     Button& next = waitForButton("KX_MissionComp Canvas", "Content/Card/Buttons/NextButton");
     next.press();

@@ -154,6 +154,7 @@ TEST_F(LevelLayout, ThePictureSheetSetsTheQualityAndSwitchesTheRealTimeLight) {
     click(std::string(kSheet1) + "/NextButton");
     engine.runFrame();
     EXPECT_FALSE(find("KX_PauseMenu Canvas")->findChild(kSheet1)->activeSelf());
+    EXPECT_EQ(colour(std::string(kSheet2) + "/Medium"), shell::setting_colors::kOn) << "a game starts at medium quality";
     const struct {
         const char* button;
         int level;

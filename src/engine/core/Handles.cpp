@@ -25,6 +25,8 @@ uint32_t allocateHandle(void* target) {
     } else {
         index = static_cast<uint32_t>(table.size());
         table.push_back({});
+        handleSlots = table.data();
+        handleCount = table.size();
     }
     table[index].target = target;
     return index;

@@ -231,6 +231,14 @@ int SceneObject::siblingIndex() const {
     return static_cast<int>(it - parent_->children_.begin());
 }
 
+void SceneObject::setSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    std::erase(siblings, this);
+    const auto at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(siblings.size())));
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
 SceneObject* SceneObject::findChild(std::string_view path) const {
     size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
@@ -398,6 +406,10 @@ void destroy(SceneObject* object, double delay) {
     if (!object || object->isBeingDestroyed()) return;
     EngineState& s = state();
     if (delay > 0) {
+        // Sounds that end themselves come and go all through a run: room for plenty of them
+        // at once, made the first time, so one more rarely has to make more.
+        if (s.delayedDestroys.size() == s.delayedDestroys.capacity())
+            s.delayedDestroys.reserve(std::max<size_t>(64, 2 * s.delayedDestroys.capacity()));
         s.delayedDestroys.push_back({object, s.time.time + delay});
         return;
     }

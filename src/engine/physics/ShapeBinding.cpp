@@ -40,26 +40,6 @@ ShapeKey ShapeKey::of(const Collider& c) {
     return k;
 }
 
-bool ShapeKey::sameSettings(const Collider& c) const {
-    if (c.shape() != shape) return false;
-    switch (shape) {
-        case ColliderShape::Box: {
-            auto& b = static_cast<const BoxCollider&>(c);
-            return b.center == center && b.size == size;
-        }
-        case ColliderShape::Sphere: {
-            auto& s = static_cast<const SphereCollider&>(c);
-            return s.center == center && s.radius == radius;
-        }
-        case ColliderShape::Capsule: {
-            auto& s = static_cast<const CapsuleCollider&>(c);
-            return s.center == center && s.radius == radius && s.height == height && s.direction == direction;
-        }
-        case ColliderShape::Mesh: return static_cast<const MeshCollider&>(c).meshVersion_ == meshVersion;
-    }
-    return false;
-}
-
 void ShapeBinding::build(const Collider& c) {
     key = ShapeKey::of(c);
     const Vec3 sc{std::abs(key.scale.x), std::abs(key.scale.y), std::abs(key.scale.z)};

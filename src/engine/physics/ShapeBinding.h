@@ -32,6 +32,27 @@ struct ShapeKey {
     Vec3 scaledCenter() const { return shape == ColliderShape::Mesh ? Vec3{} : engine::scale(center, scale); }
 };
 
+// Inline: the per-step sync asks it of every collider.
+inline bool ShapeKey::sameSettings(const Collider& c) const {
+    if (c.shape() != shape) return false;
+    switch (shape) {
+        case ColliderShape::Box: {
+            auto& b = static_cast<const BoxCollider&>(c);
+            return b.center == center && b.size == size;
+        }
+        case ColliderShape::Sphere: {
+            auto& s = static_cast<const SphereCollider&>(c);
+            return s.center == center && s.radius == radius;
+        }
+        case ColliderShape::Capsule: {
+            auto& s = static_cast<const CapsuleCollider&>(c);
+            return s.center == center && s.radius == radius && s.height == height && s.direction == direction;
+        }
+        case ColliderShape::Mesh: return static_cast<const MeshCollider&>(c).meshVersion_ == meshVersion;
+    }
+    return false;
+}
+
 struct ShapeBinding {
     ShapeKey key;
     std::unique_ptr<btCollisionShape> bullet;

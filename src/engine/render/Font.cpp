@@ -96,6 +96,8 @@ Font* Font::get(std::string_view name) {
     font->face_ = face;
     std::vector<uint8_t> pixels(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0);
     for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;
+    for (int y = 0; y < kSolidSize; ++y)
+        for (int x = 0; x < kSolidSize; ++x) pixels[(static_cast<size_t>(y) * kAtlasSize + static_cast<size_t>(x)) * 4 + 3] = 255;
     font->atlas_ = Texture::fromPixels(kAtlasSize, kAtlasSize, std::move(pixels));
     font->atlas_->repeat = false;
     Font* raw = font.get();
@@ -130,14 +132,15 @@ const Font::Glyph& Font::glyph(uint32_t codepoint, int pixelSize) {
         g.advance = slot->advance.x / 64.0;
         if (penX_ + g.width + 1 > kAtlasSize) {
             penX_ = 1;
-            penY_ += rowHeight_ + 1;
+            penY_ = std::max(penY_ + rowHeight_ + 1, kSolidSize + 1);  // below the solid corner
             rowHeight_ = 0;
         }
         if (penY_ + g.height + 1 > kAtlasSize) {
             // A full atlas starts over: glyphs drawn this frame may show garbage once,
             // then everything is rasterised again as it is used.
             glyphs_.clear();
-            penX_ = penY_ = 1;
+            penX_ = kSolidSize + 1;
+            penY_ = 1;
             rowHeight_ = 0;
         }
         g.x = penX_;

@@ -45,18 +45,23 @@ public:
     /// The atlas: white, with the glyph coverage in alpha.
     const std::shared_ptr<Texture>& atlas() const { return atlas_; }
     int atlasSize() const { return kAtlasSize; }
+    /// A texture coordinate of the atlas that samples solid white, for plain quads drawn in
+    /// the same batch as text.
+    static Vec2 solidUv() { return {kSolidSize * 0.5 / kAtlasSize, 1.0 - kSolidSize * 0.5 / kAtlasSize}; }
 
     ~Font();
 
 private:
     static constexpr int kAtlasSize = 1024;
+    /// The atlas's top left corner is solid white (solidUv()); glyphs go round it.
+    static constexpr int kSolidSize = 4;
     Font() = default;
     void setSize(int pixelSize);
     void* face_ = nullptr;
     int currentSize_ = 0;
     std::unordered_map<uint64_t, Glyph> glyphs_;
     std::shared_ptr<Texture> atlas_;
-    int penX_ = 1, penY_ = 1, rowHeight_ = 0;
+    int penX_ = kSolidSize + 1, penY_ = 1, rowHeight_ = 0;
     std::vector<unsigned char> fileData_;
 };
 

@@ -26,6 +26,12 @@ GpuCache::GpuCache() {
     meshes_.reserve(1024);
     textures_.reserve(256);
     spareMeshes_.reserve(256);
+    // Entries without buffers yet for the first meshes the game makes while it runs, before
+    // a sweep has found gone ones to pass on: a new mesh then never allocates an entry.
+    std::unordered_map<uint64_t, GpuMesh> made;
+    made.reserve(kFirstSpareMeshes);
+    for (uint64_t i = 0; i < kFirstSpareMeshes; ++i) made.emplace(i, GpuMesh{});
+    while (!made.empty()) spareMeshes_.push_back(made.extract(made.begin()));
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
     const uint8_t px[4] = {255, 255, 255, 255};
@@ -55,7 +61,7 @@ const GpuMesh& GpuCache::mesh(const Mesh& m) {
         auto node = std::move(spareMeshes_.back());
         spareMeshes_.pop_back();
         node.key() = m.assetId();
-        node.mapped().version = 0;  // uploads into the kept buffers below
+        node.mapped().version = 0;  // uploads into the kept buffers below, made there if none
         node.mapped().owner = m.weak_from_this();
         found = meshes_.insert(std::move(node)).position;
     }

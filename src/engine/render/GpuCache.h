@@ -55,6 +55,7 @@ public:
     void sweep();
 
 private:
+    static constexpr uint64_t kFirstSpareMeshes = 64;
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     /// Entries of meshes that are gone, kept with their buffers for the next new mesh, so
     /// the meshes the game makes while it runs cost neither allocations nor new GL names.

@@ -239,18 +239,23 @@ Window::ScreenshotResult Window::screenshotResult(std::string* failure) {
 // ---- Quality and statistics ---------------------------------------------------
 
 const std::vector<Quality::Level>& Quality::levels() {
+    // The lowest draws fewer pixels and lights everything per vertex, lamps that ask for
+    // pixels included; from "Medium" on the picture is drawn whole and lamps light per pixel,
+    // and each level up lights more of a draw's lamps per pixel.
     static const std::vector<Level> levels = {
-        // The two lowest light everything per vertex, lamps that ask for pixels included.
-        {"VeryLow", 0.5, 0, false, false, false, false, false}, {"Low", 0.6, 0, true, false, false, true, false},
-        {"Medium", 0.75, 1, true, true, false, true, true},     {"High", 1.0, 2, true, true, true, true, true},
-        {"VeryHigh", 1.0, 4, true, true, true, true, true},     {"Ultra", 1.0, 8, true, true, true, true, true},
+        {"Low", 0.5, 0, false, false, false, false, false, false},
+        {"Medium", 1.0, 2, true, true, true, true, true, false},
+        {"High", 1.0, 3, true, true, true, true, true, true},
+        {"VeryHigh", 1.0, 4, true, true, true, true, true, true},
+        {"Ultra", 1.0, 6, true, true, true, true, true, true},
+        {"Extreme", 1.0, 8, true, true, true, true, true, true},
     };
     return levels;
 }
 
 int Quality::level() {
     const RenderSystem* r = rs();
-    return r ? r->qualityLevel : 3;
+    return r ? r->qualityLevel : kDefaultQualityLevel;
 }
 void Quality::setLevel(int level, bool /*applyExpensiveChanges*/) {
     if (RenderSystem* r = rs()) r->qualityLevel = std::clamp(level, 0, static_cast<int>(levels().size()) - 1);

@@ -23,6 +23,9 @@ namespace engine {
 class GlContext;
 class FrameDrawer;
 
+/// "Medium", where a game starts.
+inline constexpr int kDefaultQualityLevel = 1;
+
 class RenderSystem : public EngineSystem {
 public:
     /// `overlay` makes what is drawn over every frame once a context exists.
@@ -58,7 +61,7 @@ public:
     Window::ScreenshotResult screenshotResult() const { return screenshotResult_; }
     const std::string& screenshotFailure() const { return screenshotFailure_; }
 
-    int qualityLevel = 3;
+    int qualityLevel = kDefaultQualityLevel;
     /// The player's render scale, times the quality level's (0.25 to 1).
     double renderScale = 1.0;
     RenderStats stats;

@@ -112,13 +112,55 @@ bool CameraView::screenRect(const Bounds& b, std::array<int, 4>& rect) const {
     return true;
 }
 
+// ---- Light reach ----------------------------------------------------------------
+
+Bounds lightReach(const PreparedLight& l) {
+    const double r = l.range;
+    if (l.cosHalfAngle < -1.5) return {l.position, Vec3{r, r, r} * 2.0};
+    // A spot light lights the part of its range's ball inside its cone. Along an axis the
+    // farthest it reaches is the whole range when the axis lies inside the cone, else the
+    // range times the cosine of the angle between the axis and the nearest edge of the cone
+    // (nothing past the apex when that angle passes a right angle).
+    const double half = std::acos(std::clamp(l.cosHalfAngle, -1.0, 1.0));
+    auto reachAlong = [&](double cosAxis) {
+        const double angle = std::acos(std::clamp(cosAxis, -1.0, 1.0));
+        return angle <= half ? r : r * std::max(0.0, std::cos(angle - half));
+    };
+    const Vec3 d = l.direction.normalized();
+    const Vec3 hi{reachAlong(d.x), reachAlong(d.y), reachAlong(d.z)};
+    const Vec3 lo{reachAlong(-d.x), reachAlong(-d.y), reachAlong(-d.z)};
+    return Bounds::fromMinMax(l.position - lo, l.position + hi);
+}
+
+bool overlap(const Bounds& a, const Bounds& b, Bounds& out) {
+    const Vec3 alo = a.min(), ahi = a.max(), blo = b.min(), bhi = b.max();
+    const Vec3 lo{std::max(alo.x, blo.x), std::max(alo.y, blo.y), std::max(alo.z, blo.z)};
+    const Vec3 hi{std::min(ahi.x, bhi.x), std::min(ahi.y, bhi.y), std::min(ahi.z, bhi.z)};
+    if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return false;
+    out = Bounds::fromMinMax(lo, hi);
+    return true;
+}
+
 // ---- SceneDrawer --------------------------------------------------------------
 
 namespace {
 constexpr int kUnlitProgram = 0, kVertexLitProgram = 1, kFirstPixelLitProgram = 2;
-constexpr int kAddedProgram = kFirstPixelLitProgram + kMaxLightsPerDraw + 1;
-/// A per-pixel light whose reach covers less of the view than this gets a pass of its own.
-constexpr double kLocalLightShare = 0.4;
+constexpr int kAddedProgram = kFirstPixelLitProgram + kMaxLightsPerDraw + 1;  // then one more per light
+/// A per-pixel light that meets less than this share of a draw's pixels gets a pass of its own:
+/// a pixel of that pass costs about three times what the light adds to the draw's own.
+constexpr double kLocalLightShare = 1.0 / 3.0;
+/// Two lights share one added pass over both their rectangles when that covers at most this
+/// share of the pixels two passes would: a pixel of a pass costs about as much again for a
+/// second light as the pass's own drawing does.
+constexpr double kSharedPassShare = 0.75;
+
+int64_t area(const std::array<int, 4>& r) { return int64_t(r[2]) * r[3]; }
+
+std::array<int, 4> unite(const std::array<int, 4>& a, const std::array<int, 4>& b) {
+    const int x0 = std::min(a[0], b[0]), y0 = std::min(a[1], b[1]);
+    const int x1 = std::max(a[0] + a[2], b[0] + b[2]), y1 = std::max(a[1] + a[3], b[1] + b[3]);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
 /// A coarse distance class, nearest first: half octaves of the distance from the camera to
 /// the nearest point of the draw's box. Opaque draws go nearest class first, so the depth
@@ -155,9 +197,10 @@ LitProgram* SceneDrawer::program(int index) {
     const int shadingIndex = index % kShadings;
     const Shading shading = shadingIndex == kUnlitProgram       ? Shading::Unlit
                             : shadingIndex == kVertexLitProgram ? Shading::PerVertex
-                            : shadingIndex == kAddedProgram     ? Shading::Added
+                            : shadingIndex >= kAddedProgram     ? Shading::Added
                                                                 : Shading::PerPixel;
-    if (!programs_[i].build(shading, shadingIndex - kFirstPixelLitProgram, index >= kShadings, error)) {
+    const int lights = shading == Shading::Added ? shadingIndex - kAddedProgram + 1 : shadingIndex - kFirstPixelLitProgram;
+    if (!programs_[i].build(shading, lights, index >= kShadings, error)) {
         logLine("Renderer: mesh program ", index, ": ", error);
         failed_[i] = true;
         return nullptr;
@@ -199,9 +242,12 @@ void SceneDrawer::collect(RenderSystem& rs, const CameraView& view, const Qualit
             if (sm.count == 0) continue;
             const Material* mat = mr->sharedMaterialAt(s).get();
             if (!mat) mat = &fallback_;
-            const int prog = (!mat->lit                ? kUnlitProgram
-                              : !quality.pixelLighting ? kVertexLitProgram
-                                                       : kFirstPixelLitProgram + lights.pixelCount) +
+            // Without a lamp per pixel in the draw itself, the directional light alone is lit per
+            // vertex where the level allows: the same on every flat face.
+            const bool perVertex = !quality.pixelLighting || (!quality.pixelSun && lights.pixelCount == 0);
+            const int prog = (!mat->lit   ? kUnlitProgram
+                              : perVertex ? kVertexLitProgram
+                                          : kFirstPixelLitProgram + lights.pixelCount) +
                              (hasTexture(*mat) ? kShadings : 0);
             uint64_t key;
             if (mat->blend == BlendMode::Opaque)
@@ -241,6 +287,7 @@ void SceneDrawer::prepareLights(RenderSystem& rs, const CameraView& view) {
         p.cosHalfAngle = l->type == LightType::Spot ? std::cos(std::clamp(l->spotAngle, 1.0, 179.0) * 0.5 * kDeg2Rad) : -2.0;
         p.mask = l->cullingMask;
         p.mode = l->renderMode;
+        p.reach = lightReach(p);
         (l->type == LightType::Directional ? directional_ : lights_).push_back(p);
     }
     insertionSort(directional_, [](const PreparedLight& a, const PreparedLight& b) {
@@ -265,7 +312,7 @@ DrawLights SceneDrawer::chooseLights(int layer, const Bounds& rel, int pixelLigh
     for (const PreparedLight& l : lights_) {
         if (!(l.mask & bit)) continue;
         double d = distance(rel.closestPoint(l.position), l.position);
-        if (d >= l.range) continue;
+        if (d >= l.range || !l.reach.intersects(rel)) continue;
         double s = (l.color[0] * 0.2126 + l.color[1] * 0.7152 + l.color[2] * 0.0722) * (1.0 - d / l.range);
         int at = count < kMaxLightsPerDraw ? count : kMaxLightsPerDraw;
         while (at > 0 && score[size_t(at - 1)] < s) {
@@ -290,22 +337,39 @@ DrawLights SceneDrawer::chooseLights(int layer, const Bounds& rel, int pixelLigh
         perPixel[size_t(i)] = l.mode == LightRenderMode::ForcePixel ||
                               (l.mode == LightRenderMode::Auto && autoPixel++ < pixelLights);
     }
-    // A per-pixel light that reaches only a small part of the view is added over that part
-    // alone (with a view to draw it in).
+    // A per-pixel light that meets only a small part of the draw is added over that part
+    // alone (with a view to draw it in): the pixels of the box where its reach and the draw's
+    // overlap. Lights whose parts mostly overlap are added in one pass.
     std::array<bool, kMaxLightsPerDraw> local{};
     if (view) {
-        const double viewArea = static_cast<double>(view->pixelWidth) * view->pixelHeight;
+        std::array<int, 4> whole{};
+        const double drawArea = view->screenRect(rel, whole)
+                                    ? static_cast<double>(area(whole))
+                                    : static_cast<double>(view->pixelWidth) * view->pixelHeight;
         for (int i = 0; i < count; ++i) {
             if (!perPixel[size_t(i)]) continue;
             const PreparedLight& l = *chosen[size_t(i)];
+            Bounds part;
             std::array<int, 4> r{};
-            if (!view->screenRect({l.position, Vec3{l.range, l.range, l.range} * 2.0}, r)) continue;
-            if (static_cast<double>(r[2]) * r[3] >= viewArea * kLocalLightShare) continue;
+            if (!overlap(l.reach, rel, part) || !view->screenRect(part, r)) continue;
+            if (static_cast<double>(area(r)) >= drawArea * kLocalLightShare) continue;
             local[size_t(i)] = true;
-            if (r[2] > 0 && r[3] > 0) {
-                out.local[size_t(out.localCount)] = &l;
-                out.localRect[size_t(out.localCount++)] = r;
+            if (r[2] <= 0 || r[3] <= 0) continue;
+            out.local[size_t(out.localCount)] = &l;
+            DrawLights::AddedPass* shared = nullptr;
+            for (int k = 0; k < out.passCount && !shared; ++k) {
+                DrawLights::AddedPass& p = out.passes[size_t(k)];
+                if (p.count < kMaxAddedLights && p.first + p.count == out.localCount &&
+                    static_cast<double>(area(unite(p.rect, r))) <= kSharedPassShare * static_cast<double>(area(p.rect) + area(r)))
+                    shared = &p;
             }
+            if (shared) {
+                shared->rect = unite(shared->rect, r);
+                ++shared->count;
+            } else {
+                out.passes[size_t(out.passCount++)] = {r, out.localCount, 1};
+            }
+            ++out.localCount;
         }
     }
     for (int pass = 0; pass < 2; ++pass)
@@ -361,17 +425,6 @@ void SceneDrawer::use(int index, LitProgram& p) {
 }
 
 void SceneDrawer::addLocalLights(const DrawItem& item, RenderStats& stats) {
-    const int index = kAddedProgram + (item.program >= kShadings ? kShadings : 0);
-    LitProgram* p = program(index);
-    if (!p) return;
-    use(index, *p);
-    const Material& m = *item.material;
-    glUniform4f(p->color, m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform4f(p->texST, float(m.textureScale.x), float(m.textureScale.y), float(m.textureOffset.x),
-                float(m.textureOffset.y));
-    uploadMatrix(p->model, item.model);
-    auto nm = normalMatrix(item.model);
-    glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, nm.data());
     // Added onto the draw's own pixels only: the same depth, nothing written but light.
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
@@ -379,10 +432,21 @@ void SceneDrawer::addLocalLights(const DrawItem& item, RenderStats& stats) {
     glDepthMask(GL_FALSE);
     glEnable(GL_SCISSOR_TEST);
     const Mesh::SubMesh& sm = item.mesh->subMeshes()[size_t(item.subMesh)];
-    for (int i = 0; i < item.lights.localCount; ++i) {
-        const auto& r = item.lights.localRect[size_t(i)];
-        glScissor(r[0], r[1], r[2], r[3]);
-        uploadLights(*p, &item.lights.local[size_t(i)], 1);
+    const Material& m = *item.material;
+    for (int i = 0; i < item.lights.passCount; ++i) {
+        const DrawLights::AddedPass& pass = item.lights.passes[size_t(i)];
+        const int index = kAddedProgram + pass.count - 1 + (item.program >= kShadings ? kShadings : 0);
+        LitProgram* p = program(index);
+        if (!p) continue;
+        use(index, *p);
+        glUniform4f(p->color, m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform4f(p->texST, float(m.textureScale.x), float(m.textureScale.y), float(m.textureOffset.x),
+                    float(m.textureOffset.y));
+        uploadMatrix(p->model, item.model);
+        auto nm = normalMatrix(item.model);
+        glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, nm.data());
+        glScissor(pass.rect[0], pass.rect[1], pass.rect[2], pass.rect[3]);
+        uploadLights(*p, &item.lights.local[size_t(pass.first)], pass.count);
         glDrawElements(GL_TRIANGLES, sm.count, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(sm.start) * sizeof(uint32_t)));
         ++stats.drawCalls;
@@ -459,8 +523,7 @@ void SceneDrawer::draw(RenderSystem& rs, const CameraView& view, const Quality::
                        reinterpret_cast<void*>(static_cast<uintptr_t>(sm.start) * sizeof(uint32_t)));
         ++rs.stats.drawCalls;
         rs.stats.triangles += sm.count / 3;
-        if (item.lights.localCount > 0 && m->lit && m->blend == BlendMode::Opaque &&
-            item.program % kShadings >= kFirstPixelLitProgram && item.program % kShadings < kAddedProgram) {
+        if (item.lights.passCount > 0 && m->lit && m->blend == BlendMode::Opaque) {
             addLocalLights(item, rs.stats);
             bound = nullptr;
         }

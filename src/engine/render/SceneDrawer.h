@@ -39,6 +39,7 @@ struct PreparedLight {
     const Light* light;
     Vec3 position;   // camera-relative
     Vec3 direction;  // where it points
+    Bounds reach;    // camera-relative, lightReach()
     std::array<float, 3> color;  // colour × intensity
     double range;
     double cosHalfAngle;  // -2 for point lights
@@ -53,13 +54,26 @@ struct DrawLights {
     std::array<const PreparedLight*, kMaxLightsPerDraw> lights{};
     int count = 0;
     int pixelCount = 0;
-    /// Per-pixel lights that reach only a small part of the screen: each is added in a pass
-    /// of its own over the pixels it can reach, so the rest of a large draw never pays for it.
+    /// Per-pixel lights that reach only a small part of the screen: they are added in passes
+    /// of their own over the pixels where they meet the draw, so the rest of a large draw
+    /// never pays for them. Lights whose parts overlap share a pass (up to kMaxAddedLights).
     std::array<const PreparedLight*, kMaxLightsPerDraw> local{};
-    std::array<std::array<int, 4>, kMaxLightsPerDraw> localRect{};
     int localCount = 0;
+    struct AddedPass {
+        std::array<int, 4> rect;  // x, y, width, height in target pixels
+        int first, count;         // lights local[first, first + count)
+        bool operator==(const AddedPass&) const = default;
+    };
+    std::array<AddedPass, kMaxLightsPerDraw> passes{};
+    int passCount = 0;
     bool operator==(const DrawLights&) const = default;
 };
+
+/// Where a point or spot light can reach, camera-relative: the range's cube, and for a spot
+/// light the box of its cone inside that range.
+Bounds lightReach(const PreparedLight& light);
+/// The overlap of two boxes; false when they do not meet.
+bool overlap(const Bounds& a, const Bounds& b, Bounds& out);
 
 class SceneDrawer {
 public:
@@ -68,9 +82,9 @@ public:
     /// Draws the meshes a camera sees and the projectors onto them.
     void draw(RenderSystem& rs, const CameraView& view, const Quality::Level& quality);
 
-    /// Programs: unlit, every light per vertex, then 0 to 8 lights per pixel, then one light
-    /// added onto what is drawn; each without and then with a texture.
-    static constexpr int kShadings = 4 + kMaxLightsPerDraw;
+    /// Programs: unlit, every light per vertex, then 0 to 8 lights per pixel, then one or two
+    /// lights added onto what is drawn; each without and then with a texture.
+    static constexpr int kShadings = 3 + kMaxLightsPerDraw + kMaxAddedLights;
     static constexpr int kProgramCount = 2 * kShadings;
 
 private:

@@ -205,7 +205,7 @@ void main() {
 
 bool LitProgram::build(Shading shading, int pixelLights, bool textured, std::string& error) {
     const bool added = shading == Shading::Added;
-    if (added) shading = Shading::PerPixel, pixelLights = 1;
+    if (added) shading = Shading::PerPixel, pixelLights = std::clamp(pixelLights, 1, kMaxAddedLights);
     pixelLights = shading == Shading::PerPixel ? std::clamp(pixelLights, 0, kMaxLightsPerDraw) : 0;
     const std::string defines = std::string("#version 300 es\n#define TEXTURED ") + (textured ? "1" : "0") +
                                 "\n#define LIT " + (shading == Shading::Unlit ? "0" : "1") +

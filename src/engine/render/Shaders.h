@@ -8,10 +8,12 @@
 namespace engine {
 
 inline constexpr int kMaxLightsPerDraw = 8;
+/// Lights one added pass brings onto what is drawn.
+inline constexpr int kMaxAddedLights = 2;
 
 /// How a mesh program lights: not at all; every light per vertex; or the directional
 /// light and a fixed number of point or spot lights per pixel, the rest per vertex.
-/// Added adds one per-pixel light onto what is already drawn (no ambient, sun or emission).
+/// Added adds per-pixel lights onto what is already drawn (no ambient, sun or emission).
 enum class Shading { Unlit, PerVertex, PerPixel, Added };
 
 /// Meshes: one directional light, up to eight point or spot lights, material colour,
@@ -20,7 +22,7 @@ struct LitProgram {
     ShaderProgram program;
     GLint model = -1, normalMatrix = -1, viewProj = -1, texST = -1, color = -1, emission = -1, texture = -1;
     GLint ambient = -1, dirDir = -1, dirColor = -1, lightCount = -1, lightPos = -1, lightDir = -1, lightColor = -1;
-    /// `pixelLights` (0-8, per-pixel shading only) are the first of the draw's lights;
+    /// `pixelLights` (0-8 per pixel, 1-2 added) are the first of the draw's lights;
     /// without `textured` the material has no texture to sample (sampling is dear on llvmpipe).
     bool build(Shading shading, int pixelLights, bool textured, std::string& error);
 };

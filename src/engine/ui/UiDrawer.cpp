@@ -41,10 +41,16 @@ UiDrawer::UiDrawer(UiSystem& ui, GpuCache& cache, UnlitProgram& program)
 UiDrawer::~UiDrawer() = default;
 
 void UiDrawer::useTexture(const Texture* t) {
+    rangeFont_ = nullptr;
     int quads = batch_->quadCount();
     if (!ranges_.empty() && ranges_.back().texture == t) return;
     if (!ranges_.empty()) ranges_.back().count = quads - ranges_.back().first;
     ranges_.push_back({quads, 0, t});
+}
+
+void UiDrawer::useFont(Font* font) {
+    useTexture(font->atlas().get());
+    rangeFont_ = lastFont_ = font;
 }
 
 void UiDrawer::addImage(const Image& image, float alpha) {
@@ -64,9 +70,16 @@ void UiDrawer::addImage(const Image& image, float alpha) {
     ScreenFrame f = ScreenFrame::of(rt->transform());
     Color c = shade(image, alpha);
     if (c.a <= 0) return;
-    useTexture(image.sprite.get());
+    // A plain image samples the solid corner of a font atlas, so panels and their labels
+    // go in one draw: the atlas being drawn with, else that of the last text.
+    const Texture* sprite = image.sprite && image.sprite->width() > 0 && image.sprite->height() > 0 ? image.sprite.get() : nullptr;
+    const bool solid = !sprite && (rangeFont_ || lastFont_);
+    if (sprite) useTexture(sprite);
+    else if (solid) useFont(rangeFont_ ? rangeFont_ : lastFont_);
+    else useTexture(nullptr);
+    const Vec2 white = Font::solidUv();
     auto corner = [&](double u, double v) {
-        return vtx(f.apply({r.x + r.width * u, r.y + r.height * v}), c, u, v);
+        return vtx(f.apply({r.x + r.width * u, r.y + r.height * v}), c, solid ? white.x : u, solid ? white.y : v);
     };
     double fill = image.type == ImageType::Filled ? image.fillAmount() : 1.0;
     if (fill <= 0) return;
@@ -86,10 +99,10 @@ void UiDrawer::addImage(const Image& image, float alpha) {
     const int steps = std::max(1, static_cast<int>(std::ceil(fill * 64)));
     Vec2 centre = r.center();
     auto uvOf = [&](Vec2 p) { return Vec2{(p.x - r.x) / r.width, (p.y - r.y) / r.height}; };
-    QuadVertex cv = vtx(f.apply(centre), c, 0.5, 0.5);
+    QuadVertex cv = vtx(f.apply(centre), c, solid ? white.x : 0.5, solid ? white.y : 0.5);
     for (int i = 0; i < steps; ++i) {
         Vec2 a = edgePoint(r, 2 * kPi * fill * i / steps), b = edgePoint(r, 2 * kPi * fill * (i + 1) / steps);
-        Vec2 ua = uvOf(a), ub = uvOf(b);
+        Vec2 ua = solid ? white : uvOf(a), ub = solid ? white : uvOf(b);
         QuadVertex va = vtx(f.apply(a), c, ua.x, ua.y), vb = vtx(f.apply(b), c, ub.x, ub.y);
         batch_->quad(cv, va, vb, vb);
     }
@@ -117,7 +130,7 @@ void UiDrawer::addText(const Text& text, float alpha) {
     else if (row == 2) top = r.y + block * unit;
     double baseline = top - font->ascender(px) * unit;
     const double inv = 1.0 / font->atlasSize();
-    useTexture(font->atlas().get());
+    useFont(font);
     for (std::string_view line : lines_) {
         double width = font->measure(line, px) * unit;
         double x = col == 0 ? r.x : col == 1 ? r.x + (r.width - width) * 0.5 : r.x + r.width - width;
@@ -142,6 +155,7 @@ int UiDrawer::draw(int width, int height) {
     ui_.layoutAll();
     batch_->clear();
     ranges_.clear();
+    rangeFont_ = nullptr;
     for (const UiSystem::Drawn& d : ui_.collect()) {
         if (auto* image = dynamic_cast<const Image*>(d.graphic)) addImage(*image, d.alpha);
         else if (auto* text = dynamic_cast<const Text*>(d.graphic)) addText(*text, d.alpha);

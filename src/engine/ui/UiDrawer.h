@@ -1,6 +1,7 @@
 #pragma once
 // Draws every canvas over the frame: images (plain, filled) and texts as quads in
-// screen pixels, batched while the texture stays the same.
+// screen pixels, batched while the texture stays the same; plain images take the text's
+// atlas, so a panel and its label share a draw.
 
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 
 namespace engine {
 
+class Font;
 class Image;
 class Text;
 class UiSystem;
@@ -26,6 +28,7 @@ private:
     void addImage(const Image& image, float alpha);
     void addText(const Text& text, float alpha);
     void useTexture(const Texture* t);
+    void useFont(Font* font);
 
     UiSystem& ui_;
     GpuCache& cache_;
@@ -37,6 +40,8 @@ private:
     };
     std::vector<Range> ranges_;
     std::vector<std::string_view> lines_;
+    Font* rangeFont_ = nullptr;  // whose atlas the last range draws with, if a font's
+    Font* lastFont_ = nullptr;   // the font of the last text drawn, kept from frame to frame
 };
 
 }  // namespace engine

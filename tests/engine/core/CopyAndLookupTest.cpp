@@ -117,3 +117,26 @@ TEST_F(CopyAndLookup, LookUpsFindLeafClassesByTypeAndBasesByKind) {
     EXPECT_EQ(o.getComponent<LateLeaf>(), late) << "and found once it is";
     EXPECT_EQ(findObjectOfType<LateLeaf>(), late);
 }
+
+TEST_F(CopyAndLookup, AChildMovedAmongItsSiblingsLeavesTheOthersInOrder) {
+    SceneObject& parent = createObject("Parent");
+    for (const char* name : {"A", "B", "C", "D"}) createObject(name, &parent);
+    auto order = [&] {
+        std::string names;
+        for (const SceneObject* c : parent.children()) names += c->name();
+        return names;
+    };
+    struct Case {
+        const char* child;
+        int index;
+        const char* after;
+    };
+    for (const Case c : {Case{"D", 0, "DABC"}, Case{"D", 2, "ABDC"}, Case{"A", 99, "BDCA"}, Case{"C", -3, "CBDA"}}) {
+        parent.findChild(c.child)->setSiblingIndex(c.index);
+        EXPECT_EQ(order(), c.after) << c.child << " to " << c.index;
+        EXPECT_EQ(parent.findChild(c.child)->siblingIndex(), static_cast<int>(std::string(c.after).find(c.child[0])));
+    }
+    SceneObject& root = createObject("Root");
+    root.setSiblingIndex(0);  // no parent: nothing to reorder
+    EXPECT_EQ(root.parent(), nullptr);
+}

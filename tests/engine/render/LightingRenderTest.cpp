@@ -1,9 +1,14 @@
-// A small headless picture: which lights reach which layers, and which way is right.
+// Small headless pictures: which lights reach which layers and which way is right, the
+// passes of small lamps; where a lamp can reach; the quality levels.
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cmath>
 #include <filesystem>
+#include <tuple>
+
+#include "engine/render/SceneDrawer.h"
 
 #include "platform/engine.h"
 #include "platform/rendering.h"
@@ -33,6 +38,8 @@ Picture shoot(engine::Engine& engine) {
     std::filesystem::remove(path);
     return pic;
 }
+
+double component(engine::Vec3 v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 engine::SceneObject& tile(const char* name, engine::Vec3 at, int layer, engine::Color color) {
     engine::SceneObject& o = engine::createObject(name);
@@ -142,18 +149,123 @@ TEST(LightingRender, ASmallPixelLightIsAddedOverItsOwnPartOfTheViewOnly) {
     EXPECT_EQ(engine::RenderStats::last().drawCalls, 2);
 }
 
-TEST(Quality, SixNamedLevelsThatScaleTheDrawing) {
+TEST(LightingRender, SmallLampsSideBySideShareOneAddedPassAndLampsApartTakeOneEach) {
+    engine::Engine engine;
+    ASSERT_TRUE(engine::Window::startHeadlessDrawing(320, 180));
+    engine::SceneObject& cam = engine::createObject("Camera");
+    cam.setTag("MainCamera");
+    cam.addComponent<engine::Camera>()->backgroundColor = engine::Color::black();
+    engine::createObject("Environment").addComponent<engine::Environment>()->ambientColor = engine::Color::black();
+    engine::SceneObject& wall = tile("Wall", {0, 0, 20}, 0, engine::Color::white());
+    wall.transform().setLocalScale({40, 40, 1});
+    auto lamp = [](const char* name, engine::Color color) -> engine::SceneObject& {
+        engine::SceneObject& o = engine::createObject(name);
+        auto* light = o.addComponent<engine::Light>();
+        light->range = 2;
+        light->intensity = 3;
+        light->color = color;
+        light->renderMode = engine::LightRenderMode::ForcePixel;
+        return o;
+    };
+    engine::SceneObject& red = lamp("Red", {1, 0, 0});
+    engine::SceneObject& green = lamp("Green", {0, 1, 0});
+    engine::Quality::setLevel(1);
+
+    struct Case {
+        double apart;  // metres between the lamps
+        int draws;     // the wall and its added passes
+    };
+    for (const Case c : {Case{1.6, 2}, Case{12, 3}}) {
+        red.transform().setPosition({-c.apart / 2, 0, 19});
+        green.transform().setPosition({c.apart / 2, 0, 19});
+        Picture pic = shoot(engine);
+        ASSERT_EQ(pic.w, 320);
+        EXPECT_EQ(engine::RenderStats::last().drawCalls, c.draws) << c.apart << " m apart";
+        // Where each lamp meets the wall, at 7.8 pixels a metre.
+        const int left = 160 - static_cast<int>(c.apart / 2 * 7.8), right = 160 + static_cast<int>(c.apart / 2 * 7.8);
+        auto atRed = pic.at(left, 90), atGreen = pic.at(right, 90);
+        EXPECT_GT(atRed[0], 60) << c.apart << " m apart: the red lamp lights its part of the wall";
+        EXPECT_GT(atRed[0], atRed[1]) << c.apart << " m apart";
+        EXPECT_GT(atGreen[1], 60) << c.apart << " m apart: and the green one its own, in the same pass or not";
+        EXPECT_GT(atGreen[1], atGreen[0]) << c.apart << " m apart";
+        EXPECT_LT(pic.at(30, 90)[0] + pic.at(30, 90)[1], 10) << "out of both lamps' reach the wall stays dark";
+    }
+}
+
+TEST(LightReach, ASpotLightReachesTheBoxOfItsConeInsideItsRange) {
+    using engine::Vec3;
+    const double r = 10;
+    struct Case {
+        const char* what;
+        Vec3 direction;
+        double spotAngle;  // degrees; 0 for a point light
+        Vec3 lo, hi;       // the box around a light at the origin
+    };
+    const double s45 = r * std::sqrt(0.5), s10 = r * std::sin(10 * engine::kDeg2Rad);
+    const Case cases[] = {
+        {"point light", {0, 0, 1}, 0, {-r, -r, -r}, {r, r, r}},
+        {"wide spot ahead", {0, 0, 1}, 90, {-s45, -s45, 0}, {s45, s45, r}},
+        {"narrow spot down", {0, -1, 0}, 20, {-s10, -r, -s10}, {s10, 0, s10}},
+        {"spot wider than a half turn", {1, 0, 0}, 240, {-r * 0.5, -r, -r}, {r, r, r}},
+    };
+    for (const Case& c : cases) {
+        engine::PreparedLight l{};
+        l.position = {0, 0, 0};
+        l.direction = c.direction;
+        l.range = r;
+        l.cosHalfAngle = c.spotAngle > 0 ? std::cos(c.spotAngle * 0.5 * engine::kDeg2Rad) : -2.0;
+        const engine::Bounds box = engine::lightReach(l);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(component(box.min(), axis), component(c.lo, axis), 1e-9) << c.what << ", axis " << axis;
+            EXPECT_NEAR(component(box.max(), axis), component(c.hi, axis), 1e-9) << c.what << ", axis " << axis;
+        }
+    }
+
+    // Every lit point of a tilted cone lies in its box, and the box is no bigger than that.
+    engine::PreparedLight tilted{};
+    tilted.position = {3, -2, 7};
+    tilted.direction = Vec3{0.3, -0.5, 0.8}.normalized();
+    tilted.range = r;
+    tilted.cosHalfAngle = std::cos(35 * engine::kDeg2Rad);
+    const engine::Bounds box = engine::lightReach(tilted);
+    engine::Bounds seen{tilted.position, {}};
+    uint32_t seed = 12345;
+    auto uniform = [&seed] { return (seed = seed * 1664525u + 1013904223u) / 4294967296.0 * 2 - 1; };
+    for (int i = 0; i < 40000; ++i) {
+        const Vec3 way = Vec3{uniform(), uniform(), uniform()};
+        if (way.length() > 1 || way.length() < 1e-3 || dot(way.normalized(), tilted.direction) < tilted.cosHalfAngle)
+            continue;
+        // Half of them on the far end of the range, where the box's faces are touched.
+        const Vec3 p = tilted.position + way.normalized() * (i % 2 ? r : r * way.length());
+        EXPECT_TRUE(box.contains(p)) << p.x << " " << p.y << " " << p.z;
+        seen.encapsulate(p);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(component(box.min(), axis), component(seen.min(), axis), 0.25) << axis;
+        EXPECT_NEAR(component(box.max(), axis), component(seen.max(), axis), 0.25) << axis;
+    }
+}
+
+TEST(Quality, SixLevelsFromLowThatStartAtMediumAndDifferInWhatTheyDraw) {
     engine::Engine engine;
     const auto& levels = engine::Quality::levels();
     ASSERT_EQ(levels.size(), 6u);
-    EXPECT_EQ(levels.front().name, "VeryLow");
-    EXPECT_EQ(levels.back().name, "Ultra");
+    // The settings' three buttons choose the first three by number.
+    EXPECT_EQ(levels[0].name, "Low");
+    EXPECT_EQ(levels[1].name, "Medium");
+    EXPECT_EQ(levels[2].name, "High");
+    EXPECT_EQ(engine::Quality::current().name, "Medium") << "a game starts at medium";
+    auto drawn = [](const engine::Quality::Level& l) {
+        return std::tuple(l.resolutionScale, l.pixelLightCount, l.particles, l.lensFlares, l.projectors, l.trails,
+                          l.pixelLighting, l.pixelSun);
+    };
     for (size_t i = 1; i < levels.size(); ++i) {
         EXPECT_GE(levels[i].resolutionScale, levels[i - 1].resolutionScale);
         EXPECT_GE(levels[i].pixelLightCount, levels[i - 1].pixelLightCount);
+        EXPECT_NE(drawn(levels[i]), drawn(levels[i - 1])) << levels[i].name;
     }
-    engine::Quality::setLevel(1);
-    EXPECT_EQ(engine::Quality::level(), 1);
+    engine::Quality::setLevel(4);
+    EXPECT_EQ(engine::Quality::level(), 4);
     engine::Quality::setLevel(9);
     EXPECT_EQ(engine::Quality::level(), 5);
     engine::Quality::setLevel(-3);

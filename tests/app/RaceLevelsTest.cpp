@@ -1,0 +1,78 @@
+// The race and stunt levels played whole, headless, with the level's recommended car: the
+// autopilot wins each, and a car nobody drives (it only creeps at the highway's minimum
+// speed) loses each the way the level's rules say.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "app/ComponentRegistry.h"
+#include "app/LevelRun.h"
+#include "app/RunSummary.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
+#include "support/TempPrefs.h"
+
+namespace app {
+namespace {
+
+struct Case {
+    int level;
+    bool autopilot;
+    double seconds;     // enough for the result either way
+    const char* reason;  // of a lost run
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << "level " << c.level << (c.autopilot ? " with the autopilot" : " with no driver");
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return "Level" + std::to_string(info.param.level) + (info.param.autopilot ? "Autopilot" : "NoDriver");
+}
+
+class RaceLevels : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RaceLevels, EndAsTheirRulesSay) {
+    const Case& c = GetParam();
+    registerGameComponents();
+    testsupport::TempPrefs prefs;
+    engine::EngineConfig config;
+    config.seed = 1;
+    config.sound = false;
+    engine::Engine engine(config);
+    // The car the level's description recommends: car N for level N.
+    engine::Prefs::setInt("SelectedPlayerCarIndex", c.level - 1);
+    LevelRunOptions options;
+    options.level = c.level;
+    options.autopilot = c.autopilot;
+    options.seconds = c.seconds;
+    options.seed = 1;
+    RunSummary s;
+    ASSERT_EQ(runLevel(engine, options, s), 0);
+    if (c.autopilot) {
+        EXPECT_EQ(s.result, "won") << s.reason << " after " << s.gameSeconds << " s, " << s.distance << " km";
+        EXPECT_GT(s.distance, 9.9) << "km: every one of these finishes lies 10 km or more down the road";
+    } else {
+        EXPECT_EQ(s.result, "lost") << "after " << s.gameSeconds << " s, " << s.distance << " km";
+        EXPECT_EQ(s.reason, c.reason);
+    }
+}
+
+// The rivals of a race that nobody drives finish first; the player's marker then shows the
+// place it holds behind them all. The stunt level's clock runs out first.
+INSTANTIATE_TEST_SUITE_P(
+    SixLevels, RaceLevels,
+    ::testing::Values(Case{2, true, 600, ""}, Case{3, true, 600, ""}, Case{4, true, 600, ""},
+                      Case{7, true, 600, ""}, Case{8, true, 700, ""}, Case{11, true, 700, ""},
+                      Case{2, false, 600, "Another Car Win. Your Position is 2"},
+                      Case{3, false, 600, " Time Over"},
+                      Case{4, false, 700, "Another Car Win. Your Position is 5"},
+                      Case{7, false, 600, "Another Car Win. Your Position is 2"},
+                      Case{8, false, 700, "Another Car Win. Your Position is 5"},
+                      Case{11, false, 800, "Another Car Win. Your Position is 2"}),
+    caseName);
+
+}  // namespace
+}  // namespace app
