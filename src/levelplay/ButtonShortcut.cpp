@@ -2,16 +2,22 @@
 
 #include "kit/ControlBindings.h"
 #include "platform/ads.h"
-#include "platform/log.h"
 #include "platform/ui.h"
 
 namespace levelplay {
 using namespace engine;
 
+namespace {
+std::string checkAction(const std::string& name) {
+    if (name.empty() || kit::ControlBindings::fromName(name) != kit::ControlAction::Count) return {};
+    return "no such action \"" + name + "\" (Confirm, Back, Pause, Restart)";
+}
+}  // namespace
+
 void ButtonShortcut::describe(Fields& f) {
     f("keys", keys);
     f("padButtons", padButtons);
-    f("action", action);
+    f("action", action, &checkAction);
 }
 
 std::vector<Key> ButtonShortcut::activeKeys() const {
@@ -30,8 +36,6 @@ void ButtonShortcut::onEnable() {
     shownAt_ = Time::frameCount();
     // A pad button already held when the button appears (gas through a crash) is no press.
     for (PadButton b : activePadButtons()) padHeld_[static_cast<size_t>(b)] = Input::getPadButton(b);
-    if (!action.empty() && kit::ControlBindings::fromName(action) == kit::ControlAction::Count)
-        logLine(object().name(), ": ButtonShortcut has no action \"", action, "\"; its own keys press it");
 }
 
 bool ButtonShortcut::pressedThisFrame() {

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "kit/ControlBindings.h"
 #include "levelplay/ButtonShortcut.h"
 #include "support/TempPrefs.h"
 #include "platform/ads.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/ui.h"
 #include "app/ComponentRegistry.h"
 
@@ -61,6 +65,16 @@ TEST_F(ButtonShortcutTest, AButtonWithAnActionAnswersThePlayersBindingOfIt) {
     EXPECT_EQ(clicks, 2) << "the default pad button of the action";
     ScriptedInput::padButton(PadButton::Start, false);
     ScriptedInput::detachPad();
+}
+
+TEST_F(ButtonShortcutTest, AMisspeltActionFailsTheSceneNamingTheField) {
+    const std::filesystem::path file = prefs.folder() / "shortcut.json";
+    std::ofstream(file) << R"({"objects": [{"name": "Pause", "components": [
+        {"type": "ButtonShortcut", "keys": ["P"], "action": "Pauze"}]}]})";
+    LogCapture log;
+    EXPECT_FALSE(engine.loadSceneFile(std::filesystem::relative(file, HIGHWAY_CONTENT_DIR).string()));
+    EXPECT_TRUE(log.contains("no such action \"Pauze\"")) << (log.lines().empty() ? "" : log.lines().back());
+    EXPECT_TRUE(log.contains("'action'"));
 }
 
 TEST_F(ButtonShortcutTest, EachOfItsKeysPressesTheShownButtonOncePerPress) {
