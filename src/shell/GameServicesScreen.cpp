@@ -58,7 +58,10 @@ std::string GameServicesScreen::scoreRows(const std::vector<LeaderboardEntry>& s
     return out;
 }
 
+void GameServicesScreen::onDisable() { openScreens = openScreens - 1; }
+
 void GameServicesScreen::onEnable() {
+    openScreens = openScreens + 1;
     if (!GameServices::isInitialized()) {
         // A scene without the client: nothing to ask.
         show("Game services are not available");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/event.h"
 #include "platform/game_services.h"
 #include "platform/ui.h"
 
@@ -28,6 +29,8 @@ public:
 
     /// Closes the screen (the whole panel goes).
     void close();
+    /// A screen is open: the menu under it leaves the keys to it.
+    static bool isShowing() { return openScreens > 0; }
 
     /// The rows of the achievements screen, as written to the list label.
     static std::string achievementRows(const std::vector<engine::AchievementStatus>& achievements,
@@ -37,8 +40,10 @@ public:
     void describe(engine::Fields& f) override;
     static void messages(engine::MessageTable<GameServicesScreen>& t);
     void onEnable() override;
+    void onDisable() override;
 
 private:
+    static inline engine::ClassField<int> openScreens{0};
     void show(const std::string& text);
 };
 

@@ -98,9 +98,11 @@ TEST_F(GameServicesBridgeTest, OpeningAchievementsReportsTheSetFlagsInOrderThenS
     std::vector<GameServicesScreen*> screens;
     findObjectsOfType(screens);
     ASSERT_EQ(screens.size(), 1u);
+    EXPECT_TRUE(GameServicesScreen::isShowing()) << "the menu under it leaves the keys alone";
     screens[0]->close();
     engine.runFrame(kFrame);
     EXPECT_EQ(find("AchievementsScreen(Clone)"), nullptr);
+    EXPECT_FALSE(GameServicesScreen::isShowing());
 }
 
 TEST_F(GameServicesBridgeTest, TheMenuButtonOpensTheScreenWithoutReportingFlags) {
