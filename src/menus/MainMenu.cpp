@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "shell/GameServicesClient.h"
 #include "shell/FirstRunDefaults.h"
 #include "shell/SoundSetting.h"
 #include "shell/Soundtrack.h"
@@ -211,7 +212,8 @@ void MainMenu::selectMode(const MessageArg& mode) {
     Prefs::setInt("SelectedModeIndex", index);
 }
 
-void MainMenu::achievementsClicked() { log("KX_MainMenuHandler: no game-services client is connected yet"); }
-void MainMenu::leaderBoardClicked() { log("KX_MainMenuHandler: no game-services client is connected yet"); }
+// The game-services screens open as they are, without reporting the flags first.
+void MainMenu::achievementsClicked() { shell::GameServicesClient::showAchievementsUI(); }
+void MainMenu::leaderBoardClicked() { shell::GameServicesClient::showLeaderboardsUI(); }
 
 }  // namespace menus

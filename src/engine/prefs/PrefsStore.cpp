@@ -28,7 +28,7 @@ constexpr const char* kSchema =
 constexpr const char* kHas = "SELECT 1 FROM prefs WHERE key = ?1";
 constexpr const char* kGet = "SELECT value FROM prefs WHERE key = ?1";
 // The tables this game makes; a database holding any other is some other program's.
-constexpr const char* kOurTables[] = {"prefs", "prefs_aside"};
+constexpr const char* kOurTables[] = {"prefs", "prefs_aside", "services_achievements", "services_scores"};
 
 // Reads on the main thread: in WAL they never wait for a writer, only for another
 // connection's recovery of the log, which is short.

@@ -56,6 +56,10 @@ public:
 
     /// The file behind the store; empty when it lives in memory.
     const std::filesystem::path& path() const { return path_; }
+    /// The main thread's connection, for the tables that other engine services keep in the
+    /// saved game (see ServiceTables); null when no store could be made at all. Valid
+    /// until the store closes, so never kept across calls.
+    sqlite3* connection() { return db_; }
 
 private:
     enum class Outcome { Ok, Damaged, Unusable, Foreign, ReadOnly };
