@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/core/TestComponents.h"
+#include "platform/random.h"
 
 using namespace engine;
 using namespace enginetest;
@@ -150,6 +151,39 @@ TEST_F(SceneLoading, BackgroundLoadsReportProgressAndSwitchAtTheEnd) {
     EXPECT_EQ(find("Player"), nullptr);
     EXPECT_NE(find("Level"), nullptr);
     EXPECT_NE(find("Keeper"), nullptr) << "kept across loads";
+}
+
+TEST_F(SceneLoading, ASeededBackgroundLoadStartsItsSceneAsAnEnginesFirstScene) {
+    ASSERT_TRUE(engine.loadScene(0));
+    EXPECT_EQ(Scenes::startSeed(), engine.config().seed) << "an engine's first scene starts from its seed";
+    engine.runFrames(30);
+    Random::value();  // the old scene has drawn from the random source
+    SceneObject& keeper = createObject("Keeper");
+    keepAcrossLoads(keeper);
+    destroy(&keeper, 1.0);  // a wait on game time that goes on across the switch
+    const SceneLoad& load = Scenes::loadInBackground(1, 42);
+    int frames = 0;
+    for (; frames < 5 && !load.done; ++frames) engine.runFrame();
+    ASSERT_TRUE(load.done);
+    EXPECT_EQ(Scenes::startSeed(), 42u);
+    EXPECT_EQ(Time::time(), 0.0);
+    EXPECT_EQ(Time::timeSinceLevelLoad(), 0.0);
+    const double drawn = Random::value();
+    Random::seed(42);
+    EXPECT_EQ(Random::value(), drawn) << "the random source restarted from the seed";
+
+    // The keeper's wait had 1 s less the frames since it began left; it ends on time.
+    const int left = 60 - frames;
+    engine.runFrames(left - 2);
+    EXPECT_NE(find("Keeper"), nullptr);
+    engine.runFrames(4);
+    EXPECT_EQ(find("Keeper"), nullptr);
+
+    // A load without a seed goes on with the random source as it is, and names none.
+    Scenes::load(0);
+    engine.runFrame();
+    EXPECT_EQ(Scenes::activeIndex(), 0);
+    EXPECT_FALSE(Scenes::startSeed());
 }
 
 TEST_F(SceneLoading, SceneLoadRequestedDuringAFrameHappensAtItsEnd) {
