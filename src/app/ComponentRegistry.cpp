@@ -29,6 +29,8 @@
 #include "levels/WaypointLoop.h"
 #include "menus/BackNavigation.h"
 #include "menus/Garage.h"
+#include "menus/ModButtons.h"
+#include "menus/ModHandler.h"
 #include "menus/LevelButton.h"
 #include "menus/LevelCatalogue.h"
 #include "menus/LevelDescriptionPanel.h"
@@ -45,6 +47,7 @@
 #include "shell/PictureEffectToggle.h"
 #include "shell/PictureEffects.h"
 #include "shell/QualityButton.h"
+#include "shell/ModApplier.h"
 #include "shell/SoundButton.h"
 #include "shell/SplashScreen.h"
 #include "traffic/BarrierGuard.h"
@@ -102,6 +105,7 @@ void registerGameComponents() {
     registerComponent<ads::SecondaryInterstitialAds>("SecondaryInterstitialAds");
 
     registerComponent<shell::SoundButton>("SoundButton");
+    registerComponent<shell::ModApplier>("ModApplier");
     registerComponent<shell::ControlTypeButton>("ControlTypeButton");
     registerComponent<shell::PictureEffects>("PictureEffects");
     registerComponent<shell::MotionBlurToggle>("MotionBlurToggle");
@@ -142,6 +146,10 @@ void registerGameComponents() {
 
     registerComponent<menus::MainMenu>("MainMenu");
     registerComponent<menus::Garage>("Garage");
+    registerComponent<menus::ModHandler>("ModHandler");
+    registerComponent<menus::ModificationColor>("ModificationColor");
+    registerComponent<menus::ModificationWheel>("ModificationWheel");
+    registerComponent<menus::ModificationUpgrade>("ModificationUpgrade");
     registerComponent<menus::LevelCatalogue>("LevelCatalogue");
     registerComponent<menus::LevelButton>("LevelButton");
     registerComponent<menus::LevelDescriptionPanel>("LevelDescriptionPanel");
