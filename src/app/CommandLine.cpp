@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+
+#include "app/ChallengeCode.h"
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -70,7 +72,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--seed", out.seed, "Seed of the random source (same seed, same run)")->check(seed64());
     app.add_option("--prefs", out.prefsPath, "Saved-game database to use instead of the user's");
     app.add_option("--log", out.logPath, "Write every log line of the run to this file");
-    app.add_option("--scene", out.scene, "Start with this scene file (content path) instead of scene 0");
+    app.add_option("--scene", out.scene,
+                   "Start with this scene: a build index (0, the default, is the splash and the main menu) or a content path");
+    app.add_option("--press", out.presses,
+                   "Click this on-screen button (object path, e.g. KX_MainMenuHandler/MainMenu/PlayButton) once it is "
+                   "shown; repeat for more steps, pressed in turn");
     app.add_option("--screenshot", out.screenshot,
                    "Write the last frame (see --frames, default 1) to this PNG file; draws offscreen without a display");
     app.add_option("--width", out.width, "Width of the window or of offscreen drawing, pixels")->check(CLI::Range(16, 8192));
@@ -90,6 +96,21 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--seconds", out.seconds, "End a level run after this many game seconds")->check(gameSeconds());
     app.add_option("--summary", out.summary, "Write a level run's figures to this JSON file");
     app.add_option("--at", out.at, "Take a level run's --screenshot at this game second")->check(gameSeconds());
+    app.add_option("--record", out.record, "Keep a level run as a replay in this file");
+    app.add_option("--replay", out.replay,
+                   "Play back a replay: its level, seed, car and input, headless or in a window");
+    app.add_option("--ghost", out.ghost, "Race the see-through ghost of the run in this replay (of the same level)");
+    app.add_option("--challenge", out.challenge,
+                   "Drive the level and traffic of a challenge code (from a results panel or a run's log)");
+    app.add_flag("--frame-times", out.frameTimes,
+                 "Give a headless level run's summary the wall time its frames took (percentiles)");
+    app.add_option("--batch", out.batch,
+                   "Run the autopilot through these levels headless: all, or a list such as 1,3,12 or 1-4");
+    app.add_option("--seeds", out.seeds, "Seeds 1 to N for each level of a --batch")->check(CLI::Range(1, 100000));
+    app.add_option("--jobs", out.jobs, "Runs of a --batch at once (default: half the processor's threads)")
+        ->check(CLI::Range(1, 256));
+    app.add_option("--out", out.out, "Folder of a --batch's summaries, replays, logs and runs.csv");
+    app.add_option("--report", out.report, "Write the report (report.html, report.png) of the batch in this folder");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -98,6 +119,46 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     if (app.count("--prefs") > 0 && out.prefsPath.empty()) {
         // An empty path would quietly fall back to the player's own saved game.
         std::cerr << "highway: --prefs needs the path of a saved-game file; leave the option out to use the player's own\n";
+        return 2;
+    }
+    if (!out.batch.empty() && out.out.empty()) {
+        std::cerr << "highway: --batch needs --out DIR, the folder for its runs\n";
+        return 2;
+    }
+    if (out.batch.empty() && (app.count("--seeds") + app.count("--jobs") + app.count("--out")) > 0) {
+        std::cerr << "highway: --seeds, --jobs and --out belong to a --batch\n";
+        return 2;
+    }
+    if (!out.batch.empty() && (out.level >= 0 || !out.replay.empty() || !out.record.empty())) {
+        std::cerr << "highway: --batch runs levels of its own: leave out --level, --replay and --record\n";
+        return 2;
+    }
+    if (!out.batch.empty() || !out.report.empty()) return std::nullopt;
+    if (!out.challenge.empty()) {
+        if (app.count("--level") + app.count("--seed") + app.count("--replay") > 0) {
+            std::cerr << "highway: --challenge names its level and seed: leave out --level, --seed and --replay\n";
+            return 2;
+        }
+        std::string error;
+        const std::optional<Challenge> c = Challenge::fromCode(out.challenge, error);
+        if (!c) {
+            std::cerr << "highway: --challenge: " << error << "\n";
+            return 2;
+        }
+        out.level = c->level;
+        out.seed = c->seed;
+    }
+    if (!out.replay.empty()) {
+        if (app.count("--level") + app.count("--seed") + app.count("--car") + app.count("--autopilot") +
+                app.count("--record") > 0) {
+            std::cerr << "highway: --replay takes its level, seed, car and driver from the file: leave out --level, "
+                         "--seed, --car, --autopilot and --record\n";
+            return 2;
+        }
+        return std::nullopt;
+    }
+    if (out.level < 1 && (!out.record.empty() || !out.ghost.empty())) {
+        std::cerr << "highway: --record and --ghost belong to a level run: add --level N (1 to 12)\n";
         return 2;
     }
     if (out.level < 1 && (out.autopilot || out.seconds >= 0 || !out.summary.empty() || out.at >= 0)) {

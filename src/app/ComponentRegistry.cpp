@@ -9,6 +9,8 @@
 #include "levelplay/CountUpAnimation.h"
 #include "levelplay/DrivingHud.h"
 #include "levelplay/GameOverPanel.h"
+#include "levelplay/GhostCar.h"
+#include "levelplay/ReplayActions.h"
 #include "levelplay/LevelFlow.h"
 #include "levelplay/MissionCompletePanel.h"
 #include "levelplay/PauseMenu.h"
@@ -28,16 +30,26 @@
 #include "levels/RescueTruck.h"
 #include "levels/RowOfCopies.h"
 #include "levels/WaypointLoop.h"
-#include "menus/StartScreen.h"
+#include "menus/BackNavigation.h"
+#include "menus/Garage.h"
+#include "menus/LevelButton.h"
+#include "menus/LevelCatalogue.h"
+#include "menus/LevelDescriptionPanel.h"
+#include "menus/MainMenu.h"
+#include "menus/PanelCloser.h"
+#include "menus/ShowroomCameraSwitch.h"
+#include "menus/TurntableCamera.h"
 #include "road/BakedLightingCopy.h"
 #include "road/RoadPool.h"
 #include "shell/ButtonClickSound.h"
 #include "shell/ControlTypeButton.h"
 #include "shell/LoadingOverlay.h"
+#include "shell/MenuFocus.h"
 #include "shell/PictureEffectToggle.h"
 #include "shell/PictureEffects.h"
 #include "shell/QualityButton.h"
 #include "shell/SoundButton.h"
+#include "shell/SplashScreen.h"
 #include "traffic/BarrierGuard.h"
 #include "traffic/TrafficCar.h"
 #include "traffic/TrafficPool.h"
@@ -102,10 +114,14 @@ void registerGameComponents() {
     registerComponent<shell::QualityButton>("QualityButton");
     registerComponent<shell::ButtonClickSound>("ButtonClickSound");
     registerComponent<shell::LoadingOverlay>("LoadingOverlay");
+    registerComponent<shell::SplashScreen>("SplashScreen");
+    registerComponent<shell::MenuFocus>("MenuFocus");
 
     registerComponent<levelplay::LevelFlow>("LevelFlow");
     registerComponent<levelplay::PlayerHandler>("PlayerHandler");
     registerComponent<levelplay::BombSignal>("BombSignal");
+    registerComponent<levelplay::GhostCar>("GhostCar");
+    registerComponent<levelplay::ReplayActions>("ReplayActions");
     registerComponent<levelplay::GameOverPanel>("GameOverPanel");
     registerComponent<levelplay::MissionCompletePanel>("MissionCompletePanel");
     registerComponent<levelplay::SlideInAnimation>("SlideInAnimation");
@@ -131,7 +147,15 @@ void registerGameComponents() {
     registerComponent<levels::TruckKeeper>("TruckKeeper");
     registerComponent<levels::TruckLoader>("TruckLoader");
 
-    registerComponent<menus::StartScreen>("StartScreen");
+    registerComponent<menus::MainMenu>("MainMenu");
+    registerComponent<menus::Garage>("Garage");
+    registerComponent<menus::LevelCatalogue>("LevelCatalogue");
+    registerComponent<menus::LevelButton>("LevelButton");
+    registerComponent<menus::LevelDescriptionPanel>("LevelDescriptionPanel");
+    registerComponent<menus::BackNavigation>("BackNavigation");
+    registerComponent<menus::PanelCloser>("PanelCloser");
+    registerComponent<menus::TurntableCamera>("TurntableCamera");
+    registerComponent<menus::ShowroomCameraSwitch>("ShowroomCameraSwitch");
 }
 
 }  // namespace app

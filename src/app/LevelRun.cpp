@@ -2,18 +2,35 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <optional>
+#include <vector>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/BuildIdentity.h"
+#include "app/ChallengeCode.h"
+#include "app/Replay.h"
+#include "app/ReplayViewer.h"
+#include "app/RunKeeper.h"
+#include "kit/LevelRules.h"
 #include "autopilot/Autopilot.h"
 #include "kit/RunState.h"
 #include "app/RunSummary.h"
+#include "levelplay/GhostCar.h"
 #include "levelplay/PlayerHandler.h"
+#include "levelplay/SlideInAnimation.h"
+#include "levelplay/ReplayActions.h"
 #include "platform/ads.h"
 #include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/prefs.h"
 #include "platform/rendering.h"
 #include "platform/window.h"
+#include "vehicle/VehicleSceneManager.h"
+#include "vehicle/CarController.h"
 
 namespace app {
 namespace {
@@ -21,6 +38,18 @@ namespace {
 /// Real seconds a headless run goes on after its result, for the results panel to show: it
 /// waits one second of real time. A run in a window goes on until the player quits.
 constexpr double kResultsPanelWait = 1.5;
+
+/// Real seconds a headless run waits at most for the results panel's rows to arrive.
+constexpr double kResultsPanelLongest = 20.0;
+
+/// A results row is still on its way in (or waiting for the row before it).
+bool resultsRowsMoving() {
+    std::vector<levelplay::SlideInAnimation*> rows;
+    engine::findObjectsOfType(rows);
+    for (const levelplay::SlideInAnimation* row : rows)
+        if (row->isActiveAndEnabled() && row->actNow && !row->endedAnimation) return true;
+    return false;
+}
 
 /// Frames without game time after which a headless run is given up as frozen: a minute.
 constexpr int64_t kFrozenFrames = 3600;
@@ -58,28 +87,174 @@ struct RunWatcher {
     // Subscriptions are dropped with the engine's class-wide state; nothing to undo here.
 };
 
+/// Keeps the run as a replay: the frame times it is handed and the player car's poses.
+struct Recorder {
+    Replay replay;
+    bool frameTimesKept = false;  // a window's frames; headless ones all take the fixed time
+
+    void start(const LevelRunOptions& options) {
+        replay.level = options.level;
+        replay.seed = options.seed;
+        replay.build = buildId();
+        replay.content = contentFingerprint();
+        replay.autopilot = options.autopilot;
+        replay.width = engine::Window::width() > 0 ? engine::Window::width() : 1280;
+        replay.height = engine::Window::height() > 0 ? engine::Window::height() : 720;
+        frameTimesKept = !options.headless;
+        engine::InputRecording::start();
+    }
+    void frame(double realSeconds) {
+        ++replay.frames;
+        if (frameTimesKept) replay.frameTimes.push_back(realSeconds);
+    }
+    /// After each frame: a pose whenever the level's clock passed the next pose's time.
+    void pose() {
+        const double t = engine::Time::timeSinceLevelLoad();
+        while (static_cast<double>(replay.poses.size()) * Replay::kPoseInterval <= t + 1e-9) {
+            Replay::Pose p = replay.poses.empty() ? Replay::Pose{} : replay.poses.back();
+            const vehicle::VehicleSceneManager* manager = vehicle::VehicleSceneManager::instance();
+            if (const vehicle::CarController* car = manager ? manager->activePlayerVehicle.get() : nullptr) {
+                const engine::Vec3 at = car->transform().position();
+                const engine::Quat q = car->transform().rotation();
+                p = {static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z),
+                     static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z), static_cast<float>(q.w)};
+            }
+            replay.poses.push_back(p);
+        }
+    }
+    /// The replay of the run that ended with `summary`.
+    const Replay& finish(const RunSummary& summary) {
+        replay.result = summary.result;
+        replay.gameSeconds = summary.gameSeconds;
+        replay.distance = summary.distance;
+        replay.input = engine::InputRecording::frames();
+        engine::InputRecording::stop();
+        return replay;
+    }
+};
+
+/// The ghost of an earlier run, drawn from its poses.
+void addGhost(const Replay& run) {
+    auto* ghost = engine::createObject("Ghost").addComponent<levelplay::GhostCar>();
+    ghost->interval = Replay::kPoseInterval;
+    ghost->track.reserve(run.poses.size());
+    for (const Replay::Pose& p : run.poses)
+        ghost->track.push_back({{p.x, p.y, p.z}, engine::Quat{p.qx, p.qy, p.qz, p.qw}});
+}
+
 }  // namespace
 
-int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary& summary) {
+int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& summary) {
+    LevelRunOptions options = given;
+    const Replay* replay = given.replay;
+    if (replay) {
+        if (std::string why = replay->mismatch(); !why.empty()) {
+            std::cerr << "highway: the replay " << why << "\n";
+            return 1;
+        }
+        options.level = replay->level;
+        options.seed = replay->seed;
+        options.autopilot = replay->autopilot;
+        // The run finds the car and money it found when it was recorded, in a copy that goes
+        // with the process: watching a run never pays its reward into the player's saved game.
+        engine::logLine("Playing back a level ", replay->level, " run against a copy of the saved game it began with");
+        engine::Prefs::open("");
+        for (const engine::Prefs::Entry& e : replay->savedGame) {
+            if (e.isText) engine::Prefs::setString(e.key, e.text);
+            else engine::Prefs::setInt(e.key, e.number);
+        }
+    }
+    if (options.ghost && options.ghost->level != options.level) {
+        std::cerr << "highway: the ghost is a run of level " << options.ghost->level << ", not of level " << options.level << "\n";
+        return 1;
+    }
+    Recorder recorder;
+    const bool recording = !options.recordPath.empty() || options.keepRuns;
+    if (recording) recorder.replay.savedGame = engine::Prefs::entries();
     if (!engine.loadScene(options.level)) {
         std::cerr << "highway: level " << options.level << " could not be loaded (see the log)\n";
         return 1;
     }
     RunWatcher watcher;
     watcher.attach();
+    levelplay::ReplayActions::challengeCode = Challenge{options.level, options.seed, Challenge::buildTag()}.code();
     if (options.autopilot) engine::createObject("Autopilot").addComponent<autopilot::Autopilot>();
+    // In the time and race levels the player races the best run kept of the level.
+    std::optional<Replay> best;
+    if (!options.ghost && options.keepRuns && !replay &&
+        (kit::activeLevelRules().timeLimit > 0 || engine::findWithTag("RaceCar")))
+        best = bestRun(options.level);
+    if (const Replay* ghost = options.ghost ? options.ghost : best ? &*best : nullptr) addGhost(*ghost);
+    if (replay) {
+        if (std::string fault = engine::InputRecording::play(replay->input); !fault.empty()) {
+            std::cerr << "highway: the replay is corrupt: " << fault << "\n";
+            return 1;
+        }
+    }
+    if (recording) recorder.start(options);
+    // The results panel's "save replay" and "watch replay", while the run records.
+    bool watchRequested = false;
+    engine::SubscriptionId saveSubscription = 0, watchSubscription = 0;
+    if (recording) {
+        saveSubscription = levelplay::ReplayActions::saveRequested.subscribe([&] {
+            RunSummary now;
+            now.collect();
+            now.result = watcher.result;
+            Replay snapshot = recorder.replay;
+            snapshot.result = now.result;
+            snapshot.gameSeconds = now.gameSeconds;
+            snapshot.distance = now.distance;
+            snapshot.input = engine::InputRecording::frames();
+            if (std::string failure = saveReplay(snapshot); !failure.empty()) {
+                engine::logLine("Replays: the replay could not be saved: ", failure);
+                return;
+            }
+            std::vector<levelplay::ReplayActions*> panels;
+            engine::findObjectsOfType(panels);
+            for (levelplay::ReplayActions* p : panels) p->saved();
+        });
+        if (options.watchAfter)
+            watchSubscription = levelplay::ReplayActions::watchRequested.subscribe([&] { watchRequested = true; });
+    }
     // Frame times count from here, so the level's loading is not one of them.
     engine::FrameTimes::restart();
 
     auto last = std::chrono::steady_clock::now();
-    auto nextFrameTime = [&] {
-        // Headless runs use the engine's fixed frame time; a window runs at the display's pace.
+    size_t replayFrame = 0;
+    auto frameTime = [&] {
+        // A replay's frames take the times they took; headless runs use the engine's fixed
+        // frame time; a window runs at the display's pace.
+        if (replay) return replayFrame < replay->frameTimes.size() ? replay->frameTimes[replayFrame++] : -1.0;
         if (options.headless) return -1.0;
         auto now = std::chrono::steady_clock::now();
         double seconds = std::chrono::duration<double>(now - last).count();
         last = now;
         return std::min(seconds, 0.1);
     };
+    // A replay watched in a window answers keys of its own.
+    std::optional<ReplayViewer> viewer;
+    if (replay && !options.headless) viewer.emplace(*replay, engine.config().fixedFrameTime, options.skipFrames, options.rewindTo);
+    auto rewinding = [&] { return viewer && viewer->rewinding(); };
+    // Wall milliseconds of each frame of a headless run that measures them.
+    std::vector<double> frameMs;
+    auto runFrame = [&] {
+        if (viewer) viewer->beforeFrame(engine);
+        const double seconds = frameTime();
+        const auto before = std::chrono::steady_clock::now();
+        engine.runFrame(seconds);
+        if (options.measureFrames && options.headless)
+            frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+        if (recording) {
+            recorder.frame(seconds < 0 ? engine.config().fixedFrameTime : seconds);
+            recorder.pose();
+        }
+    };
+    // A replay keeps the rules of the run it recorded: a headless one's (frames at the fixed
+    // time) or a window's.
+    const bool headlessRules = replay ? replay->frameTimes.empty() : options.headless;
+    // A replay ends with its frames, as its run ended when the player quit.
+    auto replayOver = [&] { return replay && !engine::InputRecording::playing(); };
+
     bool screenshotRequested = false;
     auto requestScreenshot = [&] {
         engine::Window::requestScreenshot(options.screenshotPath);
@@ -94,21 +269,26 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     // (and the mission-complete panel pays the level's reward) a second of real time later.
     RunSummary atResult;
     double resultShownAt = -1;
-    while (!engine.quitRequested()) {
+    while (!engine.quitRequested() && !watchRequested && !rewinding()) {
         double t = engine::Time::timeSinceLevelLoad();
         if (watcher.result != "running") {
             if (resultShownAt < 0) {
                 atResult.collect();
                 resultShownAt = engine::Time::realtimeSinceStartup() + kResultsPanelWait;
             }
-            // In a window the player reads the panel and picks restart, next level or the menu.
-            if (options.headless && engine::Time::realtimeSinceStartup() >= resultShownAt) break;
-            engine.runFrame(nextFrameTime());
+            // In a window the player reads the panel and picks restart, next level or the menu;
+            // a headless run ends once the panel has shown and its rows have all arrived.
+            const double now = engine::Time::realtimeSinceStartup();
+            if (headlessRules && now >= resultShownAt &&
+                (!resultsRowsMoving() || now >= resultShownAt + kResultsPanelLongest))
+                break;
+            if (replayOver()) break;
+            runFrame();
             continue;
         }
         if (options.seconds >= 0 && t >= options.seconds - 1e-9) break;
         frozenFrames = engine::Time::timeScale() == 0 ? frozenFrames + 1 : 0;
-        if (options.headless && frozenFrames >= kFrozenFrames) {
+        if (headlessRules && frozenFrames >= kFrozenFrames) {
             engine::logLine("Level ", options.level, " run stands frozen at ", t, " game seconds; ending it");
             stopped = frozenReason();
             break;
@@ -116,7 +296,8 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
         if (!options.screenshotPath.empty() && !screenshotRequested && options.screenshotAt >= 0 &&
             t >= options.screenshotAt - 1e-9)
             requestScreenshot();
-        engine.runFrame(nextFrameTime());
+        if (replayOver()) break;
+        runFrame();
     }
     // A level that found its content unable to go on says why, in a window too.
     if (const std::string& fault = kit::RunState::cannotGoOn.get(); !fault.empty() && stopped.empty())
@@ -128,7 +309,11 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
         stopped = "quit: the game was asked to quit at " + at.str() + " game seconds";
     }
     if (!options.screenshotPath.empty() && !screenshotRequested) requestScreenshot();
-    if (screenshotRequested) engine.runFrame();  // draws the requested picture
+    if (screenshotRequested) runFrame();  // draws the requested picture
+    // The frames a recorded run ran after its end (its screenshot's), so the figures match.
+    while (replay && !rewinding() && engine::InputRecording::playing()) runFrame();
+    if (replay) engine::InputRecording::stopPlaying();
+    if (viewer) engine::Window::suspendDrawing(false);
 
     summary = RunSummary{};
     summary.collect();
@@ -141,6 +326,14 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     summary.seed = options.seed;
     summary.result = stopped.empty() ? watcher.result : "stopped";
     summary.reason = stopped.empty() ? watcher.reason : stopped;
+    if (options.headless && !frameMs.empty()) {
+        std::sort(frameMs.begin(), frameMs.end());
+        auto rank = [&](double p) {  // nearest rank, as the renderer's own figures
+            const auto at = static_cast<size_t>(std::ceil(p * static_cast<double>(frameMs.size())));
+            return frameMs[std::clamp<size_t>(at, 1, frameMs.size()) - 1];
+        };
+        summary.frameTiming = RunSummary::FrameTiming{rank(0.50), rank(0.95), rank(0.99), 0, 0};
+    }
     if (!options.headless) {
         const engine::FrameTimes times = engine::FrameTimes::sinceRestart();
         summary.frameTiming = RunSummary::FrameTiming{times.p50Ms, times.p95Ms, times.p99Ms, times.drawCalls,
@@ -148,7 +341,20 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary&
     }
     engine::logLine("Level ", options.level, " run ", summary.result, " after ", summary.gameSeconds,
                     " game seconds: score ", static_cast<int>(summary.score), ", ", summary.nearMisses, " near misses");
+    engine::logLine("Challenge code of this run: ", Challenge{options.level, options.seed, Challenge::buildTag()}.code());
     int code = 0;
+    if (recording) {
+        const Replay& kept = recorder.finish(summary);
+        if (!options.recordPath.empty())
+            if (std::string failure = kept.write(options.recordPath); !failure.empty()) {
+                std::cerr << "highway: cannot write the replay " << options.recordPath << ": " << failure << "\n";
+                code = 1;
+            }
+        if (options.keepRuns) keepRun(kept);
+        if (watchRequested) *options.watchAfter = kept;
+    }
+    if (saveSubscription) levelplay::ReplayActions::saveRequested.unsubscribe(saveSubscription);
+    if (watchSubscription) levelplay::ReplayActions::watchRequested.unsubscribe(watchSubscription);
     if (!stopped.empty()) {
         std::cerr << "highway: the level " << options.level << " run stopped before its end (" << stopped << ")\n";
         code = 1;

@@ -5,6 +5,7 @@
 // summary file and a screenshot at a chosen game second.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -12,6 +13,7 @@ class Engine;
 }
 
 namespace app {
+struct Replay;
 
 struct LevelRunOptions {
     int level = 1;
@@ -22,6 +24,26 @@ struct LevelRunOptions {
     std::string summaryPath;
     std::string screenshotPath;
     double screenshotAt = -1;  // game second of the screenshot; the last frame when negative
+    /// Gives a headless run's summary the wall time of its frames.
+    bool measureFrames = false;
+    /// Keeps the run as a replay in this file.
+    std::string recordPath;
+    /// Plays this replay back: its level, seed, saved game, driver and input replace the
+    /// options' (the engine must have been made with its seed).
+    const Replay* replay = nullptr;
+    /// Keeps the run as the level's last run, and as its best when it beats the best kept
+    /// (RunKeeper); in the time and race levels the best kept races along as a ghost.
+    bool keepRuns = false;
+    /// Where the run's replay goes when the player picks "watch replay" on its results panel
+    /// (which ends the run); the panel offers it only when this is set and the run records.
+    std::optional<Replay>* watchAfter = nullptr;
+    /// A replay watched in a window: frames to run undrawn first (to start at a chosen
+    /// moment), and where the frame to go back to goes when the viewer rewinds (which ends
+    /// this run: going back starts the replay again).
+    int64_t skipFrames = 0;
+    int64_t* rewindTo = nullptr;
+    /// Races the ghost of this replay's run (of the same level).
+    const Replay* ghost = nullptr;
 };
 
 struct RunSummary;
@@ -31,7 +53,8 @@ struct RunSummary;
 /// results panel; returns the process exit code: 0 when the run went as asked, whatever its
 /// result; 1 when it could not be loaded, stopped short of its result and its time limit
 /// (a headless run frozen for a minute of frames, or quit; the summary's result is then
-/// "stopped", its reason says why), or an output file could not be written.
+/// "stopped", its reason says why), an output file could not be written, or the replay to
+/// play back was made by another build or on other content, or the ghost is of another level.
 int runLevel(engine::Engine& engine, const LevelRunOptions& options, RunSummary& summary);
 
 }  // namespace app

@@ -51,6 +51,40 @@ std::string RunSummary::toJson() const {
     return j.dump(2);
 }
 
+std::optional<RunSummary> RunSummary::fromJson(const std::string& text, std::string& error) {
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = "not a JSON object";
+        return std::nullopt;
+    }
+    RunSummary s;
+    try {
+        s.level = j.at("level").get<int>();
+        s.seed = j.at("seed").get<uint64_t>();
+        s.gameSeconds = j.at("gameSeconds").get<double>();
+        s.frames = j.at("frames").get<int64_t>();
+        s.result = j.at("result").get<std::string>();
+        s.reason = j.at("reason").get<std::string>();
+        s.score = j.at("score").get<double>();
+        s.distance = j.at("distance").get<double>();
+        s.nearMisses = j.at("nearMisses").get<int>();
+        s.maxCombo = j.at("maxCombo").get<int>();
+        s.overspeedTotal = j.at("overspeedTotal").get<double>();
+        s.oppositeDirectionTotal = j.at("oppositeDirectionTotal").get<double>();
+        s.timeLeft = j.at("timeLeft").get<double>();
+        s.currency = j.at("Currency").get<int>();
+        if (j.contains("frameTimeMs")) {
+            const nlohmann::json& t = j.at("frameTimeMs");
+            s.frameTiming = FrameTiming{t.at("p50").get<double>(), t.at("p95").get<double>(), t.at("p99").get<double>(),
+                                        j.value("drawCalls", 0.0), j.value("triangles", 0.0)};
+        }
+    } catch (const nlohmann::json::exception& e) {
+        error = e.what();
+        return std::nullopt;
+    }
+    return s;
+}
+
 std::string RunSummary::write(const std::string& path) const {
     std::string failure = engine::writeWholeFile(path, toJson() + '\n');
     if (!failure.empty()) engine::logLine("The run summary could not be written to ", path, ": ", failure);

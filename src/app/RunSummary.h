@@ -38,6 +38,8 @@ struct RunSummary {
     /// not be written (and logs it), empty when it was.
     std::string write(const std::string& path) const;
     std::string toJson() const;
+    /// A summary read back from toJson()'s text; empty with `error` set when it is not one.
+    static std::optional<RunSummary> fromJson(const std::string& text, std::string& error);
 };
 
 }  // namespace app

@@ -4,17 +4,30 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <thread>
+#include <vector>
+#include <algorithm>
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/Batch.h"
+#include "app/ChallengeCode.h"
 #include "app/LevelRun.h"
+#include "app/PressScript.h"
+#include "app/RunReport.h"
+#include "app/Replay.h"
 #include "app/RunSummary.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/prefs.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
 #include "platform/window.h"
 #include "app/ComponentRegistry.h"
+#include "shell/FirstRunDefaults.h"
 
 
 namespace {
@@ -31,7 +44,8 @@ void runWindowed(engine::Engine& engine, int64_t frames) {
 }
 
 /// A level run: --level N with its autopilot, time limit, summary and screenshot options.
-int runLevelFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, bool headless) {
+int runLevelFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, const app::Replay* ghost, bool headless,
+                            std::optional<app::Replay>& watch) {
     app::LevelRunOptions run;
     run.level = cl.level;
     run.autopilot = cl.autopilot;
@@ -41,14 +55,75 @@ int runLevelFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, 
     run.summaryPath = cl.summary;
     run.screenshotPath = cl.screenshot;
     run.screenshotAt = cl.at;
+    run.recordPath = cl.record;
+    run.measureFrames = cl.frameTimes;
+    run.ghost = ghost;
+    // A player's runs in a window are kept, the level's last and best.
+    run.keepRuns = !headless;
+    run.watchAfter = &watch;
     app::RunSummary summary;
     return app::runLevel(engine, run, summary);
+}
+
+/// --replay FILE: the recorded run again, headless or in a window.
+int replayFromCommandLine(engine::Engine& engine, const app::CommandLine& cl, const app::Replay& replay,
+                          const app::Replay* ghost, bool headless, int64_t& skipFrames) {
+    app::LevelRunOptions run;
+    run.replay = &replay;
+    // Going back in a replay watched in a window starts it again from here.
+    run.skipFrames = std::exchange(skipFrames, -1);
+    run.rewindTo = &skipFrames;
+    run.ghost = ghost;
+    run.headless = headless;
+    run.seconds = cl.seconds;
+    run.summaryPath = cl.summary;
+    run.screenshotPath = cl.screenshot;
+    run.screenshotAt = cl.at;
+    app::RunSummary summary;
+    return app::runLevel(engine, run, summary);
+}
+
+/// --batch LEVELS (copies of this executable run the levels) and --report DIR (of a batch's
+/// folder), one or both; the report is written when the batch finished.
+int batchAndReport(const app::CommandLine& cl) {
+    int code = 0;
+    if (!cl.batch.empty()) {
+        std::string error;
+        std::optional<std::vector<int>> levels = app::parseBatchLevels(cl.batch, error);
+        if (!levels) {
+            std::cerr << "highway: " << error << "\n";
+            return 2;
+        }
+        app::BatchOptions batch;
+        batch.levels = *levels;
+        batch.seeds = cl.seeds;
+        batch.jobs = cl.jobs > 0 ? cl.jobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency() / 2));
+        if (cl.seconds >= 0) batch.seconds = cl.seconds;
+        batch.outDir = cl.out;
+        batch.program = engine::executablePath();
+        code = app::runBatch(batch);
+        if (code == 130) return code;  // interrupted: the report can be made from what finished later
+    }
+    if (!cl.report.empty()) {
+        const int reportCode = app::writeRunReport(cl.report);
+        if (code == 0) code = reportCode;
+    }
+    return code;
 }
 
 /// Any other run: scene 0 or --scene, for --frames frames or until quit, with an optional
 /// screenshot of the last frame.
 int runScene(engine::Engine& engine, const app::CommandLine& cl, bool headless) {
-    if (!(cl.scene.empty() ? engine.loadScene(0) : engine.loadSceneFile(cl.scene))) return 1;
+    const bool byIndex = !cl.scene.empty() && cl.scene.size() <= 4 && cl.scene.find_first_not_of("0123456789") == std::string::npos;
+    if (byIndex && !engine::Scenes::exists(std::stoi(cl.scene))) {
+        std::cerr << "highway: --scene " << cl.scene << ": this build has no such scene\n";
+        return 2;
+    }
+    const bool loaded = cl.scene.empty() ? engine.loadScene(0)
+                        : byIndex        ? engine.loadScene(std::stoi(cl.scene))
+                                         : engine.loadSceneFile(cl.scene);
+    if (!loaded) return 1;
+    const app::PressScript* presses = app::startPressScript(cl.presses);
     if (!cl.screenshot.empty()) {
         // The same frames headless or windowed: fixed frame times, then the picture of the last one.
         int64_t frames = cl.frames > 0 ? cl.frames : 1;
@@ -69,6 +144,14 @@ int runScene(engine::Engine& engine, const app::CommandLine& cl, bool headless) 
     } else {
         runWindowed(engine, cl.frames);
     }
+    if (presses && !presses->failure().empty()) {
+        std::cerr << "highway: " << presses->failure() << "\n";
+        return 1;
+    }
+    if (presses && !presses->finished()) {
+        std::cerr << "highway: the run ended before every --press step was done\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -77,9 +160,33 @@ int runScene(engine::Engine& engine, const app::CommandLine& cl, bool headless) 
 int main(int argc, char** argv) {
     app::CommandLine cl;
     if (auto code = app::parseCommandLine(argc, argv, cl)) return *code;
+    std::optional<app::Replay> replay;
+    if (!cl.replay.empty()) {
+        std::string error;
+        replay = app::Replay::read(cl.replay, error);
+        if (!replay) {
+            std::cerr << "highway: " << error << "\n";
+            return 2;
+        }
+        cl.level = replay->level;
+        cl.seed = replay->seed;
+        // Touches land where they landed: on a screen of the recorded size.
+        cl.width = replay->width;
+        cl.height = replay->height;
+    }
+    std::optional<app::Replay> ghost;
+    if (!cl.ghost.empty()) {
+        std::string error;
+        ghost = app::Replay::read(cl.ghost, error);
+        if (!ghost) {
+            std::cerr << "highway: --ghost: " << error << "\n";
+            return 2;
+        }
+    }
 
     bool screenshot = !cl.screenshot.empty();
-    bool headless = cl.headless;
+    // Batches and reports draw nothing themselves.
+    bool headless = cl.headless || !cl.batch.empty() || !cl.report.empty();
     if (!headless && !engine::Window::hasDisplay()) {
         if (!screenshot) {
             std::cerr << "highway: no display found. Run with --headless to play without a window.\n";
@@ -107,11 +214,23 @@ int main(int argc, char** argv) {
 
     if (!cl.prefsPath.empty()) engine::Prefs::open(cl.prefsPath);
 
+    // A new player's saved game starts with the defaults, whichever scene the run starts in.
+    shell::writeFirstRunDefaults();
     app::registerGameComponents();
     app::registerSampleComponents();
     app::registerDemoComponents();
     int exitCode = 0;
-    {
+    int64_t endedAtFrame = 0;
+    double endedAtSeconds = 0;
+    // "Watch replay" on a run's results panel ends the run; its replay then plays in a fresh engine.
+    std::optional<app::Replay> watch;
+    int64_t rewindTo = -1;  // a replay in a window going back starts again, undrawn up to this frame
+    for (bool first = true; first || watch || rewindTo >= 0; first = false) {
+        if (watch) {
+            replay = std::move(watch);
+            watch.reset();
+            cl.seed = replay->seed;
+        }
         engine::EngineConfig config;
         config.headless = headless;
         // A headless run is heard by nobody: keep the sources' state but mix nothing.
@@ -128,16 +247,29 @@ int main(int argc, char** argv) {
         }
         if (cl.quality >= 0) engine::Quality::setLevel(cl.quality);
         engine::Quality::setRenderScale(cl.renderScale);
+        if (!cl.challenge.empty()) {
+            std::string error;
+            const std::string why = app::Challenge::fromCode(cl.challenge, error)->mismatch();
+            if (!why.empty()) {
+                std::cerr << "highway: --challenge: " << why << "\n";
+                exitCode = 2;
+            }
+        }
         if (exitCode == 0 && cl.level >= 0 && !engine::Scenes::exists(cl.level)) {
             std::cerr << "highway: --level " << cl.level << ": this build has no such level\n";
             exitCode = 2;
         }
-        // The garage's choice is saved; --car makes it as the garage would.
-        if (exitCode == 0 && cl.car > 0) engine::Prefs::setInt("SelectedPlayerCarIndex", cl.car - 1);
-        if (exitCode == 0) exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, headless) : runScene(engine, cl, headless);
-        engine::logLine("Run ended after ", engine::Time::frameCount(), " frames, ", engine::Time::time(),
-                        " game seconds");
+        // The garage's choice is saved; --car makes it as the garage would (a replay brings its own).
+        if (exitCode == 0 && cl.car > 0 && !replay) engine::Prefs::setInt("SelectedPlayerCarIndex", cl.car - 1);
+        if (exitCode == 0 && (!cl.batch.empty() || !cl.report.empty())) exitCode = batchAndReport(cl);
+        else if (exitCode == 0 && replay) exitCode = replayFromCommandLine(engine, cl, *replay, ghost ? &*ghost : nullptr, headless, rewindTo);
+        else if (exitCode == 0)
+            exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, ghost ? &*ghost : nullptr, headless, watch) : runScene(engine, cl, headless);
+        endedAtFrame = engine::Time::frameCount();
+        endedAtSeconds = engine::Time::time();
     }
+    // After the engine has gone, so the lines its objects log as they go come before it.
+    engine::logLine("Run ended after ", endedAtFrame, " frames, ", endedAtSeconds, " game seconds");
     engine::Prefs::close();
     engine::removeLogSink(consoleSink);
     if (fileSink) {

@@ -30,7 +30,8 @@ public:
     bool shakeCamera = true;
     bool tiltCamera = true;
     int distanceMoneyPerKm = 100;              ///< money per km
-    int moneyPerNearMiss = 50;                 ///< money per near miss
+    /// Money per near miss in the kit; not read: the results show what a level's near misses paid.
+    int moneyPerNearMiss = 50;
     int overspeedMoneyPerSecond = 10;          ///< money per second at overspeed
     int oppositeDirectionMoneyPerSecond = 20;  ///< money per second in the opposite lanes
     engine::TemplateRef attachableSiren;

@@ -1,5 +1,7 @@
 #include "levelplay/ChaseCamera.h"
 
+#include <vector>
+
 #include <algorithm>
 #include <cmath>
 
@@ -102,8 +104,16 @@ void ChaseCamera::onFirstFrame() {
         distance = 10;
     const kit::LevelRules& rules = kit::activeLevelRules();
     requestedView = static_cast<int>(rules.startsInTpsView ? CameraMode::TPS : CameraMode::Top);
-    if (SceneObject* button = find("Change Camera"))
-        if (Image* image = button->getComponent<Image>()) image->setEnabled(rules.showsChangeCameraButton);
+    // The whole button goes, its caption too; the object stays active, since pausing and
+    // resuming switch the HUD's first children back on.
+    if (SceneObject* button = find("Change Camera")) {
+        const bool shown = rules.showsChangeCameraButton;
+        if (Image* image = button->getComponent<Image>()) image->setEnabled(shown);
+        if (Button* press = button->getComponent<Button>()) press->setEnabled(shown);
+        std::vector<Text*> captions;
+        button->getComponentsInChildren<Text>(captions, true);
+        for (Text* caption : captions) caption->setEnabled(shown);
+    }
 }
 
 void ChaseCamera::onPlayerSpawned(PlayerHandler* player) {

@@ -101,6 +101,12 @@ void DrivingHud::onCreate() {
     oppositeDirectionPlace = placeOf(oppositeDirectionBadge);
     bombRect = bombSlider ? bombSlider->getComponent<RectTransform>() : nullptr;
     bombPlace = bombRect ? bombRect->anchoredPosition : Vec2{};
+    // Every badge starts parked off screen: a new run has no combo, overspeed, opposite-lane
+    // stretch or armed bomb yet, and must not show the badges leaving on its first frames.
+    slide(rectOf(comboBadge), comboPlace, -kParkingOffset, 1);
+    slide(rectOf(highSpeedBadge), highSpeedPlace, kParkingOffset, 1);
+    slide(rectOf(oppositeDirectionBadge), oppositeDirectionPlace, -kParkingOffset, 1);
+    slide(bombRect.get(), bombPlace, -kParkingOffset, 1);
     restartRefresh();
 }
 

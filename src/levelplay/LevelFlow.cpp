@@ -9,12 +9,12 @@
 #include "kit/HighwaySettings.h"
 #include "kit/LevelRules.h"
 #include "kit/MainMenuEntry.h"
+#include "shell/Soundtrack.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "shell/SoundSetting.h"
 #include "vehicle/Vehicles.h"
 #include "vehicle/CarController.h"
-#include "vehicle/CarAudioSources.h"
 
 namespace levelplay {
 using namespace engine;
@@ -73,17 +73,7 @@ void LevelFlow::onCreate() {
     shell::SoundSetting::applyToListener();
 
     const kit::HighwaySettings* settings = kit::HighwaySettings::instance();
-    if (settings && !settings->gameplayClips.empty()) {
-        const auto& clips = settings->gameplayClips;
-        const auto& clip = clips[Random::range(0, static_cast<int>(clips.size()))];
-        AudioSource* music = vehicle::CarAudioSources::newAudioSource(object(), "GamePlay Soundtrack", 0, 0,
-                                                                   kSoundtrackVolume, clip, true, true, false);
-        if (music) {
-            music->ignoreListenerPause = true;
-            music->ignoreListenerVolume = true;
-        }
-        gameplaySoundtrack = music;
-    }
+    if (settings) gameplaySoundtrack = shell::Soundtrack::start(object(), "GamePlay Soundtrack", settings->gameplayClips, kSoundtrackVolume);
 
     // A level decides the mode, whatever the menu stored before. Scenes outside the level
     // list (test tracks, tools) keep the mode they set.
@@ -202,9 +192,12 @@ Sequence LevelFlow::gameOverSequence(Ref<PlayerHandler> handler) {
     // Real time: the revive offer may already have frozen the game.
     co_await WaitRealSeconds{kGameOverDelay};
     gamePaused();
-    // The last run's score, whether it beat the stored one or not.
-    if (PlayerHandler* p = handler.get())
-        Prefs::setInt(bestScoreKey(run_->mode), static_cast<int>(std::clamp(p->score, 0.0, double(INT_MAX))));
+    // The menu shows this as the mode's best score, so a lower run leaves it alone.
+    if (PlayerHandler* p = handler.get()) {
+        const int score = static_cast<int>(std::clamp(p->score, 0.0, double(INT_MAX)));
+        const char* key = bestScoreKey(run_->mode);
+        if (!Prefs::hasKey(key) || score > Prefs::getInt(key)) Prefs::setInt(key, score);
+    }
     // A counter that has reached the top of its 32-bit key stays there instead of wrapping.
     if (totalPlayedCount < INT_MAX) totalPlayedCount += 1;
     Prefs::setInt("TotalPlayedCount", totalPlayedCount);

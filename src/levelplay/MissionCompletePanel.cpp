@@ -32,6 +32,9 @@ Sequence MissionCompletePanel::displayResults(Ref<PlayerHandler> player) {
     co_await WaitRealSeconds{kResultDelay};
     texts.show(player.get());
     payReward();
+    // The total row counts the reward the panel just paid.
+    if (Text* total = texts.totalBanked.get())
+        total->text = std::to_string(static_cast<long long>(player.get() ? player.get()->moneyBanked : 0) + kit::activeLevelRules().levelReward);
     ResultTexts::animate(object());
 }
 

@@ -255,6 +255,7 @@ void MissionRules::stuntHit() {
     PlayerHandler::stuntsForAchievements = PlayerHandler::stuntsForAchievements + 1;
     PlayerHandler::nearMiss(&player_, reward, Side::Center);
     PlayerHandler::addCurrency(reward);
+    player_.moneyBanked += reward;
     if (rules.stuntsToWin > 0) {
         PlayerHandler::stuntCount = PlayerHandler::stuntCount + 1;
         setText(find("STUNT_VALUE"),

@@ -96,6 +96,8 @@ void PassDetector::nearMiss(Side side) {
     }
     PlayerHandler::nearMiss(&player_, reward, side);
     PlayerHandler::addCurrency(reward);
+    player_.moneyBanked += reward;
+    player_.nearMissMoney += reward;
 }
 
 // ---- The knockout race -----------------------------------------------------------------------------
@@ -134,6 +136,8 @@ void PassDetector::overtake(Side side) {
     player_.score += reward.score;
     PlayerHandler::nearMiss(&player_, reward.money, side);
     PlayerHandler::addCurrency(reward.money);
+    player_.moneyBanked += reward.money;
+    player_.nearMissMoney += reward.money;
 }
 
 }  // namespace levelplay

@@ -71,6 +71,10 @@ public:
     std::string currentTrafficCarNameRight;
     /// Near misses and overtakes of the run.
     int nearMisses = 0;
+    /// Money the run has paid into "Currency" so far (near misses, overtakes and stunts),
+    /// and the part of it that near misses and overtakes paid; the results panels show both.
+    int moneyBanked = 0;
+    int nearMissMoney = 0;
     /// s since the last near miss.
     double comboTime = 0;
     /// The bomb is armed (Bomb mode).

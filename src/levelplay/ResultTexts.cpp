@@ -32,15 +32,12 @@ void ResultTexts::describe(Fields& f) {
     f("totalNearMissMoney", totalNearMissMoney);
     f("totalOverspeedMoney", totalOverspeedMoney);
     f("totalOppositeDirectionMoney", totalOppositeDirectionMoney);
+    f("totalBanked", totalBanked);
 }
 
 int ResultTexts::distanceMoneyPerKm() {
     const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
     return kit ? kit->distanceMoneyPerKm : 0;
-}
-int ResultTexts::moneyPerNearMiss() {
-    const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
-    return kit ? kit->moneyPerNearMiss : 0;
 }
 int ResultTexts::overspeedMoneyPerSecond() {
     const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
@@ -89,9 +86,11 @@ void ResultTexts::show(const PlayerHandler* player) {
     write(totalOverspeed, fixed(overspeed, 1));
     write(totalOppositeDirection, fixed(opposite, 1));
     write(totalDistanceMoney, whole(distance * distanceMoneyPerKm()));
-    write(totalNearMissMoney, whole(double(nearMisses) * moneyPerNearMiss()));
+    // What the near misses paid as they happened, at the level's own rate.
+    write(totalNearMissMoney, std::to_string(player ? player->nearMissMoney : 0));
     write(totalOverspeedMoney, whole(overspeed * overspeedMoneyPerSecond()));
     write(totalOppositeDirectionMoney, whole(opposite * oppositeDirectionMoneyPerSecond()));
+    write(totalBanked, std::to_string(player ? player->moneyBanked : 0));
 }
 
 void ResultTexts::animate(SceneObject& panel) {

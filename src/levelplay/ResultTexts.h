@@ -1,7 +1,8 @@
 #pragma once
 // What the game-over and mission-complete panels share: the panel body, the texts of the
-// run's statistics and their money values, and how both are written. The money values are
-// only shown; neither panel pays them.
+// run's statistics and their money values, and how both are written. The near-miss money is
+// what the near misses and overtakes paid during the run, and the total is everything the
+// run paid; the distance, overspeed and opposite-lane values are only shown, never paid.
 
 #include <string>
 
@@ -27,13 +28,14 @@ struct ResultTexts {
     engine::Ref<engine::Text> totalNearMissMoney;
     engine::Ref<engine::Text> totalOverspeedMoney;
     engine::Ref<engine::Text> totalOppositeDirectionMoney;
+    /// What the run paid into "Currency", the level reward included once it is paid.
+    engine::Ref<engine::Text> totalBanked;
 
     void describe(engine::Fields& f);
 
-    /// Money per km, per near miss, per second at overspeed and per second in the opposite
-    /// lanes, from the kit properties (0 without them).
+    /// Money per km, per second at overspeed and per second in the opposite lanes, from the
+    /// kit properties (0 without them). Near misses show what they paid, at the level's rate.
     static int distanceMoneyPerKm();
-    static int moneyPerNearMiss();
     static int overspeedMoneyPerSecond();
     static int oppositeDirectionMoneyPerSecond();
 

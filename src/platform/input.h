@@ -11,6 +11,8 @@
 // finger is down, and the steering keys or the left stick tilt the accelerometer.
 
 #include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -132,6 +134,33 @@ struct ScriptedInput {
     static void padButton(PadButton button, bool down);
     /// Moves an axis of the virtual pad: sticks -1..1 with y up positive, triggers 0..1.
     static void padAxis(PadAxis axis, double value);
+};
+
+/// A run's input kept frame by frame, and played back into a later run. A frame is the
+/// whole input state that the calls of Input read (keys, axes, touches, mouse, tilt, pad),
+/// so a run handed the recorded frames, with the same seed and frame times, takes exactly
+/// the same path as the recorded one. Costs a few bytes per frame while input stays still
+/// and up to a few hundred while fingers move.
+struct InputRecording {
+    /// Keeps every frame's input from the next frame on, dropping whatever was kept before.
+    static void start();
+    /// The frames kept so far, as bytes to store; empty while nothing records.
+    static std::string frames();
+    static void stop();
+    /// From the next frame on, each frame's input is the next of `frames` instead of the
+    /// devices' and scripted input's (which are drained and dropped); past the last frame
+    /// nothing is held. Empty when playback started, otherwise what is wrong with the frames
+    /// (nothing is played then).
+    static std::string play(std::string_view frames);
+    /// Frames are left to play.
+    static bool playing();
+    static int64_t framesLeft();
+    /// Keys pressed on the keyboard while frames play, which the game does not see (a
+    /// replay viewer's own keys), since the last call; with `poll` it first handles the
+    /// window's waiting events without running a frame (for a viewer that stands still).
+    static std::vector<Key> keysPressedWhilePlaying(bool poll = false);
+    /// Hands input back to the devices.
+    static void stopPlaying();
 };
 
 }  // namespace engine

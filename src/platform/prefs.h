@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -27,6 +28,17 @@ struct Prefs {
     /// Stores the text as setInt stores a number.
     static void setString(std::string_view key, std::string_view value);
 
+    /// A stored value: a 32-bit integer or a text.
+    struct Entry {
+        std::string key;
+        int32_t number = 0;
+        std::string text;
+        bool isText = false;
+    };
+    /// Every integer and text stored, in key order (values of other kinds are left out). Waits
+    /// first for the values still being written, as close() does.
+    static std::vector<Entry> entries();
+
     /// Uses the saved game at `path` for every later call, closing the one in use. False when
     /// the file could not be used (a read-only file, another program's database, no access)
     /// and this run's values stay in memory; the log says why.
@@ -34,6 +46,9 @@ struct Prefs {
     /// Writes what still waits and closes the saved game in use (for up to a few seconds while
     /// another program holds its lock); the next call opens the default one again.
     static void close();
+    /// The file of the saved game in use (opening the default one if none is open); empty
+    /// when its values live in memory.
+    static std::filesystem::path path();
 };
 
 }  // namespace engine

@@ -267,10 +267,17 @@ public:
     bool isInteractable() const;
     /// A pointer is held down on it.
     bool isPressed() const { return pressedPointers_ > 0; }
+    /// Chosen by the keyboard or a pad (set by the game's menu navigation); it shows the
+    /// highlighted colour like a widget under the mouse.
+    bool focused = false;
+    /// Under the mouse pointer (the top-most widget there), as of this frame.
+    bool isHovered() const { return hovered_; }
 
 private:
     friend class UiEvents;
+    friend class UiSystem;
     int pressedPointers_ = 0;
+    bool hovered_ = false;
 };
 
 class Button final : public Selectable {

@@ -37,6 +37,9 @@ struct Window {
     static void setFullscreen(bool fullscreen);
     /// Waits for the display's refresh between frames; on by default.
     static void setVsync(bool on);
+    /// Runs frames without drawing them (the window keeps its last picture) until resumed:
+    /// for skipping through a replay at the speed of the simulation alone.
+    static void suspendDrawing(bool suspended);
 
     /// Whether the window has the input focus (always true headless).
     static bool hasFocus();

@@ -1,8 +1,9 @@
 #pragma once
-// The loading overlay: a progress image that fills by a fixed step every frame while the
-// game prepares a scene behind it. Whoever loads a scene behind the overlay waits until
-// the image is exactly full, so the overlay always runs its whole course (101 frames from
-// empty, whatever the time scale). The listener is paused while it runs; at the end of a
+// The loading overlay: a progress image that fills at a fixed pace while the game prepares
+// a scene behind it. Whoever loads a scene behind the overlay waits until the image is
+// exactly full, so the overlay always runs its whole course: 0.01 for every sixtieth of a
+// second of real time, exactly full after 101/60 s (the 101st frame at 60 frames a second)
+// whatever the time scale and the frame rate. The listener is paused while it runs; at the end of a
 // scene's first loading the sound setting comes back, and in the main menu the overlay
 // then takes itself away.
 
@@ -23,6 +24,10 @@ public:
     void onEnable() override;
     void onFirstFrame() override;
     void onFrame() override;
+
+private:
+    /// Real seconds since the overlay was last shown.
+    double shownSeconds_ = 0;
 };
 
 }  // namespace shell

@@ -39,6 +39,8 @@ TEST(CommandLine, RefusesValuesThatCannotMeanARunNamingTheOption) {
         {{"--seed", "1.5"}, "--seed"},
         {{"--level", "1", "--car", "0"}, "--car"},
         {{"--level", "1", "--car", "14"}, "--car"},
+        {{"--scene", "99"}, "--scene"},
+        {{"--frames", "30", "--press", "KX_MainMenuHandler/NoSuchButton"}, "--press"},  // never there to press
         {{"--render-scale", "0.2"}, "--render-scale"},
         {{"--render-scale", "1.5"}, "--render-scale"},
         {{"--render-scale", "nan"}, "--render-scale"},
@@ -61,6 +63,8 @@ TEST(CommandLine, TakesTheLargestValuesItAllowsAndTheWaysOfWritingThemItAlwaysTo
         {"--seed", "18446744073709551615", "--frames", "2"},
         {"--seed", "0x10", "--frames", "2"},  // hexadecimal, as CLI11 has always read it
         {"--level", "0", "--frames", "2"},  // the start screen
+        {"--scene", "0", "--frames", "2"},
+        {"--frames", "450", "--press", "KX_MainMenuHandler/MainMenu/PlayButton"},  // pressed once the splash is gone
         {"--level", "1", "--seconds", "0.25", "--at", "0"},
         {"--level", "1", "--car", "13", "--seconds", "0.25"},  // the last car of the garage
         {"--render-scale", "0.25", "--frames", "2"},

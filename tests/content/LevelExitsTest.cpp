@@ -50,6 +50,13 @@ protected:
         EXPECT_TRUE(o && o->activeInHierarchy()) << canvas << "/" << path << " never showed";
         return *o->getComponent<Button>();
     }
+    /// A key pressed for a frame, then two frames for what it started.
+    void tap(Key key) {
+        ScriptedInput::keyDown(key);
+        engine.runFrame();
+        ScriptedInput::keyUp(key);
+        engine.runFrames(2);
+    }
     /// Frames until the running scene is replaced, or -1 after `limit`.
     int framesUntilSceneLoads(int limit) {
         int loads = 0;
@@ -95,12 +102,6 @@ TEST_F(LevelExits, NextAfterTheLastLevelGoesToTheMainMenu) {
 
 TEST_F(LevelExits, TheKeyboardPausesResumesAndRetriesWithoutTheMouse) {
     play(1);
-    auto tap = [&](Key key) {
-        ScriptedInput::keyDown(key);
-        engine.runFrame();
-        ScriptedInput::keyUp(key);
-        engine.runFrames(2);
-    };
     tap(Key::Escape);
     EXPECT_TRUE(flow().paused) << "Escape presses the HUD's pause button";
     EXPECT_EQ(Time::timeScale(), 0);
@@ -132,18 +133,18 @@ TEST_F(LevelExits, TheKeyboardPausesResumesAndRetriesWithoutTheMouse) {
     EXPECT_NE(flow().object().instanceId(), before);
 }
 
-TEST_F(LevelExits, TheStartScreenStartsALevelFromTheKeyboard) {
-    struct Case {
-        Key key;
-        int level;
-    };
-    for (const Case c : {Case{Key::Alpha1, 1}, Case{Key::Return, 1}, Case{Key::Alpha2, 12}}) {
-        SCOPED_TRACE("level " + std::to_string(c.level));
-        ASSERT_TRUE(engine.loadScene(0));
-        engine.runFrames(2);
-        ScriptedInput::keyDown(c.key);
-        engine.runFrames(2);
-        ScriptedInput::keyUp(c.key);
-        EXPECT_EQ(Scenes::activeIndex(), c.level);
-    }
+TEST_F(LevelExits, ThePauseMenuIsPlayedWithTheArrowsAndReturn) {
+    AdSettings quiet = AdNetworks::settings();
+    quiet.enabled = false;  // the pause's own ad is the ad tests' business
+    AdNetworks::configure(quiet);
+    play(12);
+    tap(Key::Escape);
+    ASSERT_TRUE(flow().paused);
+    tap(Key::DownArrow);  // the focus appears on the first button: resume
+    tap(Key::DownArrow);
+    tap(Key::DownArrow);
+    const uint64_t before = flow().object().instanceId();
+    tap(Key::Return);  // restart
+    ASSERT_GT(framesUntilSceneLoads(60 * 10), 0) << "the focused restart button was pressed";
+    EXPECT_NE(flow().object().instanceId(), before);
 }

@@ -40,6 +40,8 @@ protected:
         p->score = 840.7;
         p->distance = 2.345;
         p->nearMisses = 3;
+        p->nearMissMoney = 300;  // paid as they happened, at 100 each
+        p->moneyBanked = 300;
         p->highSpeedTotal = 4.25;
         p->oppositeDirectionTotal = 0;
         return *p;
@@ -83,13 +85,14 @@ TEST_F(ResultsTemplates, TheGameOverPanelShowsTheRunRowByRow) {
     levelplay::PlayerHandler::playerDied(&run());
     const auto order = playRows(*panel, "Buttons");
     EXPECT_EQ(order, (std::vector<std::string>{"ScoreRow", "DistanceRow", "NearMissRow", "OverspeedRow", "OppositeRow",
-                                               "Buttons"}));
+                                               "TotalRow", "Buttons"}));
     EXPECT_TRUE(body->activeSelf());
     EXPECT_EQ(text(*panel, "ReasonOfGameOver"), "Time is up");
     EXPECT_EQ(text(*panel, "ScoreRow/Value"), "840");
     EXPECT_EQ(text(*panel, "DistanceRow/Value"), "2.35");
     EXPECT_EQ(text(*panel, "DistanceRow/Money"), "234");
-    EXPECT_EQ(text(*panel, "NearMissRow/Money"), "150");
+    EXPECT_EQ(text(*panel, "NearMissRow/Money"), "300");
+    EXPECT_EQ(text(*panel, "TotalRow/Money"), "300");
     EXPECT_EQ(text(*panel, "OverspeedRow/Value"), "4.2");
     EXPECT_EQ(text(*panel, "OppositeRow/Money"), "0");
 
@@ -112,14 +115,16 @@ TEST_F(ResultsTemplates, TheMissionCompletePanelEndsOnTheRewardAndOffersTheNextL
     levelplay::PlayerHandler::missionCompleted(&run());
     const auto order = playRows(*panel, "Buttons");
     ASSERT_GE(order.size(), 2u);
-    EXPECT_EQ(order[order.size() - 2], "RewardRow");
+    EXPECT_EQ(order[order.size() - 3], "RewardRow");
+    EXPECT_EQ(order[order.size() - 2], "TotalRow") << "the total of what the run banked, the reward included";
     EXPECT_EQ(order.back(), "Buttons");
     EXPECT_EQ(text(*panel, "RewardRow/Money"), std::to_string(kit::activeLevelRules().levelReward));
     // A repeated report opens the panel again without wiping the numbers that counted up.
     levelplay::PlayerHandler::missionCompleted(&run());
     engine.runFrames(90);
     EXPECT_EQ(text(*panel, "ScoreRow/Value"), "840");
-    EXPECT_EQ(text(*panel, "NearMissRow/Money"), "150");
+    EXPECT_EQ(text(*panel, "NearMissRow/Money"), "300");
+    EXPECT_EQ(text(*panel, "TotalRow/Money"), std::to_string(300 + kit::activeLevelRules().levelReward));
 
     const UiBinding& next = binding(*panel, "NextButton");
     EXPECT_EQ(next.target.get(), panel);

@@ -39,7 +39,10 @@ TEST_F(ChaseCameraTest, StartsInTheLevelsViewAndOnlyLevelTwelveShowsTheButton) {
         loadLevel(level);
         frames(1);
         EXPECT_EQ(chase().requestedView, static_cast<int>(views[level]));
-        EXPECT_EQ(find("Change Camera")->getComponent<Image>()->enabled(), level == 12);
+        SceneObject& button = *find("Change Camera");
+        EXPECT_EQ(button.getComponent<Image>()->enabled(), level == 12);
+        EXPECT_EQ(button.getComponent<Button>()->enabled(), level == 12);
+        EXPECT_EQ(button.findChild("Text")->getComponent<Text>()->enabled(), level == 12) << "its caption goes with it";
         SceneObject& camera = *find("KX_Camera");
         ASSERT_NE(camera.findChild("Audio Listener"), nullptr);
         EXPECT_NE(camera.findChild("Audio Listener")->getComponent<AudioListener>(), nullptr);

@@ -181,13 +181,10 @@ TEST_F(HudTest, WritesTheAnnouncedPlayersNumbersEveryRefresh) {
 
 TEST_F(HudTest, ComboBadgeSlidesInFromTheSecondNearMissAndOutAtZero) {
     makeHud();
-    const Vec2 place = at(comboBadge);
+    const Vec2 place{-400, 100};  // where the scene puts it
+    EXPECT_EQ(at(comboBadge), (Vec2{place.x - 500, place.y})) << "parked off screen from the start, never seen leaving";
     PlayerHandler& p = announcedPlayer();
     p.combo = 0;
-    engine.runFrame();
-    // Each frame covers 5 x frame time of the way to the target.
-    EXPECT_NEAR(at(comboBadge).x, place.x - 500 * 5 * 0.02, 1e-9);
-    EXPECT_EQ(at(comboBadge).y, place.y);
     seconds(2);
     EXPECT_NEAR(at(comboBadge).x, place.x - 500, 0.1) << "parked off screen";
 
@@ -205,8 +202,7 @@ TEST_F(HudTest, ComboBadgeSlidesInFromTheSecondNearMissAndOutAtZero) {
 TEST_F(HudTest, OverspeedOppositeLaneAndBombBadgesShowOnlyWhileTheyMeanSomething) {
     makeHud();
     level(Mode::Bomb);
-    const Vec2 high = at(highSpeedBadge), opposite = at(oppositeBadge);
-    const Vec2 bar = bomb->getComponent<RectTransform>()->anchoredPosition;
+    const Vec2 high{400, 100}, opposite{-400, 0}, bar{-400, -100};  // where the scene puts them
     PlayerHandler& p = announcedPlayer();
     const struct {
         double stretch;  // highSpeedCurrent and oppositeDirectionCurrent, s

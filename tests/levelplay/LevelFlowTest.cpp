@@ -57,7 +57,10 @@ TEST_F(LevelFlowTest, TheCarRollsOutUncontrolledAndIsReleasedAfterFourSeconds) {
     EXPECT_NEAR(body().velocity().z, 35 / 1.75, 0.2) << "m/s, rolling from the first frame";
     EXPECT_FALSE(controller().canControl);
     EXPECT_TRUE(controller().engineRunning);
-    EXPECT_FALSE(flow().gameplaySoundtrack) << "the kit has no gameplay music";
+    ASSERT_TRUE(flow().gameplaySoundtrack) << "one of the kit's driving tracks plays";
+    EXPECT_TRUE(flow().gameplaySoundtrack->isPlaying());
+    EXPECT_TRUE(flow().gameplaySoundtrack->loop);
+    EXPECT_TRUE(flow().gameplaySoundtrack->ignoreListenerPause) << "heard over a muted world, like the menu music";
 
     // 4 s of game time: 200 frames after the one that spawned the car.
     frames(198);
@@ -126,18 +129,24 @@ TEST_F(LevelFlowTest, PausingHidesExactlyTheFirstTwelveHudChildren) {
     EXPECT_EQ(events.resumed, 1);
 }
 
-TEST_F(LevelFlowTest, ALostRunStoresItsScoreAndThePlayAfterOneRealSecond) {
+TEST_F(LevelFlowTest, ALostRunKeepsTheBestScoreAndCountsThePlayAfterOneRealSecond) {
+    // The stored best only ever rises: a lower run leaves it, a higher one or a first run
+    // (no key yet, even with a score of 0) writes it.
     struct Case {
         int level;
         const char* key;
+        int stored;  // -1: no key yet
+        double score;
+        int expected;
     };
-    for (const Case c : {Case{1, "bestScoreTimeAttack"}, Case{2, "bestScoreOneWay"}, Case{12, "bestScoreTwoWay"}}) {
+    for (const Case c : {Case{1, "bestScoreTimeAttack", 221, 40.5, 221}, Case{2, "bestScoreOneWay", 500, 1234.9, 1234},
+                         Case{12, "bestScoreTwoWay", -1, 0, 0}, Case{2, "bestScoreOneWay", 1234, 1234.2, 1234}}) {
         SCOPED_TRACE(c.key);
-        Prefs::setInt(c.key, 5000);
+        if (c.stored >= 0) Prefs::setInt(c.key, c.stored);
         Prefs::setInt("TotalPlayedCount", 3);
         startRun(c.level);
         PauseRecorder events;
-        player().score = 1234.9;
+        player().score = c.score;
         player().loseRun();
         EXPECT_FALSE(flow().gameplayCanvas->enabled()) << "the HUD goes at once";
         Time::setTimeScale(0);  // the delay runs in real time
@@ -146,7 +155,8 @@ TEST_F(LevelFlowTest, ALostRunStoresItsScoreAndThePlayAfterOneRealSecond) {
         EXPECT_EQ(Prefs::getInt("TotalPlayedCount"), 3);
         frames(2);
         EXPECT_EQ(events.paused, 1);
-        EXPECT_EQ(Prefs::getInt(c.key), 1234) << "a lower score replaces the stored one";
+        EXPECT_TRUE(Prefs::hasKey(c.key));
+        EXPECT_EQ(Prefs::getInt(c.key), c.expected);
         EXPECT_EQ(Prefs::getInt("TotalPlayedCount"), 4);
         frames(100);
         EXPECT_EQ(Prefs::getInt("TotalPlayedCount"), 4) << "once per game over";

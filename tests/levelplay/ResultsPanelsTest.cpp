@@ -38,12 +38,12 @@ struct RunFigures {
     const char *distanceMoney, *nearMissMoney, *overspeedMoney, *oppositeMoney;
 };
 
-// Money rates of the kit: 100 per km, 50 per near miss, 10 per second of overspeed, 20 per
-// second in the opposite lanes.
+// Money rates of the kit: 100 per km, 10 per second of overspeed, 20 per second in the
+// opposite lanes. The near-miss money is what the run's near misses paid: 100 each here.
 const RunFigures kRuns[] = {
-    {1234.9, 3.456, 7, 12.34, 5.26, "1234", "3.46", "7", "12.3", "5.3", "345", "350", "123", "105"},
+    {1234.9, 3.456, 7, 12.34, 5.26, "1234", "3.46", "7", "12.3", "5.3", "345", "700", "123", "105"},
     {0, 0, 0, 0, 0, "0", "0.00", "0", "0.0", "0.0", "0", "0", "0", "0"},
-    {99999.99, 12.004, 140, 0.96, 61.04, "99999", "12.00", "140", "1.0", "61.0", "1200", "7000", "9", "1220"},
+    {99999.99, 12.004, 140, 0.96, 61.04, "99999", "12.00", "140", "1.0", "61.0", "1200", "14000", "9", "1220"},
 };
 
 }  // namespace
@@ -58,6 +58,9 @@ TEST_F(ResultsPanels, ALostRunShowsItsFiguresAndMoneyButPaysNothing) {
         p.score = run.score;
         p.distance = run.distance;
         p.nearMisses = run.nearMisses;
+        // As the run paid it: 100 a near miss, and a stunt's 500 on top in the total.
+        p.nearMissMoney = run.nearMisses * 100;
+        p.moneyBanked = p.nearMissMoney + 500;
         p.highSpeedTotal = run.overspeed;
         p.oppositeDirectionTotal = run.opposite;
         PlayerHandler::reasonOfGameOver = "Time is up";
@@ -77,8 +80,9 @@ TEST_F(ResultsPanels, ALostRunShowsItsFiguresAndMoneyButPaysNothing) {
         EXPECT_EQ(shown(panel.texts.totalNearMissMoney), run.nearMissMoney);
         EXPECT_EQ(shown(panel.texts.totalOverspeedMoney), run.overspeedMoney);
         EXPECT_EQ(shown(panel.texts.totalOppositeDirectionMoney), run.oppositeMoney);
+        EXPECT_EQ(shown(panel.texts.totalBanked), std::to_string(run.nearMisses * 100 + 500)) << "what the run paid";
         EXPECT_EQ(shown(panel.texts.subTotalMoney), "untouched");
-        EXPECT_EQ(Prefs::getInt("Currency"), 2500) << "the money rows are only shown";
+        EXPECT_EQ(Prefs::getInt("Currency"), 2500) << "the panel pays nothing itself";
     }
 }
 
@@ -94,10 +98,12 @@ TEST_F(ResultsPanels, TheMissionCompletePanelPaysTheLevelsRewardOnce) {
         auto& panel = panelOn<MissionCompletePanel>("KX_MissionComp Canvas");
         Prefs::setInt("Currency", 300);
         player().distance = 6.0;
+        player().moneyBanked = 450;  // what the run's near misses and stunts paid on the way
         player().completeMission();
         waitForPanel();
         ASSERT_TRUE(panel.texts.content->activeSelf());
         EXPECT_EQ(shown(panel.texts.totalMoney), std::to_string(c.reward));
+        EXPECT_EQ(shown(panel.texts.totalBanked), std::to_string(450 + c.reward)) << "the reward counts in the total";
         EXPECT_EQ(shown(panel.texts.totalDistance), "6.00");
         EXPECT_EQ(Prefs::getInt("Currency"), 300 + c.reward);
 

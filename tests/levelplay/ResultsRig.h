@@ -36,6 +36,7 @@ inline void buildResultTexts(engine::SceneObject& panel, ResultTexts& texts) {
     texts.totalNearMissMoney = &addText(body, "NearMissMoney");
     texts.totalOverspeedMoney = &addText(body, "OverspeedMoney");
     texts.totalOppositeDirectionMoney = &addText(body, "OppositeMoney");
+    texts.totalBanked = &addText(body, "Banked");
     body.setActive(false);
     addText(panel, "ReasonOfGameOver");
 }

@@ -60,6 +60,34 @@ TEST_F(Loading, FillsInOneHundredAndOneFramesWithTimeAndListenerHeld) {
     EXPECT_EQ(o.progress->fillAmount(), 1.0f) << "the image holds at full";
 }
 
+// The overlay keeps its 101/60 s of real time whatever the frame rate, so a slow window is
+// not held longer and a fast one not shorter; a hitch longer than the engine's longest frame
+// counts as that long, so one slow frame never skips the overlay.
+TEST_F(Loading, FillsInTheSameRealTimeAtAnyFrameRate) {
+    struct Case {
+        double frameSeconds;
+        int frames;  // frames until full
+    };
+    for (const Case c : {Case{1.0 / 15, 26}, Case{1.0 / 30, 51}, Case{1.0 / 144, 243}, Case{1.0 / 7, 12}, Case{1.0 / 60, 101}}) {
+        SCOPED_TRACE(c.frameSeconds);
+        Overlay o = overlay();
+        o.object->setActive(true);
+        int frames = 0;
+        while (o.progress->fillAmount() < 1.0f && frames < 1000) {
+            engine.runFrame(c.frameSeconds);
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_GE(frames * c.frameSeconds, 101.0 / 60 - 1e-9) << "never shorter than the overlay's course";
+        destroy(o.object);
+        engine.runFrame();
+    }
+    Overlay o = overlay();
+    o.object->setActive(true);
+    engine.runFrame(5.0);
+    EXPECT_LT(o.progress->fillAmount(), 0.25f) << "a five-second hitch fills a third of a second's worth";
+}
+
 TEST_F(Loading, TheFirstLoadingEndsWithTheStoredSoundSetting) {
     for (int soundz : {0, 1}) {
         SCOPED_TRACE("soundz " + std::to_string(soundz));
@@ -80,6 +108,11 @@ TEST_F(Loading, TheFirstLoadingEndsWithTheStoredSoundSetting) {
 
 TEST_F(Loading, TheMenusOverlayHidesWhenFullAndShownAgainStaysUntilTheSceneChanges) {
     ASSERT_TRUE(engine.loadScene(0));
+    // This overlay stands in for the menu's own.
+    if (SceneObject* own = find("LoadingScreenNew")) {
+        own->setActive(false);
+        destroy(own);
+    }
     Overlay o = overlay();
     o.object->setActive(true);
     engine.runFrames(101);

@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
               assetgen::writeWav((out / "sounds/click.wav").string(), rate, click(rate)) &&
               roadTexture((out / "textures/road.png").string()) && flareTexture((out / "textures/flare.png").string()) &&
               assetgen::writeCarModels(out.string()) && assetgen::writeTrafficModels(out.string()) &&
-              assetgen::writeRoadModels(out.string()) && assetgen::writeSounds(out.string()) && assetgen::writeMusic(out.string());
+              assetgen::writeRoadModels(out.string()) && assetgen::writeSounds(out.string()) && assetgen::writeMusic(out.string()) &&
+              assetgen::writeUiIcons(out.string());
     if (!ok) {
         std::fprintf(stderr, "generate_assets: cannot write into %s\n", out.c_str());
         return 1;

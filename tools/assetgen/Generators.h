@@ -16,6 +16,8 @@ bool writeRoadModels(const std::string& out);
 bool writeSounds(const std::string& out);
 /// sounds/music_*.ogg: the menu track and the gameplay tracks.
 bool writeMusic(const std::string& out);
+/// textures/ui_*.png: the menu's icons.
+bool writeUiIcons(const std::string& out);
 
 /// Writes the car, traffic and prop templates into `folder` (content/templates), from
 /// the same tables the models come from. Run by hand: generate_assets --templates <folder>.

@@ -270,6 +270,20 @@ Signal nearMiss() {
     return s;
 }
 
+/// The garage's purchase: two bright bell notes a fifth apart over a short rattle of coins.
+Signal purchase() {
+    Noise noise(73);
+    return render(0.7, kRate, [&](double t, size_t) {
+        auto bell = [&](double start, double hz) {
+            double u = t - start;
+            if (u < 0) return 0.0;
+            return (std::sin(kTwoPi * hz * u) + 0.4 * std::sin(kTwoPi * hz * 2.76 * u)) * std::exp(-u * 6);
+        };
+        double coins = t < 0.25 ? noise.next() * 0.25 * std::exp(-t * 14) * (std::sin(kTwoPi * 90 * t) > 0.3 ? 1 : 0) : 0;
+        return float(0.5 * bell(0.0, 1318.5) + 0.5 * bell(0.09, 1975.5) + coins);
+    });
+}
+
 bool ogg(const std::string& out, const std::string& name, const Signal& s, float peak = 0.85f, int rate = kRate) {
     return writeOgg(out + "/sounds/" + name + ".ogg", rate, toPcm(s, peak));
 }
@@ -297,7 +311,8 @@ bool writeSounds(const std::string& out) {
            ogg(out, "horn", horn(), 0.7f) && ogg(out, "siren", siren(), 0.7f) && wav(out, "indicator", indicatorTick(), 0.5f) &&
            ogg(out, "traffic_engine", trafficEngine(), 0.7f) && wav(out, "explosion", explosion(), 0.95f) &&
            wav(out, "near_miss", nearMiss(), 0.7f) && wav(out, "label_slide", whoosh(0.3, 0.1, 59), 0.5f) &&
-           wav(out, "counting", beep(0.035, 0.03, 1800), 0.35f) && wav(out, "bomb_beep", beep(0.16, 0.14, 1500), 0.6f);
+           wav(out, "counting", beep(0.035, 0.03, 1800), 0.35f) && wav(out, "bomb_beep", beep(0.16, 0.14, 1500), 0.6f) &&
+           wav(out, "purchase", purchase(), 0.7f);
 }
 
 }  // namespace assetgen

@@ -66,9 +66,18 @@ void loadProjectSettings() {
                 if (layerFromName(name.get<std::string>()) < 0) return fail(where + "unknown layer " + name.dump());
         }
     }
+    if (auto it = s.project.find("host"); it != s.project.end()) {
+        if (!it->is_object()) return fail(file + ": field 'host': expected an object of texts");
+        for (auto& [key, value] : it->items()) {
+            if (key != "storeLink" && key != "shareSubject" && key != "shareText")
+                return fail(file + ": field 'host': unknown key '" + key + "' (known: storeLink, shareSubject, shareText)");
+            if (!value.is_string()) return fail(file + ": field 'host." + key + "': expected a text, got " + value.dump());
+        }
+    }
     for (auto& [key, value] : s.project.items())
-        if (key != "scenes" && key != "layers" && key != "tags" && key != "physicsLayerMatrix" && key != "ads")
-            return fail(file + ": unknown key '" + key + "' (known: scenes, layers, tags, physicsLayerMatrix, ads)");
+        if (key != "scenes" && key != "layers" && key != "tags" && key != "physicsLayerMatrix" && key != "ads" &&
+            key != "host")
+            return fail(file + ": unknown key '" + key + "' (known: scenes, layers, tags, physicsLayerMatrix, ads, host)");
 }
 
 const json& projectSettings() { return state().project; }

@@ -1,6 +1,7 @@
 // The game's view of the input state the input system gathered for this frame.
 
 #include <unordered_set>
+#include <utility>
 
 #include "engine/core/Services.h"
 #include "engine/input/InputSystem.h"
@@ -61,15 +62,54 @@ bool Input::getPadButton(PadButton b) {
     return in() && static_cast<size_t>(b) < in()->padHeld.size() && in()->padHeld[static_cast<size_t>(b)];
 }
 double Input::getPadAxis(PadAxis a) {
-    if (!in() || !in()->pad) return 0;
-    static constexpr SDL_GameControllerAxis kAxes[] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
-                                                       SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY,
-                                                       SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
-    if (static_cast<size_t>(a) >= std::size(kAxes)) return 0;
-    double v = SDL_GameControllerGetAxis(in()->pad, kAxes[static_cast<size_t>(a)]) / 32767.0;
-    // SDL's sticks point down for positive y; ours point up.
-    if (a == PadAxis::LeftY || a == PadAxis::RightY) v = -v;
-    return std::clamp(v, -1.0, 1.0);
+    if (!in() || !in()->padConnected || static_cast<size_t>(a) >= in()->padAxes.size()) return 0;
+    return in()->padAxes[static_cast<size_t>(a)];
+}
+
+// ---- Recording and playback -----------------------------------------------------
+
+void InputRecording::start() {
+    if (InputSystem* input = services().input) input->recording = std::make_unique<InputTape>();
+}
+
+std::string InputRecording::frames() {
+    const InputSystem* input = services().input;
+    return input && input->recording ? input->recording->bytes() : std::string();
+}
+
+void InputRecording::stop() {
+    if (InputSystem* input = services().input) input->recording.reset();
+}
+
+std::string InputRecording::play(std::string_view frames) {
+    InputSystem* input = services().input;
+    if (!input) return "there is no input system to play the frames into";
+    auto tape = std::make_unique<InputTape>();
+    if (std::string fault = tape->load(frames); !fault.empty()) return fault;
+    input->playback = std::move(tape);
+    return {};
+}
+
+bool InputRecording::playing() {
+    const InputSystem* input = services().input;
+    return input && input->playback && !input->playback->finished();
+}
+
+int64_t InputRecording::framesLeft() {
+    const InputSystem* input = services().input;
+    if (!input || !input->playback) return 0;
+    return static_cast<int64_t>(input->playback->frameCount() - input->playback->played());
+}
+
+std::vector<Key> InputRecording::keysPressedWhilePlaying(bool poll) {
+    InputSystem* input = services().input;
+    if (!input || !input->playback) return {};
+    if (poll) input->pollWhilePlaying();
+    return std::exchange(input->keysWhilePlaying, {});
+}
+
+void InputRecording::stopPlaying() {
+    if (InputSystem* input = services().input) input->playback.reset();
 }
 
 }  // namespace engine

@@ -97,7 +97,41 @@ void InputSystem::detachVirtualPad() {
         }
 }
 
+void InputSystem::pollWhilePlaying() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT || e.type == SDL_WINDOWEVENT || e.type == SDL_APP_WILLENTERBACKGROUND ||
+            e.type == SDL_APP_DIDENTERFOREGROUND)
+            handle(e);
+        else if (e.type == SDL_KEYDOWN && !e.key.repeat && keysWhilePlaying.size() < 64)
+            if (Key k = keyFromSdl(e.key.keysym.sym); k != Key::None) keysWhilePlaying.push_back(k);
+    }
+}
+
+void InputSystem::playFrame() {
+    pollWhilePlaying();
+    if (playback->play(*this)) return;
+    // Past the tape's end nothing is held any more.
+    held.fill(false);
+    down.fill(false);
+    up.fill(false);
+    mouseHeld.fill(false);
+    mouseDown.fill(false);
+    mouseUp.fill(false);
+    padHeld.fill(false);
+    padDown.fill(false);
+    padAxes.fill(0);
+    anyDown = false;
+    touches.clear();
+    horizontal = vertical = Axis{};
+}
+
 void InputSystem::beginFrame(double realSeconds) {
+    if (playback) {
+        playFrame();
+        if (recording) recording->record(*this);
+        return;
+    }
     down.fill(false);
     up.fill(false);
     mouseDown.fill(false);
@@ -120,6 +154,7 @@ void InputSystem::beginFrame(double realSeconds) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     updateAxes(realSeconds);
+    if (recording) recording->record(*this);
 }
 
 void InputSystem::fingerEvent(int id, Vec2 position, TouchPhase phase) {
@@ -301,6 +336,17 @@ void InputSystem::updateAxes(double dt) {
         bool now = pad && SDL_GameControllerGetButton(pad, kPadButtons[i]);
         padDown[i] = now && !padHeld[i];
         padHeld[i] = now;
+    }
+    padConnected = pad != nullptr;
+    static constexpr SDL_GameControllerAxis kAxes[] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
+                                                       SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY,
+                                                       SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
+    static_assert(std::size(kAxes) == size_t(PadAxis::Count));
+    for (size_t i = 0; i < padAxes.size(); ++i) {
+        double v = padAxis(kAxes[i]);
+        // SDL's sticks point down for positive y; ours point up.
+        if (kAxes[i] == SDL_CONTROLLER_AXIS_LEFTY || kAxes[i] == SDL_CONTROLLER_AXIS_RIGHTY) v = -v;
+        padAxes[i] = std::clamp(v, -1.0, 1.0);
     }
 
     if (scriptedTilt_) {

@@ -6,11 +6,13 @@
 #include <SDL.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "engine/core/EngineSystem.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "engine/input/InputTape.h"
 
 namespace engine {
 
@@ -39,6 +41,9 @@ public:
     SDL_GameController* pad = nullptr;
     std::array<bool, size_t(PadButton::Count)> padHeld{}, padDown{};
     int padCount = 0;
+    /// A pad is open this frame, and its axes as Input::getPadAxis reports them.
+    bool padConnected = false;
+    std::array<double, size_t(PadAxis::Count)> padAxes{};
     /// SDL's user event type reserved for scripted events.
     static uint32_t scriptedEventType();
 
@@ -47,8 +52,18 @@ public:
     void detachVirtualPad();
     SDL_Joystick* virtualPad() const { return virtualPad_; }
 
+    // Keeping and playing back every frame's state (see InputRecording).
+    std::unique_ptr<InputTape> recording;
+    std::unique_ptr<InputTape> playback;
+    /// Keys pressed on the keyboard while a tape plays (the tape's frames hide them from the game).
+    std::vector<Key> keysWhilePlaying;
+    /// Handles the window's events and gathers key presses without running a frame.
+    void pollWhilePlaying();
+
 private:
     void handle(const SDL_Event& e);
+    /// A frame from the tape instead of the devices: only the window's own events are handled.
+    void playFrame();
     void fingerEvent(int id, Vec2 position, TouchPhase phase);
     void updateAxes(double dt);
     double padAxis(SDL_GameControllerAxis a) const;

@@ -21,8 +21,23 @@ void Prefs::setString(std::string_view key, std::string_view value) {
     prefs::current().setString(key, value);
 }
 
+std::vector<Prefs::Entry> Prefs::entries() {
+    std::vector<Entry> out;
+    prefs::PrefsStore& store = prefs::current();
+    for (auto& [key, kind] : store.keys()) {
+        if (kind == "integer") {
+            if (std::optional<int32_t> number = store.getInt(key)) out.push_back({key, *number, {}, false});
+        } else if (kind == "text") {
+            if (std::optional<std::string> text = store.getString(key)) out.push_back({key, 0, std::move(*text), true});
+        }
+    }
+    return out;
+}
+
 bool Prefs::open(const std::filesystem::path& path) { return prefs::open(path); }
 
 void Prefs::close() { prefs::close(); }
+
+std::filesystem::path Prefs::path() { return prefs::current().path(); }
 
 }  // namespace engine

@@ -524,6 +524,23 @@ bool PrefsStore::flush() {
     return done;
 }
 
+std::vector<std::pair<std::string, std::string>> PrefsStore::keys() {
+    flush();
+    std::vector<std::pair<std::string, std::string>> out;
+    sqlite3_stmt* all = nullptr;
+    if (!db_ || sqlite3_prepare_v2(db_, "SELECT key, typeof(value) FROM prefs ORDER BY key", -1, &all, nullptr) != SQLITE_OK) {
+        if (db_) logLine("Saved game: cannot list the keys of ", location(), " (", sqlite3_errmsg(db_), ")");
+        return out;
+    }
+    while (sqlite3_step(all) == SQLITE_ROW) {
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+        const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(all, 1));
+        if (key && kind) out.emplace_back(key, kind);
+    }
+    sqlite3_finalize(all);
+    return out;
+}
+
 bool open(const fs::path& path) {
     close();
     openStore() = PrefsStore::open(path);

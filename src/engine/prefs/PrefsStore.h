@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/prefs/PrefsWriter.h"
 
@@ -46,6 +48,9 @@ public:
     /// Waits until every value set so far is on disk or has failed, for up to a few seconds
     /// while another program holds the file's lock; false when some still wait.
     bool flush();
+    /// Every stored key with its kind ("integer", "text" or another of SQLite's), in key
+    /// order, after waiting for what is still to be written (see flush).
+    std::vector<std::pair<std::string, std::string>> keys();
 
     /// The file behind the store; empty when it lives in memory.
     const std::filesystem::path& path() const { return path_; }

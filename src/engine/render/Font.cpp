@@ -137,11 +137,17 @@ const Font::Glyph& Font::glyph(uint32_t codepoint, int pixelSize) {
         }
         if (penY_ + g.height + 1 > kAtlasSize) {
             // A full atlas starts over: glyphs drawn this frame may show garbage once,
-            // then everything is rasterised again as it is used.
+            // then everything is rasterised again as it is used. The old coverage goes too,
+            // or the gaps between the new glyphs would keep pieces of the old ones, which
+            // the filtering at a glyph's edge then draws as lines through the text.
             glyphs_.clear();
             penX_ = kSolidSize + 1;
             penY_ = 1;
             rowHeight_ = 0;
+            auto& old = TextureAccess::pixels(*atlas_);
+            for (size_t i = 3; i < old.size(); i += 4) old[i] = 0;
+            for (int y = 0; y < kSolidSize; ++y)  // the solid corner stays
+                for (int x = 0; x < kSolidSize; ++x) old[(static_cast<size_t>(y) * kAtlasSize + static_cast<size_t>(x)) * 4 + 3] = 255;
         }
         g.x = penX_;
         g.y = penY_;

@@ -138,7 +138,7 @@ bool RenderSystem::requestScreenshot(std::string path) {
 }
 
 void RenderSystem::render() {
-    if (!drawer_) return;
+    if (!drawer_ || drawingSuspended) return;
     bool window = context_->isWindow();
     drawer_->draw(*this, width_, height_, window, !screenshotPath_.empty(), Time::unscaledDeltaTime());
     if (!screenshotPath_.empty()) {
@@ -210,6 +210,9 @@ void Window::setFullscreen(bool fullscreen) {
 }
 void Window::setSize(int width, int height) {
     if (RenderSystem* r = rs()) r->setSize(width, height);
+}
+void Window::suspendDrawing(bool suspended) {
+    if (RenderSystem* r = rs()) r->drawingSuspended = suspended;
 }
 void Window::setVsync(bool on) {
     if (RenderSystem* r = rs()) r->setVsync(on);

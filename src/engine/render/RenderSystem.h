@@ -66,6 +66,8 @@ public:
     double renderScale = 1.0;
     RenderStats stats;
     bool statsOverlayShown = false;
+    /// Frames run without being drawn (a replay fast-forwarding to a moment).
+    bool drawingSuspended = false;
     FrameClock& clock() { return clock_; }
 
 private:

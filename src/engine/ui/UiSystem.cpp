@@ -28,6 +28,30 @@ void UiSystem::beginFrame(double) {
     if (Input::getKeyDown(Key::F3)) RenderStats::setOverlayShown(!RenderStats::overlayShown());
     layoutAll();
     events_->process(*this);
+    updateHover();
+}
+
+void UiSystem::updateHover() {
+    // When the mouse moved, a press came or went, or the widget under it went away, and
+    // now and then while it rests (a panel may have changed under it): a hit test walks
+    // every canvas, and a level's frame has no time to spare for one every frame.
+    const Vec2 mouse = Input::mousePosition();
+    Selectable* current = hovered_.get();
+    const bool gone = current && (!current->isActiveAndEnabled() || !current->isInteractable());
+    const bool moved = mouse.x != lastMouse_.x || mouse.y != lastMouse_.y;
+    const bool pressed = Input::getMouseButtonDown(0) || Input::getMouseButtonUp(0);
+    if (++framesSinceHover_ < kHoverRecheckFrames && !moved && !pressed && !gone) return;
+    framesSinceHover_ = 0;
+    lastMouse_ = mouse;
+    Selectable* next = nullptr;
+    if (Graphic* hit = hitTest(mouse))
+        if (SceneObject* receiver = pointerReceiver(&hit->object()))
+            if (auto* s = receiver->getComponent<Selectable>(); s && s->isActiveAndEnabled() && s->isInteractable())
+                next = s;
+    if (current == next) return;
+    if (current) current->hovered_ = false;
+    if (next) next->hovered_ = true;
+    hovered_ = next;
 }
 
 const std::vector<Canvas*>& UiSystem::sortedCanvases() {
@@ -56,7 +80,10 @@ void UiSystem::collectTree(SceneObject& o, float alpha, bool raycasts) {
             Graphic* target = s->targetGraphic.get();
             if (!target) continue;
             const ColorBlock& cb = s->colors;
-            Color tint = !s->isInteractable() ? cb.disabledColor : s->isPressed() ? cb.pressedColor : cb.normalColor;
+            Color tint = !s->isInteractable() ? cb.disabledColor
+                         : s->isPressed()         ? cb.pressedColor
+                         : (s->hovered_ || s->focused) ? cb.highlightedColor
+                                                       : cb.normalColor;
             float k = static_cast<float>(cb.colorMultiplier);
             target->setTint({std::min(tint.r * k, 1.0f), std::min(tint.g * k, 1.0f), std::min(tint.b * k, 1.0f),
                              std::min(tint.a * k, 1.0f)});

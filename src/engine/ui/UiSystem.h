@@ -60,6 +60,12 @@ public:
 
 private:
     void collectTree(SceneObject& o, float alpha, bool raycasts);
+    /// Marks the widget under the mouse as hovered (and the one before as not).
+    void updateHover();
+    Ref<Selectable> hovered_;
+    Vec2 lastMouse_{-1, -1};
+    int framesSinceHover_ = 0;
+    static constexpr int kHoverRecheckFrames = 15;
     std::vector<Canvas*> sorted_;
     std::vector<Drawn> drawn_;
     std::unique_ptr<class UiEvents> events_;

@@ -185,4 +185,52 @@ TEST_F(UiFixture, TwoFingersPressTwoButtonsAtOnce) {
     EXPECT_EQ(brakeClicks, 2);
 }
 
+TEST_F(UiFixture, TheButtonUnderTheMouseAndAFocusedOneShowTheirHighlight) {
+    engine::SceneObject& root = canvas("Canvas");
+    auto button = [&](const char* name, engine::Vec2 pos) {
+        engine::Image* face = image(root, name, pos, {100, 100});
+        auto* b = face->object().addComponent<engine::Button>();
+        b->colors.normalColor = {0.8f, 0.8f, 0.8f, 1};
+        b->colors.highlightedColor = {1, 1, 1, 1};
+        return std::make_pair(b, face);
+    };
+    const auto rightPair = button("Right", {300, 0});
+    const auto leftPair = button("Left", {-300, 0});
+    engine::Button* right = rightPair.first;
+    engine::Button* left = leftPair.first;
+    engine::Image* rightFace = rightPair.second;
+    engine::Image* leftFace = leftPair.second;
+    auto tints = [&] {
+        engine::Ui::hitTest({0, 0});  // the tints are worked out as the interface is gathered
+        return std::make_pair(rightFace->tint().r, leftFace->tint().r);
+    };
+    engine.runFrame();
+    EXPECT_EQ(tints(), std::make_pair(0.8f, 0.8f));
+    engine::ScriptedInput::mouseMove({940, 360});
+    engine.runFrame();
+    EXPECT_TRUE(right->isHovered());
+    EXPECT_EQ(tints(), std::make_pair(1.0f, 0.8f));
+    engine::ScriptedInput::mouseMove({340, 360});
+    engine.runFrame();
+    EXPECT_FALSE(right->isHovered());
+    EXPECT_EQ(tints(), std::make_pair(0.8f, 1.0f));
+    engine::ScriptedInput::mouseMove({640, 100});
+    engine.runFrame();
+    EXPECT_EQ(tints(), std::make_pair(0.8f, 0.8f)) << "over nothing, nothing is highlighted";
+
+    right->focused = true;
+    EXPECT_EQ(tints(), std::make_pair(1.0f, 0.8f)) << "a focused button looks like one under the mouse";
+    right->focused = false;
+    left->interactable = false;
+    engine::ScriptedInput::mouseMove({340, 360});
+    engine.runFrame();
+    EXPECT_FALSE(left->isHovered()) << "a button that cannot be pressed is not hovered";
+    left->interactable = true;
+    left->object().setActive(false);
+    engine.runFrame();
+    left->object().setActive(true);
+    engine.runFrames(15);
+    EXPECT_TRUE(left->isHovered()) << "found again under a resting mouse once it is back (a panel shown under it)";
+}
+
 }  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// Keyboard and pad play of a menu: the arrow keys, the pad's d-pad or left stick move a
+// focus between the buttons shown under this object, Enter, Space or the pad's A press
+// the focused one. The focus shows as the button's highlighted colour at a slightly larger
+// size; it appears with the first key and goes when the mouse moves, so a mouse player
+// sees only the hover. Only buttons the pointer could reach count (not those under the
+// splash or the loading overlay), and no key counts while the splash or a full-screen ad is up.
+
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/ui.h"
+
+namespace shell {
+class MenuFocus : public engine::Component {
+public:
+    /// How much larger the focused button is drawn.
+    double focusScale = 1.08;
+
+    /// The focused button, nullptr while none is.
+    engine::Button* focused() const { return focused_.get(); }
+    /// Focuses `button` (nullptr clears the focus).
+    void focus(engine::Button* button);
+
+    void describe(engine::Fields& f) override { f("focusScale", focusScale, engine::above(0)); }
+    void onDisable() override;
+    void onFrame() override;
+
+private:
+    enum class Move { None, Left, Right, Up, Down };
+    Move readMove();
+    bool readPress();
+    /// The buttons under this object that are shown, can be pressed and are not covered.
+    const std::vector<engine::Button*>& reachableButtons();
+    engine::Button* nearest(engine::Button* from, Move move);
+
+    engine::Ref<engine::Button> focused_;
+    engine::Vec3 focusedScale_{1, 1, 1};
+    std::vector<engine::Button*> all_, reachable_;
+    engine::Vec2 lastMouse_{-1, -1};
+    bool stickHeld_ = true, padHeld_[5] = {true, true, true, true, true};
+    bool keyboardMode_ = false;
+};
+
+}  // namespace shell
