@@ -1,6 +1,7 @@
-// The race and stunt levels played whole, headless, with the level's recommended car: the
-// autopilot wins each, and a car nobody drives (it only creeps at the highway's minimum
-// speed) loses each the way the level's rules say.
+// The twelve levels played whole, headless, with the level's recommended car: the autopilot
+// wins each (the endless level has no finish; it is still on the road at the end), the win
+// unlocks the next level, and a car nobody drives (it only creeps at the highway's minimum
+// speed) loses each level where creeping loses, the way the level's rules say.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "app/ComponentRegistry.h"
 #include "app/LevelRun.h"
 #include "app/RunSummary.h"
+#include "kit/LevelRules.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "support/TempPrefs.h"
@@ -51,9 +53,14 @@ TEST_P(RaceLevels, EndAsTheirRulesSay) {
     options.seed = 1;
     RunSummary s;
     ASSERT_EQ(runLevel(engine, options, s), 0);
-    if (c.autopilot) {
+    const kit::LevelRules& rules = kit::levelRules(c.level);
+    if (c.autopilot && rules.finishDistance <= 0) {
+        EXPECT_EQ(s.result, "running") << s.reason << " after " << s.gameSeconds << " s";
+    } else if (c.autopilot) {
         EXPECT_EQ(s.result, "won") << s.reason << " after " << s.gameSeconds << " s, " << s.distance << " km";
-        EXPECT_GT(s.distance, 9.9) << "km: every one of these finishes lies 10 km or more down the road";
+        EXPECT_GE(s.distance, rules.finishDistance / 1000.0 - 0.01) << "km: the win comes at the finish";
+        ASSERT_NE(rules.unlockKey, nullptr);
+        EXPECT_EQ(engine::Prefs::getInt(rules.unlockKey), 1) << rules.unlockKey << " opens the next level";
     } else {
         EXPECT_EQ(s.result, "lost") << "after " << s.gameSeconds << " s, " << s.distance << " km";
         EXPECT_EQ(s.reason, c.reason);
@@ -72,6 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{7, false, 600, "Another Car Win. Your Position is 2"},
                       Case{8, false, 700, "Another Car Win. Your Position is 5"},
                       Case{11, false, 800, "Another Car Win. Your Position is 2"}),
+    caseName);
+
+// The open-road levels: the time trial, the health levels with the rescue truck, the police
+// escape and the endless two-way road. A creeping car runs out of time or is caught.
+INSTANTIATE_TEST_SUITE_P(
+    OpenRoadLevels, RaceLevels,
+    ::testing::Values(Case{1, true, 300, ""}, Case{5, true, 600, ""}, Case{6, true, 700, ""},
+                      Case{9, true, 600, ""}, Case{10, true, 600, ""}, Case{12, true, 240, ""},
+                      Case{1, false, 300, " Time Over"}, Case{9, false, 600, " Time Over"},
+                      Case{10, false, 120, "Police chased your car"}),
     caseName);
 
 }  // namespace
