@@ -168,7 +168,6 @@ Sequence LevelFlow::startHold(Ref<vehicle::CarController> car) {
         SceneObject* o = countdown.get();
         if (!o) return;
         if (Text* t = o->getComponent<Text>()) t->text = text;
-        o->setActive(text[0] != '\0');
     };
     co_await WaitSeconds{kStartHold - kCountdown};
     for (const char* n : {"3", "2", "1"}) {
