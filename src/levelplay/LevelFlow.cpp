@@ -169,13 +169,10 @@ Sequence LevelFlow::startHold(Ref<vehicle::CarController> car) {
         if (!o) return;
         if (Text* t = o->getComponent<Text>()) t->text = text;
     };
-    // Each wait counts from the hold's start, so the car is let go in the frame a single 4 s
-    // wait would let it go.
-    const double start = Time::time();
     co_await WaitSeconds{kStartHold - kCountdown};
-    for (int n = kCountdown; n > 0; --n) {
-        show(n == 3 ? "3" : n == 2 ? "2" : "1");
-        co_await WaitSeconds{start + kStartHold - (n - 1) - Time::time()};
+    for (const char* n : {"3", "2", "1"}) {
+        show(n);
+        co_await WaitSeconds{1};
     }
     show("GO!");
     vehicle::Vehicles::setControl(car.get(), true);
