@@ -24,7 +24,10 @@
 #include "levels/IntroCamera.h"
 #include "levels/LevelScenery.h"
 #include "levels/RaceFinishLine.h"
+#include "levels/PoliceCar.h"
+#include "levels/PoliceRoofLights.h"
 #include "levels/RacePositions.h"
+#include "levels/RescueTruck.h"
 #include "levels/RowOfCopies.h"
 #include "levels/WaypointLoop.h"
 #include "menus/BackNavigation.h"
@@ -149,6 +152,10 @@ void registerGameComponents() {
     registerComponent<levels::RaceFinishLine>("RaceFinishLine");
     registerComponent<levels::FinishOrder>("FinishOrder");
     registerComponent<levels::RacePositions>("RacePositions");
+    registerComponent<levels::PoliceCar>("PoliceCar");
+    registerComponent<levels::PoliceRoofLights>("PoliceRoofLights");
+    registerComponent<levels::TruckKeeper>("TruckKeeper");
+    registerComponent<levels::TruckLoader>("TruckLoader");
 
     registerComponent<menus::MainMenu>("MainMenu");
     registerComponent<menus::Garage>("Garage");
