@@ -24,11 +24,16 @@
 #include "levels/IntroCamera.h"
 #include "levels/LevelScenery.h"
 #include "levels/RaceFinishLine.h"
+#include "levels/PoliceCar.h"
+#include "levels/PoliceRoofLights.h"
 #include "levels/RacePositions.h"
+#include "levels/RescueTruck.h"
 #include "levels/RowOfCopies.h"
 #include "levels/WaypointLoop.h"
 #include "menus/BackNavigation.h"
 #include "menus/Garage.h"
+#include "menus/ModButtons.h"
+#include "menus/ModHandler.h"
 #include "menus/LevelButton.h"
 #include "menus/LevelCatalogue.h"
 #include "menus/LevelDescriptionPanel.h"
@@ -48,6 +53,7 @@
 #include "shell/PictureEffectToggle.h"
 #include "shell/PictureEffects.h"
 #include "shell/QualityButton.h"
+#include "shell/ModApplier.h"
 #include "shell/SoundButton.h"
 #include "shell/SplashScreen.h"
 #include "traffic/BarrierGuard.h"
@@ -105,6 +111,7 @@ void registerGameComponents() {
     registerComponent<ads::SecondaryInterstitialAds>("SecondaryInterstitialAds");
 
     registerComponent<shell::SoundButton>("SoundButton");
+    registerComponent<shell::ModApplier>("ModApplier");
     registerComponent<shell::ControlTypeButton>("ControlTypeButton");
     registerComponent<shell::PictureEffects>("PictureEffects");
     registerComponent<shell::MotionBlurToggle>("MotionBlurToggle");
@@ -145,9 +152,17 @@ void registerGameComponents() {
     registerComponent<levels::RaceFinishLine>("RaceFinishLine");
     registerComponent<levels::FinishOrder>("FinishOrder");
     registerComponent<levels::RacePositions>("RacePositions");
+    registerComponent<levels::PoliceCar>("PoliceCar");
+    registerComponent<levels::PoliceRoofLights>("PoliceRoofLights");
+    registerComponent<levels::TruckKeeper>("TruckKeeper");
+    registerComponent<levels::TruckLoader>("TruckLoader");
 
     registerComponent<menus::MainMenu>("MainMenu");
     registerComponent<menus::Garage>("Garage");
+    registerComponent<menus::ModHandler>("ModHandler");
+    registerComponent<menus::ModificationColor>("ModificationColor");
+    registerComponent<menus::ModificationWheel>("ModificationWheel");
+    registerComponent<menus::ModificationUpgrade>("ModificationUpgrade");
     registerComponent<menus::LevelCatalogue>("LevelCatalogue");
     registerComponent<menus::LevelButton>("LevelButton");
     registerComponent<menus::LevelDescriptionPanel>("LevelDescriptionPanel");

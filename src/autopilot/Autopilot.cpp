@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/LevelRules.h"
 #include "kit/RunState.h"
 #include "levelplay/LevelFlow.h"
 #include "platform/ads.h"
@@ -166,6 +167,10 @@ void Autopilot::onLateFrame() {
     if (answersOffers && answerAd()) return;
     if (answersOffers && answerOffer()) return;
     vehicle::CarController* c = car.get();
+    // Where a truck may carry the car, whichever of them is the player vehicle is driven.
+    if (kit::activeLevelRules().hasRescueTruck)
+        if (vehicle::VehicleSceneManager* sm = vehicle::VehicleSceneManager::instance(); sm && sm->activePlayerVehicle)
+            car = c = sm->activePlayerVehicle.get();
     if (!c) {
         if (vehicle::VehicleSceneManager* sm = vehicle::VehicleSceneManager::instance()) c = sm->activePlayerVehicle.get();
         car = c;
@@ -228,7 +233,8 @@ void Autopilot::onLateFrame() {
     gatherTraffic();
     // The rivals of a race are passed like traffic, at a pace set against them.
     raceGoals_.gather(traffic_);
-    Decision d = planner_.decide(me, traffic_, road, {raceGoals_.pace(cruiseSpeed), passingGap, keepRightOfCentre});
+    Decision d = planner_.decide(me, traffic_, road,
+                                 {raceGoals_.pace(cruiseSpeed), passingGap, keepRightOfCentre, truckGoal_.goalX(p.z)});
     auto value = [](const Ref<vehicle::ControlButton>& b) { return vehicle::DrivingControls::inputOf(b.get()); };
     Buttons now{value(buttons.gasButton), value(buttons.brakeButton), value(buttons.leftButton),
                 value(buttons.rightButton)};

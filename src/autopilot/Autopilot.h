@@ -11,6 +11,7 @@
 
 #include "autopilot/LanePlanner.h"
 #include "autopilot/RaceGoals.h"
+#include "autopilot/TruckGoal.h"
 #include "platform/engine.h"
 
 namespace vehicle {
@@ -85,6 +86,7 @@ private:
     bool answerOffer();
     LanePlanner planner_;
     RaceGoals raceGoals_;
+    TruckGoal truckGoal_;
     std::vector<Obstacle> traffic_;
     engine::Ref<road::RoadPool> roads_;
     Road road_;                        // kept so a steady frame allocates nothing

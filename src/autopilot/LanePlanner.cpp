@@ -27,6 +27,10 @@ constexpr double kLoyalty = 10;
 constexpr double kCommitment = 40;
 /// What a metre of free road ahead in a lane is worth to a plan, m.
 constexpr double kRoomWorth = 0.05;
+// What the lane of a goal across the road is worth to a plan: about three lane changes.
+constexpr double kGoalWorth = 30;
+// How near a lane's centre a goal lies for the goal to be in that lane, m.
+constexpr double kLaneReach = 1.0;
 /// Plans that brake first: for up to this many seconds, at this deceleration (m/s^2), and
 /// what a second of braking costs a plan, m.
 constexpr int kBrakingPlans = 2;
@@ -503,6 +507,7 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
     for (size_t i = 0; i < n; ++i) {
         int first;
         room[i] = kRoomWorth * std::clamp(firstIn(lanes[i], &first), 0.0, kPlanAhead);
+        if (std::abs(lanes[i] - style.goalX) < kLaneReach) room[i] += kGoalWorth;
     }
     // How many steps the move from where we are to each lane takes.
     auto stepsTo = [&](size_t i) {

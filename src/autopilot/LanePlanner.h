@@ -8,6 +8,7 @@
 // Distances m, speeds m/s unless named km/h.
 
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace autopilot {
@@ -60,6 +61,8 @@ public:
         double passingGap = 0.3;
         /// Keeps out of the oncoming half of a two-way road (x at or below 0).
         bool keepRightOfCentre = false;
+        /// A place across the road it heads for while the road lets it (NaN: none), m.
+        double goalX = std::numeric_limits<double>::quiet_NaN();
     };
 
     /// Steering, gas, brake and nitrous for one frame, from the car's state and the traffic

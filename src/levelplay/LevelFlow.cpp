@@ -15,6 +15,7 @@
 #include "shell/Soundtrack.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
+#include "platform/ui.h"
 #include "shell/SoundSetting.h"
 #include "vehicle/Vehicles.h"
 #include "vehicle/CarController.h"
@@ -169,9 +170,23 @@ void LevelFlow::spawnPlayer() {
 }
 
 Sequence LevelFlow::startHold(Ref<vehicle::CarController> car) {
-    co_await WaitSeconds{kStartHold};
+    // The hold's last seconds are counted down on the HUD, if it has the text for it.
+    Ref<SceneObject> countdown = find("StartCountdown");
+    auto show = [&countdown](const char* text) {
+        SceneObject* o = countdown.get();
+        if (!o) return;
+        if (Text* t = o->getComponent<Text>()) t->text = text;
+    };
+    co_await WaitSeconds{kStartHold - kCountdown};
+    for (const char* n : {"3", "2", "1"}) {
+        show(n);
+        co_await WaitSeconds{1};
+    }
+    show("GO!");
     vehicle::Vehicles::setControl(car.get(), true);
     run_->gameStarted = true;
+    co_await WaitSeconds{kGoShown};
+    show("");
 }
 
 void LevelFlow::onPlayerSpawned(PlayerHandler* handler) {

@@ -57,6 +57,10 @@ public:
 
     /// Start hold, s of game time.
     static constexpr double kStartHold = 4.0;
+    /// s of the hold's end counted down on "StartCountdown", and how long "GO!" stays.
+    static constexpr int kCountdown = 3;
+    static constexpr double kGoShown = 1.0;
+
     /// Delay between a lost run and the results, s of real time.
     static constexpr double kGameOverDelay = 1.0;
     /// HUD children that a pause hides (the first ones).

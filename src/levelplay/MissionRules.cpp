@@ -16,6 +16,7 @@
 #include "platform/ui.h"
 #include "shell/SoundSetting.h"
 #include "vehicle/CarController.h"
+#include "vehicle/Vehicles.h"
 
 namespace levelplay {
 using namespace engine;
@@ -135,10 +136,35 @@ void MissionRules::leaveTruck() {
     if (c) c->canControl = false;
     player_.object().setParent(nullptr);
     if (c) c->tuning.maxSpeed = kTruckFreeSpeed;
+    const PhysicsBody* truckBody = truck ? truck->getComponent<PhysicsBody>() : nullptr;
+    const Vec3 truckVelocity = truckBody ? truckBody->velocity() : Vec3{};
     if (truck) {
         const Vec3 at = truck->transform().position();
         truck->transform().setPosition({at.x, at.y, player_.transform().position().z + kTruckAhead});
     }
+    // The car the truck carried drives on at the truck's speed, repaired: left frozen where
+    // the truck let it go, the run could never go on.
+    // A car the truck's loading bay froze has its colliders off.
+    const Collider* box = player_.object().getComponent<Collider>();
+    if (box && !box->enabled() && player_.rigid && player_.rigid->isKinematic) {
+        vehicle::Vehicles::setRiding(player_.object(), false, truckVelocity);
+        player_.object().transform().setRotation(Quat::identity());
+        repairHealth();
+        // The car rode without colliders: a finish line the truck carried it over counts.
+        const SceneObject* finish = findWithTag("TagMissionCompleted");
+        if (finish && finish->activeInHierarchy() && !player_.gameOver && resultOpen() &&
+            player_.transform().position().z >= finish->transform().position().z)
+            playerFinished();
+    }
+}
+
+void MissionRules::repairHealth() {
+    player_.healthBar = find("HealthSlider");
+    SceneObject* bar = player_.healthBar.get();
+    Slider* slider = bar ? bar->getComponent<Slider>() : nullptr;
+    if (!slider) return;
+    slider->setValue(slider->maxValue);
+    if (bar->childCount() > 4) setText(bar->child(4), percentText(slider->value()));
 }
 
 void MissionRules::opponentFinished() {

@@ -39,6 +39,8 @@ public:
     void contactEntered(const engine::Contact& contact);
     /// Hands the car back from the rescue truck and sends the truck ahead.
     void leaveTruck();
+    /// Fills the health bar again.
+    void repairHealth();
     /// Hides the health bar's popup.
     void hideHealthPopup();
     /// The revive offer was declined, or had no video: the run ends as lost with

@@ -1,5 +1,8 @@
 #include "vehicle/Vehicles.h"
 
+#include <vector>
+
+#include "platform/physics.h"
 #include "vehicle/CarController.h"
 #include "vehicle/VehicleSceneManager.h"
 
@@ -42,6 +45,24 @@ void Vehicles::setControl(CarController* vehicle, bool isControllable) {
 
 void Vehicles::setEngine(CarController* vehicle, bool engineState) {
     if (vehicle) vehicle->setEngine(engineState);
+}
+
+void Vehicles::setRiding(engine::SceneObject& car, bool riding, engine::Vec3 velocity) {
+    if (auto* body = car.getComponent<engine::PhysicsBody>()) {
+        body->isKinematic = riding;
+        body->useGravity = !riding;
+        if (!riding) {
+            body->setVelocity(velocity);
+            body->setAngularVelocity({});
+        }
+    }
+    std::vector<engine::Collider*> colliders;
+    car.getComponentsInChildren(colliders, true);
+    for (engine::Collider* c : colliders) c->setEnabled(!riding);
+    if (auto* controller = car.getComponent<CarController>()) {
+        controller->setEnabled(!riding);
+        controller->canControl = !riding;
+    }
 }
 
 void Vehicles::setMobileController(VehicleSettings::MobileController mobileController) {

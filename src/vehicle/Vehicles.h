@@ -23,6 +23,9 @@ public:
     static void setControl(CarController* vehicle, bool isControllable);
     /// true starts the engine-start sequence; false stops the engine at once.
     static void setEngine(CarController* vehicle, bool engineState);
+    /// Puts a car out of play to ride inside another vehicle (kinematic body without gravity,
+    /// colliders and controller off) or back into play, moving at `velocity`.
+    static void setRiding(engine::SceneObject& car, bool riding, engine::Vec3 velocity = {});
     static void setMobileController(VehicleSettings::MobileController mobileController);
     static void setUnits() {}
     static void setAutomaticGear() {}

@@ -34,7 +34,6 @@ TEST(CommandLine, RefusesValuesThatCannotMeanARunNamingTheOption) {
         {{"--level", "13"}, "--level"},
         {{"--level", "-1"}, "--level"},
         {{"--level", "nan"}, "--level"},
-        {{"--level", "5"}, "--level"},  // in range, but this build has no such level
         {{"--seed", "-1"}, "--seed"},
         {{"--seed", "18446744073709551616"}, "--seed"},
         {{"--seed", "1.5"}, "--seed"},

@@ -1,5 +1,5 @@
 // Leaving a level from its results panels as a player does: RETRY runs the loading
-// overlay to the full and starts the level again, NEXT after the last level built so far
+// overlay to the full and starts the level again, NEXT after the last level
 // goes to the main menu, and neither leaves the player on a frozen screen.
 
 #include <gtest/gtest.h>
@@ -90,13 +90,8 @@ TEST_F(LevelExits, RetryRunsTheLoadingOverlayToTheFullAndStartsTheLevelAgain) {
     EXPECT_FALSE(find("LoadingScreenNew")) << "the fresh level shows no overlay";
 }
 
-TEST_F(LevelExits, NextAfterTheLastLevelBuiltSoFarGoesToTheMainMenu) {
-    play(1);
-    // The first level whose next one is not built yet.
-    int last = 1;
-    while (last < 12 && Scenes::exists(last + 1)) ++last;
-    ASSERT_LT(last, 12) << "this test needs a level that is not built yet";
-    if (last != 1) play(last);
+TEST_F(LevelExits, NextAfterTheLastLevelGoesToTheMainMenu) {
+    play(12);
     player().completeMission();
     Button& next = waitForButton("KX_MissionComp Canvas", "Content/Card/Buttons/NextButton");
     next.press();

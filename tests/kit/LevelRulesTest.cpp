@@ -73,9 +73,9 @@ TEST(LevelRules, EachLevelKeepsItsOwnFinishCameraAndChaseRules) {
     } cases[] = {
         {1, true, 0, false, false, false, false},   {2, false, 0, false, false, false, false},
         {3, false, 20, false, false, false, false}, {4, true, 0, true, false, false, false},
-        {5, false, 0, false, false, true, false},   {6, false, 0, false, false, false, false},
+        {5, false, 0, false, false, true, false},   {6, false, 0, false, false, true, false},
         {7, true, 0, false, false, false, false},   {8, true, 0, false, false, false, false},
-        {9, true, 0, false, false, false, false},   {10, true, 0, false, true, false, false},
+        {9, true, 0, false, false, true, false},    {10, true, 0, false, true, false, false},
         {11, false, 0, false, false, false, false}, {12, false, 0, false, false, false, true},
     };
     for (const Case& c : cases) {
