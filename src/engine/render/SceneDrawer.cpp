@@ -146,6 +146,7 @@ bool overlap(const Bounds& a, const Bounds& b, Bounds& out) {
 namespace {
 constexpr int kUnlitProgram = 0, kVertexLitProgram = 1, kFirstPixelLitProgram = 2;
 constexpr int kAddedProgram = kFirstPixelLitProgram + kMaxLightsPerDraw + 1;  // then one more per light
+constexpr int kFirstLampsProgram = kAddedProgram + kMaxAddedLights;           // one lamp, then one more per lamp
 /// A per-pixel light that meets less than this share of a draw's pixels gets a pass of its own:
 /// a pixel of that pass costs about three times what the light adds to the draw's own.
 constexpr double kLocalLightShare = 1.0 / 3.0;
@@ -197,9 +198,12 @@ LitProgram* SceneDrawer::program(int index) {
     const int shadingIndex = index % kShadings;
     const Shading shading = shadingIndex == kUnlitProgram       ? Shading::Unlit
                             : shadingIndex == kVertexLitProgram ? Shading::PerVertex
+                            : shadingIndex >= kFirstLampsProgram ? Shading::PixelLamps
                             : shadingIndex >= kAddedProgram     ? Shading::Added
                                                                 : Shading::PerPixel;
-    const int lights = shading == Shading::Added ? shadingIndex - kAddedProgram + 1 : shadingIndex - kFirstPixelLitProgram;
+    const int lights = shading == Shading::PixelLamps ? shadingIndex - kFirstLampsProgram + 1
+                       : shading == Shading::Added    ? shadingIndex - kAddedProgram + 1
+                                                      : shadingIndex - kFirstPixelLitProgram;
     if (!programs_[i].build(shading, lights, index >= kShadings, error)) {
         logLine("Renderer: mesh program ", index, ": ", error);
         failed_[i] = true;
@@ -243,16 +247,17 @@ void SceneDrawer::collect(RenderSystem& rs, const CameraView& view, const Qualit
             if (sm.count == 0) continue;
             const Material* mat = mr->sharedMaterialAt(s).get();
             if (!mat) mat = &fallback_;
-            // Without a lamp per pixel in the draw itself, the directional light alone is lit per
-            // vertex where the level allows: the same on every flat face.
+            // Where the level allows, the ambient and directional light are lit per vertex, the
+            // same on every flat face, and only the draw's own lamps per pixel, if any.
             const bool perVertex = !quality.pixelLighting || (!quality.pixelSun && lights.pixelCount == 0);
-            const int prog = (!mat->lit   ? kUnlitProgram
-                              : perVertex ? kVertexLitProgram
-                                          : kFirstPixelLitProgram + lights.pixelCount) +
+            const int prog = (!mat->lit            ? kUnlitProgram
+                              : perVertex          ? kVertexLitProgram
+                              : !quality.pixelSun  ? kFirstLampsProgram + lights.pixelCount - 1
+                                                   : kFirstPixelLitProgram + lights.pixelCount) +
                              (hasTexture(*mat) ? kShadings : 0);
             uint64_t key;
             if (mat->blend == BlendMode::Opaque)
-                key = (near << 58) | (static_cast<uint64_t>(prog) << 54) | ((mat->assetId() & 0xFFFFFFull) << 30) |
+                key = (near << 58) | (static_cast<uint64_t>(prog) << 52) | ((mat->assetId() & 0x3FFFFFull) << 30) |
                       ((mesh->assetId() & 0x3FFFFFull) << 8) | static_cast<uint64_t>(s & 0xFF);
             else
                 key = (1ull << 63) | (static_cast<uint64_t>(mat->renderQueue + 32768) << 32);

@@ -84,7 +84,7 @@ public:
 
     /// Programs: unlit, every light per vertex, then 0 to 8 lights per pixel, then one or two
     /// lights added onto what is drawn; each without and then with a texture.
-    static constexpr int kShadings = 3 + kMaxLightsPerDraw + kMaxAddedLights;
+    static constexpr int kShadings = 3 + kMaxLightsPerDraw + kMaxAddedLights + kMaxLightsPerDraw;
     static constexpr int kProgramCount = 2 * kShadings;
 
 private:

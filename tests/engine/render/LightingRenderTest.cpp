@@ -199,7 +199,8 @@ TEST(LightingRender, MediumLightsNoMoreThanItsCountOfForcedLampsAcrossADrawButKe
     engine::SceneObject& cam = engine::createObject("Camera");
     cam.setTag("MainCamera");
     cam.addComponent<engine::Camera>()->backgroundColor = engine::Color::black();
-    engine::createObject("Environment").addComponent<engine::Environment>()->ambientColor = engine::Color::black();
+    auto* environment = engine::createObject("Environment").addComponent<engine::Environment>();
+    environment->ambientColor = engine::Color::black();
     // A wall that fills the view, with its only vertices at its far corners: a lamp lit per
     // vertex there barely shows in its middle.
     engine::SceneObject& wall = tile("Wall", {0, 0, 20}, 0, engine::Color::white());
@@ -237,6 +238,14 @@ TEST(LightingRender, MediumLightsNoMoreThanItsCountOfForcedLampsAcrossADrawButKe
         EXPECT_EQ(engine::RenderStats::last().drawCalls, 2) << name << ": the wall and the small lamp's pass";
         EXPECT_GT(pic.at(98, 90)[2], pic.at(222, 90)[2] + 60) << name << ": the small lamp lights its spot";
     }
+
+    // Medium lights the ambient of a draw with lamps per pixel per vertex: it still shows.
+    engine::Quality::setLevel(1);
+    environment->ambientColor = {0, 0, 0.6f};
+    Picture pic = shoot(engine);
+    ASSERT_EQ(pic.w, 320);
+    EXPECT_GT(pic.at(160, 110)[2], 120) << "the ambient's blue over the lamps";
+    EXPECT_GT(pic.at(160, 110)[0], 100) << "and the lamps under it";
 }
 
 TEST(LightReach, ASpotLightReachesTheBoxOfItsConeInsideItsRange) {
