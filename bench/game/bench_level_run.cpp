@@ -26,6 +26,11 @@
 //   (load 20-40) and the figures swung with it: 424-497 before and 463-553 after, taken
 //   turn about; later runs of the final build alone gave 539-544, then 324-442. The
 //   instruction counts say 1.2 times as fast
+// Then the lane plan learnt to give its last decision back when it is asked again with the
+// very same car, traffic and road, as in a frame with no physics step (1,141 of 6,959 frames
+// here): lane plan 365M -> 307M (0.84), every frame with its loading 2,227M -> 2,169M (0.97),
+// the plan 16.4% -> 14.1% of that. The level run on one core, taken turn about at load 30-35:
+// 529-564 before, 537-567 after, inside the swing.
 
 #include <benchmark/benchmark.h>
 

@@ -40,6 +40,9 @@
 #include "road/RoadPool.h"
 #include "shell/ButtonClickSound.h"
 #include "shell/ControlTypeButton.h"
+#include "shell/GameServicesBridge.h"
+#include "shell/GameServicesClient.h"
+#include "shell/GameServicesScreen.h"
 #include "shell/LoadingOverlay.h"
 #include "shell/MenuFocus.h"
 #include "shell/PictureEffectToggle.h"
@@ -113,6 +116,9 @@ void registerGameComponents() {
     registerComponent<shell::LoadingOverlay>("LoadingOverlay");
     registerComponent<shell::SplashScreen>("SplashScreen");
     registerComponent<shell::MenuFocus>("MenuFocus");
+    registerComponent<shell::GameServicesClient>("GameServicesClient");
+    registerComponent<shell::GameServicesBridge>("GameServicesBridge");
+    registerComponent<shell::GameServicesScreen>("GameServicesScreen");
 
     registerComponent<levelplay::LevelFlow>("LevelFlow");
     registerComponent<levelplay::PlayerHandler>("PlayerHandler");

@@ -27,6 +27,7 @@
 #include "platform/rendering.h"
 #include "platform/window.h"
 #include "app/ComponentRegistry.h"
+#include "shell/DesktopSettings.h"
 #include "shell/FirstRunDefaults.h"
 
 
@@ -241,10 +242,10 @@ int main(int argc, char** argv) {
             std::cerr << "highway: cannot draw offscreen (is libgl1-mesa-dri installed?)\n";
             exitCode = 1;
         }
-        if (!headless) {
-            engine::Window::setSize(cl.width, cl.height);
-            if (cl.fullscreen) engine::Window::setFullscreen(true);
-        }
+        if (!headless) engine::Window::setSize(cl.width, cl.height);
+        // The player's stored volume and full-screen choice; --fullscreen adds to the latter.
+        shell::DesktopSettings::applyStored();
+        if (!headless && cl.fullscreen) engine::Window::setFullscreen(true);
         if (cl.quality >= 0) engine::Quality::setLevel(cl.quality);
         engine::Quality::setRenderScale(cl.renderScale);
         if (!cl.challenge.empty()) {

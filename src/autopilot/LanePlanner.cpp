@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "platform/math.h"
@@ -96,6 +98,20 @@ double driftedX(const LanePlanner::Obstacle& o, double t) {
     double pace = std::max(std::abs(o.vx), kLaneDriftShare * std::abs(o.speed));
     return o.x + std::clamp(o.toX - o.x, -pace * t, pace * t);
 }
+
+/// Equal bit for bit: -0 is not 0, and a NaN is equal only to the very same NaN.
+bool same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool same(const LanePlanner::Obstacle& a, const LanePlanner::Obstacle& b) {
+    return same(a.x, b.x) && same(a.z, b.z) && same(a.halfWidth, b.halfWidth) && same(a.halfLength, b.halfLength) &&
+           same(a.speed, b.speed) && same(a.vx, b.vx) && same(a.toX, b.toX) && a.changingLane == b.changingLane;
+}
+// A field added to these must be compared here too.
+static_assert(sizeof(LanePlanner::Obstacle) == 8 * sizeof(double) && sizeof(LanePlanner::CarState) == 9 * sizeof(double));
+bool same(const LanePlanner::CarState& a, const LanePlanner::CarState& b) {
+    return same(a.x, b.x) && same(a.z, b.z) && same(a.vx, b.vx) && same(a.vz, b.vz) &&
+           same(a.yawDegrees, b.yawDegrees) && same(a.halfWidth, b.halfWidth) && same(a.halfLength, b.halfLength) &&
+           same(a.topSpeed, b.topSpeed) && a.nitrousReady == b.nitrousReady;
+}
 }  // namespace
 
 void LanePlanner::reserve(size_t cars) {
@@ -109,13 +125,51 @@ void LanePlanner::reserve(size_t cars) {
                         &blockDriftingScratch_})
         for (std::vector<size_t>& list : *lists) list.reserve(cars);
     nearCarScratch_.reserve(cars);
+    last_.traffic.reserve(cars);
     reservedCars_ = std::max(reservedCars_, cars);
 }
 
-LanePlanner::Decision LanePlanner::decide(const CarState& me, const std::vector<Obstacle>& traffic, const Road& road,
+bool LanePlanner::sameAsLast(const CarState& car, const std::vector<Obstacle>& traffic, const Road& road,
+                             const Style& style) const {
+    const LastDecision& l = last_;
+    if (!l.valid || l.lanePickedBefore != lanePicked_ || !same(l.preferredLaneBefore, preferredLane_)) return false;
+    if (!same(l.car, car) || l.traffic.size() != traffic.size() || l.road.lanes.size() != road.lanes.size()) return false;
+    if (!same(l.road.minX, road.minX) || !same(l.road.maxX, road.maxX)) return false;
+    if (!same(l.style.cruiseSpeed, style.cruiseSpeed) || !same(l.style.passingGap, style.passingGap) ||
+        l.style.keepRightOfCentre != style.keepRightOfCentre)
+        return false;
+    for (size_t i = 0; i < road.lanes.size(); ++i)
+        if (!same(l.road.lanes[i], road.lanes[i])) return false;
+    for (size_t i = 0; i < traffic.size(); ++i)
+        if (!same(l.traffic[i], traffic[i])) return false;
+    return true;
+}
+
+LanePlanner::Decision LanePlanner::decide(const CarState& car, const std::vector<Obstacle>& traffic, const Road& road,
                                           const Style& style) {
+    if (sameAsLast(car, traffic, road, style)) {
+        preferredLane_ = last_.preferredLaneAfter;
+        return last_.decision;
+    }
     // Every working list has room for this many cars from here on.
     if (traffic.size() > reservedCars_) reserve(traffic.size());
+    LastDecision& l = last_;
+    l.valid = true;
+    l.car = car;
+    l.traffic.assign(traffic.begin(), traffic.end());
+    l.road.minX = road.minX;
+    l.road.maxX = road.maxX;
+    l.road.lanes.assign(road.lanes.begin(), road.lanes.end());
+    l.style = style;
+    l.preferredLaneBefore = preferredLane_;
+    l.lanePickedBefore = lanePicked_;
+    l.decision = plan(car, traffic, road, style);
+    l.preferredLaneAfter = preferredLane_;
+    return l.decision;
+}
+
+LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Obstacle>& traffic, const Road& road,
+                                        const Style& style) {
     const double cruiseSpeed = style.cruiseSpeed, passingGap = style.passingGap;
     const bool keepRightOfCentre = style.keepRightOfCentre;
     Decision d;

@@ -3,7 +3,8 @@
 // steer, and when to flash the car ahead or use the nitrous. Pure: the car and the traffic
 // come in as plain data, so tests can drive it without a scene. It remembers the lane it is
 // heading for from frame to frame, and keeps its working lists so a steady frame allocates
-// nothing.
+// nothing. A frame with no physics step leaves the car and the traffic where they were: asked
+// again with the very same input, it gives the decision it gave last time without planning.
 // Distances m, speeds m/s unless named km/h.
 
 #include <cstddef>
@@ -69,6 +70,22 @@ public:
     void reserve(size_t cars);
 
 private:
+    Decision plan(const CarState& car, const std::vector<Obstacle>& traffic, const Road& road, const Style& style);
+    /// Whether this input and the lane it heads for are those of the last decision, bit for bit.
+    bool sameAsLast(const CarState& car, const std::vector<Obstacle>& traffic, const Road& road,
+                    const Style& style) const;
+
+    // The last decision and what it was made from.
+    struct LastDecision {
+        bool valid = false;
+        CarState car{};
+        std::vector<Obstacle> traffic;
+        Road road{};
+        Style style{};
+        double preferredLaneBefore = 0, preferredLaneAfter = 0;
+        bool lanePickedBefore = false;
+        Decision decision{};
+    } last_;
     std::vector<double> queueSpeed_;   // the speed each obstacle is about to drive at
     std::vector<double> queueTime_;    // when each obstacle closes up on the one ahead, s
     std::vector<double> laneScratch_;

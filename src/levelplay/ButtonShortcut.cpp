@@ -1,26 +1,47 @@
 #include "levelplay/ButtonShortcut.h"
 
+#include "kit/ControlBindings.h"
 #include "platform/ads.h"
 #include "platform/ui.h"
 
 namespace levelplay {
 using namespace engine;
 
+namespace {
+std::string checkAction(const std::string& name) {
+    if (name.empty() || kit::ControlBindings::fromName(name) != kit::ControlAction::Count) return {};
+    return "no such action \"" + name + "\" (Confirm, Back, Pause, Restart)";
+}
+}  // namespace
+
 void ButtonShortcut::describe(Fields& f) {
     f("keys", keys);
     f("padButtons", padButtons);
+    f("action", action, &checkAction);
+}
+
+std::vector<Key> ButtonShortcut::activeKeys() const {
+    if (action.empty()) return keys;
+    const kit::ControlAction a = kit::ControlBindings::fromName(action);
+    return a == kit::ControlAction::Count ? keys : kit::ControlBindings::keys(a);
+}
+
+std::vector<PadButton> ButtonShortcut::activePadButtons() const {
+    if (action.empty()) return padButtons;
+    const kit::ControlAction a = kit::ControlBindings::fromName(action);
+    return a == kit::ControlAction::Count ? padButtons : kit::ControlBindings::padButtons(a);
 }
 
 void ButtonShortcut::onEnable() {
     shownAt_ = Time::frameCount();
     // A pad button already held when the button appears (gas through a crash) is no press.
-    for (PadButton b : padButtons) padHeld_[static_cast<size_t>(b)] = Input::getPadButton(b);
+    for (PadButton b : activePadButtons()) padHeld_[static_cast<size_t>(b)] = Input::getPadButton(b);
 }
 
 bool ButtonShortcut::pressedThisFrame() {
     bool pressed = false;
-    for (Key k : keys) pressed = pressed || Input::getKeyDown(k);
-    for (PadButton b : padButtons) {
+    for (Key k : activeKeys()) pressed = pressed || Input::getKeyDown(k);
+    for (PadButton b : activePadButtons()) {
         const bool down = Input::getPadButton(b);
         bool& held = padHeld_[static_cast<size_t>(b)];
         pressed = pressed || (down && !held);

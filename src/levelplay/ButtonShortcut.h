@@ -6,6 +6,7 @@
 // while nothing else is drawn over the button's centre.
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "platform/engine.h"
@@ -18,6 +19,9 @@ public:
     std::vector<engine::Key> keys;
     /// Pad buttons that press it (scene data).
     std::vector<engine::PadButton> padButtons;
+    /// A menu action ("Confirm", "Back", "Pause", "Restart"): when set, the player's
+    /// bindings of that action press the button instead of `keys` and `padButtons`.
+    std::string action;
 
     void describe(engine::Fields& f) override;
     void onEnable() override;
@@ -25,6 +29,9 @@ public:
 
 private:
     bool pressedThisFrame();
+    /// The keys and pad buttons in force: the action's bindings, or the scene's lists.
+    std::vector<engine::Key> activeKeys() const;
+    std::vector<engine::PadButton> activePadButtons() const;
     /// Something outside the button is the top-most pointer target at its centre.
     bool covered() const;
 

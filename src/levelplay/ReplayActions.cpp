@@ -1,5 +1,7 @@
 #include "levelplay/ReplayActions.h"
 
+#include "platform/host.h"
+
 namespace levelplay {
 using namespace engine;
 
@@ -13,6 +15,7 @@ void ReplayActions::describe(Fields& f) {
 void ReplayActions::messages(MessageTable<ReplayActions>& t) {
     t.on<&ReplayActions::saveReplay>("SaveReplay");
     t.on<&ReplayActions::watchReplay>("WatchReplay");
+    t.on<&ReplayActions::copyChallenge>("CopyChallenge");
 }
 
 void ReplayActions::onEnable() {
@@ -33,6 +36,19 @@ void ReplayActions::watchReplay() { watchRequested(); }
 
 void ReplayActions::saved() {
     if (Text* label = saveLabel.get()) label->text = "REPLAY SAVED";
+}
+
+void ReplayActions::copyChallenge() {
+    const std::string code = challengeCode.get();
+    if (code.empty() || !Host::shareText("Highway challenge", code)) return;
+    if (Text* label = challengeLabel.get()) label->text = "CODE COPIED";
+    stopAllSequences();
+    startSequence(showCodeLater());
+}
+
+Sequence ReplayActions::showCodeLater() {
+    co_await WaitRealSeconds{kNoticeSeconds};
+    if (Text* label = challengeLabel.get()) label->text = "CHALLENGE " + challengeCode.get();
 }
 
 }  // namespace levelplay

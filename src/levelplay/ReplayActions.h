@@ -2,9 +2,11 @@
 // The results panels' "save replay" and "watch replay" buttons. The run's replay is kept
 // above level play (by the level run), which listens for these requests; a button nobody
 // answers hides, so a panel never offers what cannot be done. Beside them stands the run's
-// challenge code.
+// challenge code, which the player copies by pressing it (a short notice says it went to
+// the clipboard).
 
 #include "platform/engine.h"
+#include "platform/sequence.h"
 #include "platform/ui.h"
 
 namespace levelplay {
@@ -33,6 +35,14 @@ public:
     void watchReplay();
     /// Tells the player the replay was kept (the save button's label says so).
     void saved();
+    /// Hands the challenge code to the host's share call (the clipboard on a desktop); the
+    /// label reads "CODE COPIED" for kNoticeSeconds of real time, then the code again.
+    void copyChallenge();
+
+    static constexpr double kNoticeSeconds = 2.5;
+
+private:
+    engine::Sequence showCodeLater();
 };
 
 }  // namespace levelplay

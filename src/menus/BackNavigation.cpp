@@ -5,6 +5,7 @@
 #include "platform/host.h"
 #include "platform/input.h"
 #include "platform/ui.h"
+#include "shell/GameServicesScreen.h"
 #include "shell/SplashScreen.h"
 
 namespace menus {
@@ -56,7 +57,9 @@ bool BackNavigation::backPressed() {
 void BackNavigation::onFrame() {
     // Keys wait while the splash is up, the menu behind it not the player's yet, and while a
     // full-screen ad is up, which takes the back key itself.
-    const bool covered = shell::SplashScreen::isShowing() || AdNetworks::fullScreenAd() != ShownAd::None;
+    // A game-services screen over the menu answers the back key with its own close button.
+    const bool covered = shell::SplashScreen::isShowing() || AdNetworks::fullScreenAd() != ShownAd::None ||
+                         shell::GameServicesScreen::isShowing();
     if (backPressed() && !covered) onClick();
     Image* image = getComponent<Image>();
     if (!image) return;

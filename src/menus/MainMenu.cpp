@@ -8,6 +8,7 @@
 #include "menus/MenuAds.h"
 #include "platform/host.h"
 #include "platform/prefs.h"
+#include "shell/GameServicesClient.h"
 #include "shell/FirstRunDefaults.h"
 #include "shell/SoundSetting.h"
 #include "shell/Soundtrack.h"
@@ -205,7 +206,8 @@ void MainMenu::selectMode(const MessageArg& mode) {
     Prefs::setInt("SelectedModeIndex", index);
 }
 
-void MainMenu::achievementsClicked() { log("KX_MainMenuHandler: no game-services client is connected yet"); }
-void MainMenu::leaderBoardClicked() { log("KX_MainMenuHandler: no game-services client is connected yet"); }
+// The game-services screens open as they are, without reporting the flags first.
+void MainMenu::achievementsClicked() { shell::GameServicesClient::showAchievementsUI(); }
+void MainMenu::leaderBoardClicked() { shell::GameServicesClient::showLeaderboardsUI(); }
 
 }  // namespace menus

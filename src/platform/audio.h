@@ -121,6 +121,10 @@ public:
     /// 0..1, scales every source that does not ignore the listener's volume.
     static void setVolume(double volume);
     static double volume();
+    /// 0..1, scales every sound, the music and the interface sounds included: the
+    /// player's master volume, apart from the game's own fades of the listener volume.
+    static void setMasterVolume(double volume);
+    static double masterVolume();
 };
 
 /// Cuts frequencies above the cutoff from the sound of the AudioSource on its object.

@@ -96,6 +96,9 @@ struct Input {
     /// Gravity as the device's accelerometer reads it, in g. Flat on its back a phone
     /// reads (0, 0, -1); tilting it to the right makes x positive.
     static Vec3 acceleration();
+    /// The device has a tilt sensor, so tilt steering can be offered. A headless engine
+    /// counts as having one: scripted tilt stands in for the sensor there.
+    static bool hasAccelerometer();
     /// The device's back key (Escape on a desktop) went down since the previous frame.
     static bool backKeyDown();
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/input.h"
 #include "platform/prefs.h"
 #include "shell/SettingColors.h"
 #include "vehicle/CarController.h"
@@ -24,6 +25,11 @@ void ControlTypeButton::messages(MessageTable<ControlTypeButton>& t) {
 }
 
 void ControlTypeButton::onFirstFrame() {
+    // Tilt steering is offered only where something can be tilted.
+    if (controllerType == ControllerType::Accelerometer && !Input::hasAccelerometer()) {
+        object().setActive(false);
+        return;
+    }
     button = getComponent<Button>();
     if (Graphic* image = setting_colors::imageOf(button.get())) chosenColor = image->color;
     if (!Prefs::hasKey("ControllerType")) Prefs::setInt("ControllerType", 0);

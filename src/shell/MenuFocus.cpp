@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/ads.h"
+#include "shell/GameServicesScreen.h"
 #include "shell/SplashScreen.h"
 
 namespace shell {
@@ -109,7 +110,7 @@ void MenuFocus::onFrame() {
     const Move move = readMove();
     const bool press = readPress();
     // Nothing of the menu takes keys under the splash or a full-screen ad.
-    if (SplashScreen::isShowing() || AdNetworks::fullScreenAd() != ShownAd::None) return;
+    if (SplashScreen::isShowing() || AdNetworks::fullScreenAd() != ShownAd::None || GameServicesScreen::isShowing()) return;
 
     Button* current = focused_.get();
     const bool lost = current && (!current->isActiveAndEnabled() || !current->isInteractable());

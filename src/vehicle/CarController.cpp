@@ -7,6 +7,7 @@
 
 #include "kit/RunState.h"
 #include "kit/HighwaySettings.h"
+#include "platform/input.h"
 #include "platform/prefs.h"
 #include "platform/rendering.h"
 #include "road/RoadPool.h"
@@ -250,8 +251,10 @@ void CarController::setEngine(bool engineState) {
 void CarController::loadControllerType() {
     const VehicleSettings& shared = settings();
     if (shared.controllerType != VehicleSettings::ControllerType::Mobile) return;
-    shared.mobileController = Prefs::getInt("ControllerType", 0) != 0 ? VehicleSettings::MobileController::Gyro
-                                                                         : VehicleSettings::MobileController::TouchScreen;
+    // Tilt chosen on a phone and the saved game carried to a machine without a tilt sensor:
+    // the buttons steer there, and the choice stays stored for the phone.
+    const bool tilt = Prefs::getInt("ControllerType", 0) != 0 && Input::hasAccelerometer();
+    shared.mobileController = tilt ? VehicleSettings::MobileController::Gyro : VehicleSettings::MobileController::TouchScreen;
 }
 
 // ---- The cockpit steering wheel -----------------------------------------------------------

@@ -4,7 +4,9 @@
 #include <cassert>
 #include <cstdio>
 
+#include "kit/ControlBindings.h"
 #include "platform/input.h"
+#include "platform/prefs.h"
 #include "platform/rendering.h"
 #include "platform/ui.h"
 #include "vehicle/CarController.h"
@@ -163,24 +165,50 @@ void DrivingControls::layout() {
 }
 
 void DrivingControls::pressFromKeys() {
-    const VehicleSettings& shared = settings();
-    // The same axes and keys the keyboard driver reads: W/S, A/D, the arrows, the left
-    // stick and the triggers; nitrous and horn on their keys and on X and Y of a pad.
-    const double vertical = Input::getAxisRaw(shared.verticalInput);
-    const double horizontal = Input::getAxisRaw(shared.horizontalInput);
-    auto hold = [](const Ref<ControlButton>& b, bool held) {
+    using kit::ControlAction;
+    using kit::ControlBindings;
+    // The player's bound keys and pad buttons, and the left stick and triggers of a pad.
+    double stickV = Input::getPadAxis(PadAxis::LeftY);
+    const double triggers = Input::getPadAxis(PadAxis::RightTrigger) - Input::getPadAxis(PadAxis::LeftTrigger);
+    if (std::abs(triggers) > std::abs(stickV)) stickV = triggers;
+    const double stickH = Input::getPadAxis(PadAxis::LeftX);
+    bool driving = false;
+    auto hold = [&driving](const Ref<ControlButton>& b, bool held) {
+        driving = driving || held;
         if (ControlButton* c = b.get()) c->keyPressing = held;
     };
-    hold(gasButton, vertical >= kPadThreshold || Input::getPadButton(PadButton::A));
-    hold(brakeButton, vertical <= -kPadThreshold || Input::getPadButton(PadButton::B));
-    hold(leftButton, horizontal <= -kPadThreshold || Input::getPadButton(PadButton::DPadLeft));
-    hold(rightButton, horizontal >= kPadThreshold || Input::getPadButton(PadButton::DPadRight));
-    hold(handbrakeButton, Input::getKey(shared.handbrakeKB));
-    const bool nitrous = Input::getKey(shared.boostKB) || Input::getPadButton(PadButton::X) ||
-                         Input::getPadButton(PadButton::RightShoulder);
+    hold(gasButton, ControlBindings::held(ControlAction::Gas) || stickV >= kPadThreshold);
+    hold(brakeButton, ControlBindings::held(ControlAction::Brake) || stickV <= -kPadThreshold);
+    hold(leftButton, ControlBindings::held(ControlAction::SteerLeft) || stickH <= -kPadThreshold);
+    hold(rightButton, ControlBindings::held(ControlAction::SteerRight) || stickH >= kPadThreshold);
+    hold(handbrakeButton, ControlBindings::held(ControlAction::Handbrake));
+    const bool nitrous = ControlBindings::held(ControlAction::Nitro);
     hold(nitrousButton, nitrous);
     hold(nitrousButtonSteeringWheel, nitrous);
-    hold(headLightsButton, Input::getKey(shared.highBeamHeadlightsKB) || Input::getPadButton(PadButton::Y));
+    hold(headLightsButton, ControlBindings::held(ControlAction::Horn));
+
+    // The pedals and arrows take the bottom of the screen: once a key or pad drives they
+    // hide, and a finger on the screen brings them back unless the player hid them for good.
+    if (driving || touchControlsHiddenByPlayer()) setTouchControlsShown(false);
+    else if (Input::touchCount() > 0) setTouchControlsShown(true);
+}
+
+bool DrivingControls::touchControlsHiddenByPlayer() { return Prefs::getInt(kHideTouchControlsKey, 0) == 1; }
+
+void DrivingControls::setTouchControlsShown(bool shown) {
+    if (touchControlsShown_ == shown) return;
+    touchControlsShown_ = shown;
+    // Drawn or not, the buttons stay active: they still ramp and carry the keys' presses.
+    std::vector<Graphic*> graphics;
+    for (SceneObject* o : {objectOf(gasButton), objectOf(gradualGasButton), objectOf(leftButton),
+                           objectOf(rightButton), objectOf(brakeButton), objectOf(steeringWheel),
+                           objectOf(handbrakeButton), objectOf(nitrousButton), objectOf(nitrousButtonSteeringWheel),
+                           objectOf(headLightsButton)}) {
+        if (!o) continue;
+        graphics.clear();
+        o->getComponentsInChildren(graphics, true);
+        for (Graphic* g : graphics) g->setEnabled(shown);
+    }
 }
 
 void DrivingControls::feed(CarController& car) {

@@ -48,6 +48,13 @@ public:
 
     /// How far a stick or trigger must go to hold a button.
     static constexpr double kPadThreshold = 0.5;
+    /// 1: the player keeps the on-screen controls hidden; 0 (default): they hide while a
+    /// key or pad drives and come back at a touch.
+    static constexpr const char* kHideTouchControlsKey = "HideTouchControls";
+
+    /// The on-screen controls are drawn (they work either way).
+    bool touchControlsShown() const { return touchControlsShown_; }
+    static bool touchControlsHiddenByPlayer();
 
     const VehicleSettings& settings() const;
     /// The button's value, or 0 without a button.
@@ -71,7 +78,9 @@ private:
     std::array<ControlButton*, 9> buttons() const;
     void stepButtons();
     void feed(CarController& car);
+    void setTouchControlsShown(bool shown);
     bool lengthWritten_ = false;
+    bool touchControlsShown_ = true;
 };
 
 }  // namespace vehicle

@@ -14,6 +14,7 @@
 #include "app/RunSummary.h"
 #include "levelplay/ReplayActions.h"
 #include "platform/engine.h"
+#include "platform/host.h"
 #include "platform/ui.h"
 #include "support/TempPrefs.h"
 
@@ -149,6 +150,37 @@ TEST(ResultsReplayButtons, AButtonNobodyAnswersIsHidden) {
             EXPECT_EQ(descendant(*row, "WatchReplayButton")->activeSelf(), c.watchAnswered) << panel;
         }
     }
+}
+
+TEST(ResultsReplayButtons, PressingTheChallengeCodeCopiesItWithANotice) {
+    registerGameComponents();
+    testsupport::TempPrefs prefs;
+    engine::EngineConfig config;
+    config.sound = false;
+    engine::Engine engine(config);
+    ASSERT_TRUE(engine.loadScene(12));
+    const std::string code = Challenge{12, 77, Challenge::buildTag()}.code();
+    levelplay::ReplayActions::challengeCode = code;
+    for (const char* panel : {"KX_Gameover Canvas", "KX_MissionComp Canvas"}) {
+        SCOPED_TRACE(panel);
+        engine::SceneObject* canvas = engine::find(panel);
+        ASSERT_TRUE(canvas);
+        engine::SceneObject* label = descendant(*canvas, "ChallengeCode");
+        ASSERT_TRUE(label);
+        for (engine::SceneObject* o = label; o; o = o->parent()) o->setActive(true);
+        auto* button = label->getComponent<engine::Button>();
+        auto* text = label->getComponent<engine::Text>();
+        ASSERT_TRUE(button && text);
+        EXPECT_EQ(text->text, "CHALLENGE " + code);
+        engine::Host::shareText("", "something else");
+        button->press();
+        EXPECT_EQ(engine::Host::lastSharedText(), code) << "the code alone, ready to be entered";
+        EXPECT_EQ(text->text, "CODE COPIED");
+        engine.runFrames(60 * 3);
+        EXPECT_EQ(text->text, "CHALLENGE " + code) << "the notice goes and the code is back";
+        canvas->setActive(false);
+    }
+    levelplay::ReplayActions::challengeCode = std::string();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "autopilot/Autopilot.h"
+#include "autopilot/LanePlanner.h"
 
 namespace autopilot {
 namespace {
@@ -149,6 +150,60 @@ TEST(AutopilotButtons, HeldAndLetGoTheButtonsFollowTheWantedValuesThroughTheirRa
         EXPECT_NEAR(steerSum / 60, c.steer, 0.05) << "steer " << c.steer;
         EXPECT_NEAR(gasSum / 60, c.gas, 0.05) << "gas " << c.gas;
         EXPECT_NEAR(brakeSum / 60, c.brake, 0.05) << "brake " << c.brake;
+    }
+}
+
+TEST(LanePlannerRepeats, AskedAgainItGivesTheSameDecisionOnlyForTheVerySameInput) {
+    // A frame with no physics step asks again with the same input and gets the last decision
+    // back unplanned; any change to the input, however small, is planned afresh. The fresh
+    // plan comes from a planner with the same history, asked with an extra parked car far
+    // behind that changes nothing but cannot be mistaken for the last input.
+    using Planner = LanePlanner;
+    struct Input {
+        Planner::CarState car{1.8, 0, 0, 30, 0, 0.95, 2.3};
+        std::vector<Planner::Obstacle> traffic{{1.8, 40, 1.0, 2.3, 10}, {5.4, 8, 1.0, 2.3, 10}};
+        Planner::Road road{-7.5, 7.5, {-5.4, -1.8, 1.8, 5.4}};
+        Planner::Style style{};
+    };
+    auto same = [](const Planner::Decision& a, const Planner::Decision& b) {
+        return a.steer == b.steer && a.gas == b.gas && a.brake == b.brake && a.nitrous == b.nitrous &&
+               a.horn == b.horn && a.targetX == b.targetX && a.passing == b.passing &&
+               a.targetSpeed == b.targetSpeed && a.slowingFor == b.slowingFor && a.brakingPlan == b.brakingPlan;
+    };
+    struct Case {
+        const char* change;
+        void (*apply)(Input&);
+    };
+    const Case cases[] = {
+        {"the car's place", [](Input& in) { in.car.x = -1.8; }},
+        {"the car's speed", [](Input& in) { in.car.vz = 4; }},
+        {"the car's heading", [](Input& in) { in.car.yawDegrees = 3; }},
+        {"a car ahead changing lanes", [](Input& in) {
+             in.traffic[0].changingLane = true;
+             in.traffic[0].toX = -1.8;
+         }},
+        {"a car ahead driving faster", [](Input& in) { in.traffic[0].speed = 45; }},
+        {"one car more", [](Input& in) { in.traffic.push_back({-1.8, 30, 1.0, 2.3, 10}); }},
+        {"fewer lanes", [](Input& in) { in.road.lanes = {1.8, 5.4}; }},
+        {"a lower cruise speed", [](Input& in) { in.style.cruiseSpeed = 60; }},
+        {"a lower top speed of the car", [](Input& in) { in.car.topSpeed = 100; }},
+    };
+    for (const Case& c : cases) {
+        const Input base;
+        Input changed;
+        c.apply(changed);
+        Planner repeating, fresh;
+        const Planner::Decision first = repeating.decide(base.car, base.traffic, base.road, base.style);
+        EXPECT_TRUE(same(repeating.decide(base.car, base.traffic, base.road, base.style), first)) << c.change;
+        const Planner::Decision got = repeating.decide(changed.car, changed.traffic, changed.road, changed.style);
+
+        fresh.decide(base.car, base.traffic, base.road, base.style);
+        fresh.decide(base.car, base.traffic, base.road, base.style);
+        Input marked = changed;
+        marked.traffic.push_back({-5.4, -1000, 1.0, 2.3, 0});
+        const Planner::Decision want = fresh.decide(marked.car, marked.traffic, marked.road, marked.style);
+        EXPECT_FALSE(same(want, first)) << c.change << " changes the decision";
+        EXPECT_TRUE(same(got, want)) << c.change << " is planned afresh";
     }
 }
 

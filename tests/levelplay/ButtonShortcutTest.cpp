@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "kit/ControlBindings.h"
 #include "levelplay/ButtonShortcut.h"
+#include "support/TempPrefs.h"
 #include "platform/ads.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/ui.h"
 #include "app/ComponentRegistry.h"
 
@@ -18,6 +24,7 @@ namespace {
 class ButtonShortcutTest : public ::testing::Test {
 protected:
     ButtonShortcutTest() { app::registerGameComponents(); }
+    testsupport::TempPrefs prefs;
     Engine engine{EngineConfig{}};
     int clicks = 0;
 
@@ -42,6 +49,33 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(ButtonShortcutTest, AButtonWithAnActionAnswersThePlayersBindingOfIt) {
+    kit::ControlBindings::setKeys(kit::ControlAction::Pause, {Key::Tab});
+    ButtonShortcut& pause = button("Pause");
+    pause.action = "Pause";
+    tap(Key::Escape);
+    EXPECT_EQ(clicks, 0) << "the scene's own keys give way to the binding";
+    tap(Key::Tab);
+    EXPECT_EQ(clicks, 1);
+    ScriptedInput::attachPad();
+    engine.runFrame();
+    ScriptedInput::padButton(PadButton::Start, true);
+    engine.runFrame();
+    EXPECT_EQ(clicks, 2) << "the default pad button of the action";
+    ScriptedInput::padButton(PadButton::Start, false);
+    ScriptedInput::detachPad();
+}
+
+TEST_F(ButtonShortcutTest, AMisspeltActionFailsTheSceneNamingTheField) {
+    const std::filesystem::path file = prefs.folder() / "shortcut.json";
+    std::ofstream(file) << R"({"objects": [{"name": "Pause", "components": [
+        {"type": "ButtonShortcut", "keys": ["P"], "action": "Pauze"}]}]})";
+    LogCapture log;
+    EXPECT_FALSE(engine.loadSceneFile(std::filesystem::relative(file, HIGHWAY_CONTENT_DIR).string()));
+    EXPECT_TRUE(log.contains("no such action \"Pauze\"")) << (log.lines().empty() ? "" : log.lines().back());
+    EXPECT_TRUE(log.contains("'action'"));
+}
 
 TEST_F(ButtonShortcutTest, EachOfItsKeysPressesTheShownButtonOncePerPress) {
     button("Pause");

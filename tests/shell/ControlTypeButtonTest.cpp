@@ -1,6 +1,7 @@
 // The steering buttons: the first-run default, what each stored choice shows, and the page
 // they turn and close.
 
+#include "platform/input.h"
 #include "platform/prefs.h"
 #include "shell/SettingColors.h"
 #include "shell/ControlTypeButton.h"
@@ -79,4 +80,32 @@ TEST_F(SteeringButtons, TurnAndCloseThePageTheySitOn) {
     EXPECT_TRUE(shortPage.child(0)->activeSelf());
 }
 
+}  // namespace shell
+
+namespace shell {
+namespace {
+using namespace engine;
+
+// A desktop engine with no tilt sensor (any machine running the tests): no tilt is offered.
+TEST(SteeringButtonsWithoutATiltSensor, TheTiltButtonHidesAndAStoredTiltChoiceStaysStored) {
+    app::registerGameComponents();
+    testsupport::TempPrefs prefs;
+    EngineConfig config;
+    config.headless = false;
+    config.sound = false;
+    Engine engine(config);
+    if (Input::hasAccelerometer()) GTEST_SKIP() << "this machine has a tilt sensor";
+    Prefs::setInt("ControllerType", 1);
+    SceneObject& sheet = createObject("Sheet");
+    SceneObject& tilt = createObject("Accelerometer", &sheet);
+    tilt.addComponent<RectTransform>();
+    tilt.addComponent<Image>();
+    tilt.addComponent<Button>();
+    tilt.addComponent<ControlTypeButton>()->controllerType = ControlTypeButton::ControllerType::Accelerometer;
+    engine.runFrame();
+    EXPECT_FALSE(tilt.activeSelf());
+    EXPECT_EQ(Prefs::getInt("ControllerType"), 1) << "kept for a device that can tilt";
+}
+
+}  // namespace
 }  // namespace shell

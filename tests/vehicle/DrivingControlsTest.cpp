@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "VehicleFixture.h"
+#include "kit/ControlBindings.h"
+#include "support/TempPrefs.h"
 #include "platform/input.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
@@ -218,6 +220,56 @@ TEST_F(MobileControls, TheKeyboardHoldsTheSameButtons) {
         EXPECT_EQ(button.input, 0.0) << k;
         EXPECT_FALSE(c.reached(*car)) << k;
     }
+}
+
+/// With a saved game of its own, for the tests that change bindings and settings.
+class BoundControls : public MobileControls {
+protected:
+    testsupport::TempPrefs prefs;
+    bool drawn(const Ref<ControlButton>& b) const { return b->getComponent<Image>()->enabled(); }
+};
+
+TEST_F(BoundControls, AReboundKeyDrivesAndTheOldOneNoLonger) {
+    kit::ControlBindings::setKeys(kit::ControlAction::Gas, {Key::I});
+    ScriptedInput::keyDown(Key::W);
+    run(kSettle);
+    EXPECT_EQ(car->gasInput, 0.0) << "W is no longer bound";
+    ScriptedInput::keyUp(Key::W);
+    ScriptedInput::keyDown(Key::I);
+    run(kSettle);
+    EXPECT_EQ(car->gasInput, 1.0);
+    ScriptedInput::keyUp(Key::I);
+}
+
+TEST_F(BoundControls, ThePedalsHideWhileAKeyDrivesAndComeBackAtATouch) {
+    ASSERT_TRUE(controls->touchControlsShown());
+    ScriptedInput::keyDown(Key::W);
+    run(kSettle);
+    EXPECT_FALSE(controls->touchControlsShown());
+    EXPECT_FALSE(drawn(controls->gasButton));
+    EXPECT_FALSE(drawn(controls->leftButton));
+    EXPECT_EQ(car->gasInput, 1.0) << "hidden, the pedal still carries the key";
+    ScriptedInput::keyUp(Key::W);
+    run(kSettle);
+    EXPECT_FALSE(controls->touchControlsShown()) << "letting go does not bring them back";
+
+    ScriptedInput::touchDown(0, {5, 5});
+    run(0.1);
+    ScriptedInput::touchUp(0, {5, 5});
+    run(0.1);
+    EXPECT_TRUE(controls->touchControlsShown());
+    EXPECT_TRUE(drawn(controls->gasButton));
+}
+
+TEST_F(BoundControls, ThePlayerCanKeepThePedalsHidden) {
+    Prefs::setInt(DrivingControls::kHideTouchControlsKey, 1);
+    run(0.1);
+    EXPECT_FALSE(drawn(controls->brakeButton));
+    ScriptedInput::touchDown(0, {5, 5});
+    run(0.1);
+    ScriptedInput::touchUp(0, {5, 5});
+    run(0.1);
+    EXPECT_FALSE(controls->touchControlsShown()) << "a touch does not bring them back";
 }
 
 TEST_F(MobileControls, AFingerOnTheGasPedalDrivesAsTheKeyDoes) {

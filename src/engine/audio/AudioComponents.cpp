@@ -113,6 +113,13 @@ double AudioListener::volume() {
     const AudioSystem* a = services().audio;
     return a ? a->listenerVolume : 1.0;
 }
+void AudioListener::setMasterVolume(double v) {
+    if (AudioSystem* a = services().audio) a->masterVolume = mathf::clamp01(v);
+}
+double AudioListener::masterVolume() {
+    const AudioSystem* a = services().audio;
+    return a ? a->masterVolume : 1.0;
+}
 
 void registerAudioComponents() {
     registerComponent<AudioSource>("AudioSource");

@@ -93,7 +93,7 @@ void AudioSystem::sync(AudioSource& s, const AudioListener* listener, double sec
         alSourcei(src, AL_BUFFER, static_cast<ALint>(dev->buffer(s.clip)));
         s.alDirty_ = true;
     }
-    double gain = s.mute || !listener ? 0.0 : s.volume * (s.ignoreListenerVolume ? 1.0 : listenerVolume);
+    double gain = s.mute || !listener ? 0.0 : s.volume * (s.ignoreListenerVolume ? 1.0 : listenerVolume) * masterVolume;
     alSourcef(src, AL_GAIN, static_cast<float>(std::clamp(gain, 0.0, 1.0)));
     alSourcef(src, AL_PITCH, static_cast<float>(std::clamp(s.pitch, 0.01, 3.0)));
     alSourcei(src, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
@@ -148,7 +148,7 @@ void AudioSystem::playOneShot(AudioSource& from, std::shared_ptr<AudioClip> clip
     alGenSources(1, &src);
     alSourcei(src, AL_BUFFER, static_cast<ALint>(dev->buffer(clip)));
     alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
-    double gain = from.volume * volumeScale * (from.ignoreListenerVolume ? 1.0 : listenerVolume);
+    double gain = from.volume * volumeScale * (from.ignoreListenerVolume ? 1.0 : listenerVolume) * masterVolume;
     alSourcef(src, AL_GAIN, static_cast<float>(std::clamp(gain, 0.0, 1.0)));
     alSourcef(src, AL_PITCH, static_cast<float>(std::clamp(from.pitch, 0.01, 3.0)));
     alSourcePlay(src);

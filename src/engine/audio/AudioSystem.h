@@ -27,6 +27,7 @@ public:
     std::vector<AudioListener*> listeners;
     bool listenerPaused = false;
     double listenerVolume = 1.0;
+    double masterVolume = 1.0;
 
     /// Forgets what OpenAL holds for a source that goes away.
     void release(AudioSource& s);

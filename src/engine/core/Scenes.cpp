@@ -76,8 +76,9 @@ void loadProjectSettings() {
     }
     for (auto& [key, value] : s.project.items())
         if (key != "scenes" && key != "layers" && key != "tags" && key != "physicsLayerMatrix" && key != "ads" &&
-            key != "host")
-            return fail(file + ": unknown key '" + key + "' (known: scenes, layers, tags, physicsLayerMatrix, ads, host)");
+            key != "host" && key != "gameServices")
+            return fail(file + ": unknown key '" + key +
+                        "' (known: scenes, layers, tags, physicsLayerMatrix, ads, host, gameServices)");
 }
 
 const json& projectSettings() { return state().project; }

@@ -8,6 +8,7 @@ namespace engine {
 
 class AdSystem;
 class AudioSystem;
+class GameServicesSystem;
 class InputSystem;
 class PhysicsWorld;
 class RenderSystem;
@@ -24,6 +25,7 @@ struct Services {
     RenderSystem* render = nullptr;
     AudioSystem* audio = nullptr;
     AdSystem* ads = nullptr;
+    GameServicesSystem* gameServices = nullptr;
 };
 
 /// The running engine's services. With no engine (before the first, between two, at exit)

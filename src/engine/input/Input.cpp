@@ -51,6 +51,7 @@ bool Input::getMouseButtonDown(int b) { return in() && b >= 0 && b < 3 && in()->
 bool Input::getMouseButtonUp(int b) { return in() && b >= 0 && b < 3 && in()->mouseUp[size_t(b)]; }
 
 Vec3 Input::acceleration() { return in() ? in()->acceleration : Vec3{0, 0, -1}; }
+bool Input::hasAccelerometer() { return in() && in()->hasAccelerometer; }
 
 bool Input::backKeyDown() {
     if (!in()) return false;

@@ -1,5 +1,6 @@
 #include "engine/input/InputSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -40,11 +41,12 @@ InputSystem::InputSystem(const EngineConfig& config) {
             }
     }
     ownedSystems_ = systems;
+    hasAccelerometer = config.headless || accelerometer_ != nullptr;
 }
 
 InputSystem::~InputSystem() {
     detachVirtualPad();
-    if (pad) SDL_GameControllerClose(pad);
+    for (SDL_GameController* p : pads) SDL_GameControllerClose(p);
     if (accelerometer_) SDL_SensorClose(accelerometer_);
     if (ownsEvents_) SDL_QuitSubSystem(ownedSystems_);
 }
@@ -264,15 +266,26 @@ void InputSystem::handle(const SDL_Event& e) {
             break;
         }
         case SDL_CONTROLLERDEVICEADDED:
-            if (!pad) pad = SDL_GameControllerOpen(e.cdevice.which);
-            ++padCount;
+            // SDL knows most pads from its own controller database; one it cannot map stays
+            // a plain joystick and is not counted.
+            if (SDL_GameController* p = SDL_GameControllerOpen(e.cdevice.which)) {
+                if (std::find(pads.begin(), pads.end(), p) == pads.end()) pads.push_back(p);
+                else SDL_GameControllerClose(p);  // already open: SDL counted our reference twice
+            } else {
+                logLine("Input: a pad was plugged in but cannot be used: ", SDL_GetError());
+            }
+            padCount = static_cast<int>(pads.size());
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
-            if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == e.cdevice.which) {
-                SDL_GameControllerClose(pad);
-                pad = nullptr;
+            // "which" is the instance id of the pad that went.
+            for (auto it = pads.begin(); it != pads.end(); ++it) {
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+                    SDL_GameControllerClose(*it);
+                    pads.erase(it);
+                    break;
+                }
             }
-            padCount = std::max(0, padCount - 1);
+            padCount = static_cast<int>(pads.size());
             break;
         case SDL_SENSORUPDATE:
             if (e.sensor.which == accelerometerId_ && !scriptedTilt_) {
@@ -299,8 +312,12 @@ void InputSystem::handle(const SDL_Event& e) {
 }
 
 double InputSystem::padAxis(SDL_GameControllerAxis a) const {
-    if (!pad) return 0;
-    return SDL_GameControllerGetAxis(pad, a) / 32767.0;
+    double out = 0;
+    for (SDL_GameController* p : pads) {
+        const double v = SDL_GameControllerGetAxis(p, a) / 32767.0;
+        if (std::abs(v) > std::abs(out)) out = v;
+    }
+    return std::clamp(out, -1.0, 1.0);
 }
 
 void InputSystem::updateAxes(double dt) {
@@ -333,11 +350,12 @@ void InputSystem::updateAxes(double dt) {
         SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
         SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
     for (size_t i = 0; i < padHeld.size(); ++i) {
-        bool now = pad && SDL_GameControllerGetButton(pad, kPadButtons[i]);
+        bool now = false;
+        for (SDL_GameController* p : pads) now = now || SDL_GameControllerGetButton(p, kPadButtons[i]);
         padDown[i] = now && !padHeld[i];
         padHeld[i] = now;
     }
-    padConnected = pad != nullptr;
+    padConnected = !pads.empty();
     static constexpr SDL_GameControllerAxis kAxes[] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
                                                        SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY,
                                                        SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};

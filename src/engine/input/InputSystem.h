@@ -38,9 +38,15 @@ public:
         double raw = 0;
     };
     Axis horizontal, vertical;
-    SDL_GameController* pad = nullptr;
+    /// Every pad plugged in, in the order they came; a press on any of them counts, so a
+    /// second pad or one plugged in again works at once.
+    std::vector<SDL_GameController*> pads;
     std::array<bool, size_t(PadButton::Count)> padHeld{}, padDown{};
     int padCount = 0;
+    /// A tilt sensor was found, or the engine is headless (scripted tilt is its sensor).
+    bool hasAccelerometer = false;
+    /// The axis of whichever pad pushes it furthest, in SDL's sense (-1..1, y down).
+    double padAxis(SDL_GameControllerAxis a) const;
     /// A pad is open this frame, and its axes as Input::getPadAxis reports them.
     bool padConnected = false;
     std::array<double, size_t(PadAxis::Count)> padAxes{};
@@ -66,7 +72,6 @@ private:
     void playFrame();
     void fingerEvent(int id, Vec2 position, TouchPhase phase);
     void updateAxes(double dt);
-    double padAxis(SDL_GameControllerAxis a) const;
 
     struct Finger {
         SDL_FingerID sdlId;

@@ -28,7 +28,7 @@ constexpr const char* kSchema =
 constexpr const char* kHas = "SELECT 1 FROM prefs WHERE key = ?1";
 constexpr const char* kGet = "SELECT value FROM prefs WHERE key = ?1";
 // The tables this game makes; a database holding any other is some other program's.
-constexpr const char* kOurTables[] = {"prefs", "prefs_aside"};
+constexpr const char* kOurTables[] = {"prefs", "prefs_aside", "services_achievements", "services_scores"};
 
 // Reads on the main thread: in WAL they never wait for a writer, only for another
 // connection's recovery of the log, which is short.
@@ -63,7 +63,7 @@ fs::path withSuffix(const fs::path& path, const std::string& suffix) {
 
 }  // namespace
 
-std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& path) {
+std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& path, std::string_view whyNoPath) {
     std::unique_ptr<PrefsStore> store(new PrefsStore());
     auto inMemory = [&store](const std::string& why) {
         logLine("Saved game: ", why, "; progress made in this run will not be kept");
@@ -77,7 +77,7 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& path) {
         return std::move(store);
     };
 
-    if (path.empty()) return inMemory("no data folder found");
+    if (path.empty()) return inMemory(std::string(whyNoPath));
 
     std::error_code ec;
     if (path.has_parent_path()) {
@@ -543,7 +543,9 @@ std::vector<std::pair<std::string, std::string>> PrefsStore::keys() {
 
 bool open(const fs::path& path) {
     close();
-    openStore() = PrefsStore::open(path);
+    // An empty path is a caller's choice (a replay's copy of a saved game, a fuzzer), not a
+    // data folder that could not be found.
+    openStore() = PrefsStore::open(path, "kept in memory as asked");
     return !openStore()->path().empty();
 }
 

@@ -29,7 +29,9 @@ public:
     /// aside and replaced by a fresh one; when no file can be used at all (or `path` is
     /// empty) the store lives in memory for this run. A read-only saved game is copied into
     /// memory, and a database of another program is left untouched. Never returns null.
-    static std::unique_ptr<PrefsStore> open(const std::filesystem::path& path);
+    /// `whyNoPath` is what the log says of an empty `path`.
+    static std::unique_ptr<PrefsStore> open(const std::filesystem::path& path,
+                                            std::string_view whyNoPath = "no data folder found");
     ~PrefsStore();
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
@@ -54,6 +56,10 @@ public:
 
     /// The file behind the store; empty when it lives in memory.
     const std::filesystem::path& path() const { return path_; }
+    /// The main thread's connection, for the tables that other engine services keep in the
+    /// saved game (see ServiceTables); null when no store could be made at all. Valid
+    /// until the store closes, so never kept across calls.
+    sqlite3* connection() { return db_; }
 
 private:
     enum class Outcome { Ok, Damaged, Unusable, Foreign, ReadOnly };
@@ -90,7 +96,8 @@ private:
 };
 
 /// Opens the store at `path` for every later Prefs call, closing the one that was open.
-/// Returns false when the file could not be used and this run's values stay in memory.
+/// Returns false when the file could not be used and this run's values stay in memory;
+/// an empty `path` asks for a store in memory.
 bool open(const std::filesystem::path& path);
 /// Closes the open store, writing what still waits; the next Prefs call opens defaultPath()
 /// again.

@@ -1,6 +1,7 @@
 // The engine's own systems, made once by every Engine in this order: input first, so a
 // frame sees this frame's presses; the interface right after it, reading this frame's
-// touches; then physics and navigation; then rendering and audio; then the ad networks.
+// touches; then physics and navigation; then rendering and audio; then the ad networks and
+// the game-services client.
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/EngineState.h"
@@ -9,6 +10,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/services/AdSystem.h"
+#include "engine/services/GameServicesSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "platform/navigation.h"
 
@@ -38,6 +40,7 @@ void installEngineSystems(Engine& engine, EngineState& state) {
     s.audio = add(engine, std::make_unique<AudioSystem>(engine.config()));
     // Last: ad callbacks reach the game once the frame's input and interface are read.
     s.ads = add(engine, std::make_unique<AdSystem>(engine.config().seed));
+    s.gameServices = add(engine, std::make_unique<GameServicesSystem>());
 }
 
 }  // namespace engine

@@ -33,6 +33,9 @@ TEST_F(VirtualPad, IsSeenAsAControllerFromTheNextFrame) {
     ASSERT_TRUE(ScriptedInput::attachPad()) << "a pad can be plugged in again";
     engine.runFrame();
     EXPECT_EQ(Input::gamepadCount(), 1);
+    ScriptedInput::padButton(PadButton::A, true);
+    engine.runFrame();
+    EXPECT_TRUE(Input::getPadButton(PadButton::A)) << "the pad plugged in again is read";
 }
 
 TEST_F(VirtualPad, EveryButtonReadsAsItself) {
@@ -88,6 +91,43 @@ TEST_F(VirtualPad, TheStickAndTriggersDriveTheAxesAndBackIsTheBackKey) {
     EXPECT_TRUE(Input::backKeyDown());
     engine.runFrame();
     EXPECT_FALSE(Input::backKeyDown()) << "once per press";
+}
+
+TEST_F(VirtualPad, ASecondPadWorksAndKeepsWorkingWhenTheFirstIsUnplugged) {
+    // A second pad plugged in by hand, as a player's second controller would be.
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    desc.button_mask = (1u << desc.nbuttons) - 1;
+    desc.name = "Second pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* second = SDL_JoystickOpen(device);
+    ASSERT_NE(second, nullptr) << SDL_GetError();
+    engine.runFrame();
+    EXPECT_EQ(Input::gamepadCount(), 2);
+
+    SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_X, 1);
+    SDL_JoystickSetVirtualAxis(second, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    engine.runFrame();
+    EXPECT_TRUE(Input::getPadButton(PadButton::X)) << "either pad's press counts";
+    EXPECT_NEAR(Input::getPadAxis(PadAxis::LeftX), 1.0, 1e-3);
+
+    ScriptedInput::detachPad();
+    engine.runFrame();
+    EXPECT_EQ(Input::gamepadCount(), 1);
+    EXPECT_TRUE(Input::getPadButton(PadButton::X)) << "the pad still plugged in goes on working";
+
+    const SDL_JoystickID id = SDL_JoystickInstanceID(second);
+    SDL_JoystickClose(second);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    engine.runFrame();
+    EXPECT_EQ(Input::gamepadCount(), 0);
+    EXPECT_FALSE(Input::getPadButton(PadButton::X));
 }
 
 TEST(VirtualPadAcrossEngines, ANewEngineStartsWithoutThePad) {

@@ -287,15 +287,20 @@ TEST(PrefsStore, UnusableLocationKeepsTheRunInMemory) {
     struct Case {
         const char* name;
         fs::path path;
+        const char* why;  // what the log gives as the reason
     } cases[] = {
-        {"parent is a file", prefs.folder() / "blocker" / "sub" / "prefs.sqlite"},
-        {"path is a folder", prefs.folder()},
+        {"parent is a file", prefs.folder() / "blocker" / "sub" / "prefs.sqlite", "cannot create the folder"},
+        {"path is a folder", prefs.folder(), "cannot open"},
+        // Asked for on purpose (a replay's copy of its saved game): no folder was looked for.
+        {"empty path", fs::path(), "kept in memory as asked"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         engine::LogCapture log;
         EXPECT_FALSE(engine::prefs::open(c.path));
         EXPECT_TRUE(log.contains("will not be kept"));
+        EXPECT_TRUE(log.contains(c.why));
+        EXPECT_FALSE(log.contains("no data folder found"));
         // The game still sees its own writes for the rest of the run.
         Prefs::setInt("Currency", 10);
         EXPECT_EQ(Prefs::getInt("Currency"), 10);
