@@ -553,6 +553,9 @@ struct Quality {
         /// directional light per pixel too; without, per vertex, which shows only on curved
         /// surfaces, as slightly flatter shading.
         bool pixelSun = true;
+        /// Lamps that ask to be lit per pixel take their place within pixelLightCount like
+        /// the rest, the strongest first, instead of going per pixel whatever the count.
+        bool capForcedPixelLights = false;
     };
     /// "Low", "Medium", "High", "VeryHigh", "Ultra", "Extreme": the settings' low, medium and
     /// high buttons choose the first three, and a game starts at "Medium".

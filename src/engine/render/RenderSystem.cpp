@@ -244,10 +244,12 @@ Window::ScreenshotResult Window::screenshotResult(std::string* failure) {
 const std::vector<Quality::Level>& Quality::levels() {
     // The lowest draws fewer pixels and lights everything per vertex, lamps that ask for
     // pixels included; from "Medium" on the picture is drawn whole and lamps light per pixel,
-    // and each level up lights more of a draw's lamps per pixel.
+    // and each level up lights more of a draw's lamps per pixel. "Medium" holds every draw to
+    // its two, a car's own lamps included: the near roadside otherwise lights all four of the
+    // player's per pixel across most of the screen.
     static const std::vector<Level> levels = {
         {"Low", 0.5, 0, false, false, false, false, false, false},
-        {"Medium", 1.0, 2, true, true, true, true, true, false},
+        {"Medium", 1.0, 2, true, true, true, true, true, false, true},
         {"High", 1.0, 3, true, true, true, true, true, true},
         {"VeryHigh", 1.0, 4, true, true, true, true, true, true},
         {"Ultra", 1.0, 6, true, true, true, true, true, true},

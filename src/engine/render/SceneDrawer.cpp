@@ -146,6 +146,7 @@ bool overlap(const Bounds& a, const Bounds& b, Bounds& out) {
 namespace {
 constexpr int kUnlitProgram = 0, kVertexLitProgram = 1, kFirstPixelLitProgram = 2;
 constexpr int kAddedProgram = kFirstPixelLitProgram + kMaxLightsPerDraw + 1;  // then one more per light
+constexpr int kFirstLampsProgram = kAddedProgram + kMaxAddedLights;           // one lamp, then one more per lamp
 /// A per-pixel light that meets less than this share of a draw's pixels gets a pass of its own:
 /// a pixel of that pass costs about three times what the light adds to the draw's own.
 constexpr double kLocalLightShare = 1.0 / 3.0;
@@ -197,9 +198,12 @@ LitProgram* SceneDrawer::program(int index) {
     const int shadingIndex = index % kShadings;
     const Shading shading = shadingIndex == kUnlitProgram       ? Shading::Unlit
                             : shadingIndex == kVertexLitProgram ? Shading::PerVertex
+                            : shadingIndex >= kFirstLampsProgram ? Shading::PixelLamps
                             : shadingIndex >= kAddedProgram     ? Shading::Added
                                                                 : Shading::PerPixel;
-    const int lights = shading == Shading::Added ? shadingIndex - kAddedProgram + 1 : shadingIndex - kFirstPixelLitProgram;
+    const int lights = shading == Shading::PixelLamps ? shadingIndex - kFirstLampsProgram + 1
+                       : shading == Shading::Added    ? shadingIndex - kAddedProgram + 1
+                                                      : shadingIndex - kFirstPixelLitProgram;
     if (!programs_[i].build(shading, lights, index >= kShadings, error)) {
         logLine("Renderer: mesh program ", index, ": ", error);
         failed_[i] = true;
@@ -236,22 +240,24 @@ void SceneDrawer::collect(RenderSystem& rs, const CameraView& view, const Qualit
             opaque = !mat || mat->blend == BlendMode::Opaque;
         }
         const DrawLights lights =
-            chooseLights(layer, rel, quality.pixelLightCount, quality.pixelLighting && opaque ? &view : nullptr);
+            chooseLights(layer, rel, quality.pixelLightCount, quality.capForcedPixelLights,
+                         quality.pixelLighting && opaque ? &view : nullptr);
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
             const Mesh::SubMesh& sm = mesh->subMeshes()[size_t(s)];
             if (sm.count == 0) continue;
             const Material* mat = mr->sharedMaterialAt(s).get();
             if (!mat) mat = &fallback_;
-            // Without a lamp per pixel in the draw itself, the directional light alone is lit per
-            // vertex where the level allows: the same on every flat face.
+            // Where the level allows, the ambient and directional light are lit per vertex, the
+            // same on every flat face, and only the draw's own lamps per pixel, if any.
             const bool perVertex = !quality.pixelLighting || (!quality.pixelSun && lights.pixelCount == 0);
-            const int prog = (!mat->lit   ? kUnlitProgram
-                              : perVertex ? kVertexLitProgram
-                                          : kFirstPixelLitProgram + lights.pixelCount) +
+            const int prog = (!mat->lit            ? kUnlitProgram
+                              : perVertex          ? kVertexLitProgram
+                              : !quality.pixelSun  ? kFirstLampsProgram + lights.pixelCount - 1
+                                                   : kFirstPixelLitProgram + lights.pixelCount) +
                              (hasTexture(*mat) ? kShadings : 0);
             uint64_t key;
             if (mat->blend == BlendMode::Opaque)
-                key = (near << 58) | (static_cast<uint64_t>(prog) << 54) | ((mat->assetId() & 0xFFFFFFull) << 30) |
+                key = (near << 58) | (static_cast<uint64_t>(prog) << 52) | ((mat->assetId() & 0x3FFFFFull) << 30) |
                       ((mesh->assetId() & 0x3FFFFFull) << 8) | static_cast<uint64_t>(s & 0xFF);
             else
                 key = (1ull << 63) | (static_cast<uint64_t>(mat->renderQueue + 32768) << 32);
@@ -295,7 +301,8 @@ void SceneDrawer::prepareLights(RenderSystem& rs, const CameraView& view) {
     });
 }
 
-DrawLights SceneDrawer::chooseLights(int layer, const Bounds& rel, int pixelLights, const CameraView* view) const {
+DrawLights SceneDrawer::chooseLights(int layer, const Bounds& rel, int pixelLights, bool capForced,
+                                      const CameraView* view) const {
     const uint32_t bit = 1u << layer;
     DrawLights out;
     // The brightest directional light that reaches this layer.
@@ -371,6 +378,14 @@ DrawLights SceneDrawer::chooseLights(int layer, const Bounds& rel, int pixelLigh
             }
             ++out.localCount;
         }
+    }
+    // Where the level caps the forced ones too, no more than its count light the whole draw
+    // per pixel, the strongest; the rest go per vertex. A lamp added over its own part of the
+    // draw costs only that part, so it stays.
+    if (capForced) {
+        int whole = 0;
+        for (int i = 0; i < count; ++i)
+            if (perPixel[size_t(i)] && !local[size_t(i)] && whole++ >= pixelLights) perPixel[size_t(i)] = false;
     }
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < count; ++i)

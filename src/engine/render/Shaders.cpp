@@ -76,7 +76,8 @@ const char* kLitVertexMain = R"(void main() {
 #if PER_PIXEL
     vPos = wp.xyz;
     vNormal = n;
-#else
+#endif
+#if !PER_PIXEL || SUN_PER_VERTEX
     light += uAmbient + uDirColor * max(dot(n, -uDirDir), 0.0);
 #endif
     vLight = light;
@@ -120,6 +121,8 @@ const char* kLitFragmentMain = R"(void main() {
     if (!gl_FrontFacing) n = -n;
 #if ADDED
     vec3 light = vec3(0.0);
+#elif SUN_PER_VERTEX
+    vec3 light = vLight;
 #else
     vec3 light = uAmbient + vLight + uDirColor * max(dot(n, -uDirDir), 0.0);
 #endif
@@ -205,12 +208,15 @@ void main() {
 
 bool LitProgram::build(Shading shading, int pixelLights, bool textured, std::string& error) {
     const bool added = shading == Shading::Added;
+    const bool sunPerVertex = shading == Shading::PixelLamps;
     if (added) shading = Shading::PerPixel, pixelLights = std::clamp(pixelLights, 1, kMaxAddedLights);
+    if (sunPerVertex) shading = Shading::PerPixel, pixelLights = std::clamp(pixelLights, 1, kMaxLightsPerDraw);
     pixelLights = shading == Shading::PerPixel ? std::clamp(pixelLights, 0, kMaxLightsPerDraw) : 0;
     const std::string defines = std::string("#version 300 es\n#define TEXTURED ") + (textured ? "1" : "0") +
                                 "\n#define LIT " + (shading == Shading::Unlit ? "0" : "1") +
                                 "\n#define PER_PIXEL " + (shading == Shading::PerPixel ? "1" : "0") +
                                 "\n#define ADDED " + (added ? "1" : "0") +
+                                "\n#define SUN_PER_VERTEX " + (sunPerVertex ? "1" : "0") +
                                 "\n#define PIXEL_LIGHTS " + std::to_string(pixelLights) + "\n";
     const std::string vertex = defines + kLitVertexHead + kPointAndSpotLights + kLitVertexMain;
     const std::string fragment = defines + kLitFragmentHead + kPointAndSpotLights + kLitFragmentMain;

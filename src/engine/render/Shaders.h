@@ -13,8 +13,10 @@ inline constexpr int kMaxAddedLights = 2;
 
 /// How a mesh program lights: not at all; every light per vertex; or the directional
 /// light and a fixed number of point or spot lights per pixel, the rest per vertex.
-/// Added adds per-pixel lights onto what is already drawn (no ambient, sun or emission).
-enum class Shading { Unlit, PerVertex, PerPixel, Added };
+/// PixelLamps lights the point or spot lights per pixel and the ambient and the directional
+/// light per vertex, the same on flat faces. Added adds per-pixel lights onto what is
+/// already drawn (no ambient, sun or emission).
+enum class Shading { Unlit, PerVertex, PerPixel, PixelLamps, Added };
 
 /// Meshes: one directional light, up to eight point or spot lights, material colour,
 /// texture and emission. One program per shading and number of per-pixel lights.
@@ -22,7 +24,7 @@ struct LitProgram {
     ShaderProgram program;
     GLint model = -1, normalMatrix = -1, viewProj = -1, texST = -1, color = -1, emission = -1, texture = -1;
     GLint ambient = -1, dirDir = -1, dirColor = -1, lightCount = -1, lightPos = -1, lightDir = -1, lightColor = -1;
-    /// `pixelLights` (0-8 per pixel, 1-2 added) are the first of the draw's lights;
+    /// `pixelLights` (0-8 per pixel, 1-8 with the sun per vertex, 1-2 added) are the first of the draw's lights;
     /// without `textured` the material has no texture to sample (sampling is dear on llvmpipe).
     bool build(Shading shading, int pixelLights, bool textured, std::string& error);
 };

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <tuple>
 
 #include "engine/render/SceneDrawer.h"
@@ -190,6 +191,61 @@ TEST(LightingRender, SmallLampsSideBySideShareOneAddedPassAndLampsApartTakeOneEa
         EXPECT_GT(atGreen[1], atGreen[0]) << c.apart << " m apart";
         EXPECT_LT(pic.at(30, 90)[0] + pic.at(30, 90)[1], 10) << "out of both lamps' reach the wall stays dark";
     }
+}
+
+TEST(LightingRender, MediumLightsNoMoreThanItsCountOfForcedLampsAcrossADrawButKeepsSmallOnes) {
+    engine::Engine engine;
+    ASSERT_TRUE(engine::Window::startHeadlessDrawing(320, 180));
+    engine::SceneObject& cam = engine::createObject("Camera");
+    cam.setTag("MainCamera");
+    cam.addComponent<engine::Camera>()->backgroundColor = engine::Color::black();
+    auto* environment = engine::createObject("Environment").addComponent<engine::Environment>();
+    environment->ambientColor = engine::Color::black();
+    // A wall that fills the view, with its only vertices at its far corners: a lamp lit per
+    // vertex there barely shows in its middle.
+    engine::SceneObject& wall = tile("Wall", {0, 0, 20}, 0, engine::Color::white());
+    wall.transform().setLocalScale({40, 40, 1});
+    auto lamp = [](const char* name, engine::Vec3 at, double range, double intensity, engine::Color color) {
+        engine::SceneObject& o = engine::createObject(name);
+        o.transform().setPosition(at);
+        auto* light = o.addComponent<engine::Light>();
+        light->range = range;
+        light->intensity = intensity;
+        light->color = color;
+        light->renderMode = engine::LightRenderMode::ForcePixel;
+    };
+    // Three lamps by the camera that reach the whole wall, strongest first, and a small one
+    // by the wall's left.
+    lamp("Red", {0, 0, 5}, 40, 1.0, {1, 0, 0});
+    lamp("Green", {0, 0.1, 5}, 40, 0.9, {0, 1, 0});
+    lamp("Blue", {0, -0.1, 5}, 40, 0.8, {0, 0, 1});
+    lamp("Small", {-8, 0, 19}, 2, 3, {1, 1, 1});
+
+    struct Case {
+        int level;
+        bool blueLitPerPixel;
+    };
+    for (const Case c : {Case{1, false}, Case{2, true}}) {
+        engine::Quality::setLevel(c.level);
+        Picture pic = shoot(engine);
+        ASSERT_EQ(pic.w, 320);
+        const std::string name = engine::Quality::current().name;
+        auto middle = pic.at(160, 110);
+        EXPECT_GT(middle[0], 100) << name << ": the strongest lamp lights the wall per pixel";
+        EXPECT_GT(middle[1], 100) << name << ": and the next";
+        if (c.blueLitPerPixel) EXPECT_GT(middle[2], 100) << name << ": every forced lamp per pixel";
+        else EXPECT_LT(middle[2], 50) << name << ": the third goes per vertex";
+        EXPECT_EQ(engine::RenderStats::last().drawCalls, 2) << name << ": the wall and the small lamp's pass";
+        EXPECT_GT(pic.at(98, 90)[2], pic.at(222, 90)[2] + 60) << name << ": the small lamp lights its spot";
+    }
+
+    // Medium lights the ambient of a draw with lamps per pixel per vertex: it still shows.
+    engine::Quality::setLevel(1);
+    environment->ambientColor = {0, 0, 0.6f};
+    Picture pic = shoot(engine);
+    ASSERT_EQ(pic.w, 320);
+    EXPECT_GT(pic.at(160, 110)[2], 120) << "the ambient's blue over the lamps";
+    EXPECT_GT(pic.at(160, 110)[0], 100) << "and the lamps under it";
 }
 
 TEST(LightReach, ASpotLightReachesTheBoxOfItsConeInsideItsRange) {
