@@ -112,13 +112,13 @@ ControlAction ControlBindings::fromName(std::string_view name) {
 std::vector<Key> ControlBindings::defaultKeys(ControlAction action) { return entry(action).keys; }
 std::vector<PadButton> ControlBindings::defaultPadButtons(ControlAction action) { return entry(action).pads; }
 
-std::vector<Key> ControlBindings::keys(ControlAction action) {
+const std::vector<Key>& ControlBindings::keys(ControlAction action) {
     Cached& c = cached(action);
     if (!c.keys) c.keys = stored(keyName(action), entry(action).keys);
     return *c.keys;
 }
 
-std::vector<PadButton> ControlBindings::padButtons(ControlAction action) {
+const std::vector<PadButton>& ControlBindings::padButtons(ControlAction action) {
     Cached& c = cached(action);
     if (!c.pads) c.pads = stored(padName(action), entry(action).pads);
     return *c.pads;

@@ -31,9 +31,10 @@ struct ControlBindings {
 
     static std::vector<engine::Key> defaultKeys(ControlAction action);
     static std::vector<engine::PadButton> defaultPadButtons(ControlAction action);
-    /// The keys and pad buttons in force: the stored ones, or the defaults.
-    static std::vector<engine::Key> keys(ControlAction action);
-    static std::vector<engine::PadButton> padButtons(ControlAction action);
+    /// The keys and pad buttons in force: the stored ones, or the defaults. The list is
+    /// kept for every frame that asks, and holds until the action's binding changes.
+    static const std::vector<engine::Key>& keys(ControlAction action);
+    static const std::vector<engine::PadButton>& padButtons(ControlAction action);
     /// Stores the action's keys or pad buttons (an empty list: the action has none).
     static void setKeys(ControlAction action, const std::vector<engine::Key>& keys);
     static void setPadButtons(ControlAction action, const std::vector<engine::PadButton>& buttons);

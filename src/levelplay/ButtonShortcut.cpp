@@ -20,13 +20,13 @@ void ButtonShortcut::describe(Fields& f) {
     f("action", action, &checkAction);
 }
 
-std::vector<Key> ButtonShortcut::activeKeys() const {
+const std::vector<Key>& ButtonShortcut::activeKeys() const {
     if (action.empty()) return keys;
     const kit::ControlAction a = kit::ControlBindings::fromName(action);
     return a == kit::ControlAction::Count ? keys : kit::ControlBindings::keys(a);
 }
 
-std::vector<PadButton> ButtonShortcut::activePadButtons() const {
+const std::vector<PadButton>& ButtonShortcut::activePadButtons() const {
     if (action.empty()) return padButtons;
     const kit::ControlAction a = kit::ControlBindings::fromName(action);
     return a == kit::ControlAction::Count ? padButtons : kit::ControlBindings::padButtons(a);

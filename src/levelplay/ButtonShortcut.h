@@ -30,8 +30,8 @@ public:
 private:
     bool pressedThisFrame();
     /// The keys and pad buttons in force: the action's bindings, or the scene's lists.
-    std::vector<engine::Key> activeKeys() const;
-    std::vector<engine::PadButton> activePadButtons() const;
+    const std::vector<engine::Key>& activeKeys() const;
+    const std::vector<engine::PadButton>& activePadButtons() const;
     /// Something outside the button is the top-most pointer target at its centre.
     bool covered() const;
 
