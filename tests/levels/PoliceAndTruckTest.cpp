@@ -19,17 +19,17 @@ class Chase : public vehicle::VehicleTest {
 protected:
     /// A car held where the test puts it: kinematic, no wheels.
     vehicle::CarParts heldCar(const char* name, const char* tag, Vec3 at, bool police = false) {
-        vehicle::TestCarSpec spec;
-        spec.name = name;
-        spec.tag = tag;
-        spec.position = at;
-        spec.withWheels = false;
+        vehicle::TestCarOptions options;
+        options.name = name;
+        options.tag = tag;
+        options.position = at;
+        options.withWheels = false;
         if (police)
-            spec.tune = [](vehicle::CarController& c) {
+            options.tune = [](vehicle::CarController& c) {
                 c.object().addComponent<vehicle::AiDriver>();
                 c.object().addComponent<PoliceCar>();
             };
-        vehicle::CarParts p = makeCar(spec);
+        vehicle::CarParts p = makeCar(options);
         p.body->isKinematic = true;
         return p;
     }
@@ -212,15 +212,15 @@ TEST_F(Truck, TheLoadingBayTakesOnlyTheCarThePlayerSpawnedWith) {
     loader->secondPlayer = &t;
     loader->internalPoint = &point;
 
-    vehicle::TestCarSpec spec;
-    spec.name = "Playercar5(Clone)";
-    spec.withWheels = false;
-    spec.position = {5.4, 0.6, 290};
-    vehicle::CarParts car = makeCar(spec);
+    vehicle::TestCarOptions options;
+    options.name = "Playercar5(Clone)";
+    options.withWheels = false;
+    options.position = {5.4, 0.6, 290};
+    vehicle::CarParts car = makeCar(options);
     car.car->canControl = true;
-    spec.name = "Playercar6(Clone)";
-    spec.position = {1.8, 0.6, 290};
-    vehicle::CarParts stranger = makeCar(spec);
+    options.name = "Playercar6(Clone)";
+    options.position = {1.8, 0.6, 290};
+    vehicle::CarParts stranger = makeCar(options);
 
     loader->onTriggerEnter(*car.object().getComponent<Collider>());
     EXPECT_EQ(car.object().parent(), nullptr) << "no car has spawned yet";

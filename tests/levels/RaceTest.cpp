@@ -37,13 +37,13 @@ protected:
 
     /// A rival with a controller and an AI driver, on its slow setting.
     vehicle::CarParts rival(double z) {
-        vehicle::TestCarSpec spec;
-        spec.name = "Rival";
-        spec.tag = "RaceCar";
-        spec.position = {-1.8, 0.6, z};
-        spec.withWheels = false;
-        spec.tune = [](vehicle::CarController& c) { c.object().addComponent<vehicle::AiDriver>(); };
-        vehicle::CarParts p = makeCar(spec);
+        vehicle::TestCarOptions options;
+        options.name = "Rival";
+        options.tag = "RaceCar";
+        options.position = {-1.8, 0.6, z};
+        options.withWheels = false;
+        options.tune = [](vehicle::CarController& c) { c.object().addComponent<vehicle::AiDriver>(); };
+        vehicle::CarParts p = makeCar(options);
         p.body->isKinematic = true;
         DragRace::apply(p.object(), DragRace::kSlow);
         return p;

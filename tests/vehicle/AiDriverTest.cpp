@@ -53,11 +53,11 @@ protected:
         SceneObject& route = createObject("Route");
         route.addComponent<AiWaypoints>();
         for (int i = 1; i <= 5; ++i) createObject("Point", &route).transform().setPosition({0, 0, 500.0 * i});
-        TestCarSpec spec;
-        spec.position = at;
-        spec.canControl = true;
-        spec.tune = [](CarController& c) { c.object().addComponent<AiDriver>(); };
-        return makeCar(spec);
+        TestCarOptions options;
+        options.position = at;
+        options.canControl = true;
+        options.tune = [](CarController& c) { c.object().addComponent<AiDriver>(); };
+        return makeCar(options);
     }
     static AiDriver& driver(const CarParts& p) { return *p.object().getComponent<AiDriver>(); }
 
@@ -137,10 +137,10 @@ TEST_F(AiDriving, WithoutARouteItSaysSoAndStops) {
         LogCapture log;
         flatRoad();
         if (c.container) createObject("Route").addComponent<AiWaypoints>();
-        TestCarSpec spec;
-        spec.canControl = true;
-        spec.tune = [](CarController& car) { car.object().addComponent<AiDriver>(); };
-        CarParts p = makeCar(spec);
+        TestCarOptions options;
+        options.canControl = true;
+        options.tune = [](CarController& car) { car.object().addComponent<AiDriver>(); };
+        CarParts p = makeCar(options);
         steps(3);
         EXPECT_TRUE(log.contains(c.line)) << c.line;
         EXPECT_FALSE(driver(p).enabled());

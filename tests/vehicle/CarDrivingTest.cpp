@@ -12,8 +12,8 @@ namespace {
 using DriveLayout = CarController::DriveLayout;
 
 /// A light and a strong player car, as the car templates tune them.
-const TestCarSpec lightCar{.name = "Light", .mass = 1200, .maxSpeed = 180, .engineTorque = 7500, .drive = DriveLayout::FWD};
-const TestCarSpec strongCar{.name = "Strong", .mass = 1600, .maxSpeed = 260, .engineTorque = 12000, .drive = DriveLayout::AWD};
+const TestCarOptions lightCar{.name = "Light", .mass = 1200, .maxSpeed = 180, .engineTorque = 7500, .drive = DriveLayout::FWD};
+const TestCarOptions strongCar{.name = "Strong", .mass = 1600, .maxSpeed = 260, .engineTorque = 12000, .drive = DriveLayout::AWD};
 
 class Driving : public VehicleTest {
 protected:
@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(Driving, EachCarReachesItsTopSpeedAndNoMore) {
-    for (const TestCarSpec& tuning : {lightCar, strongCar}) {
+    for (const TestCarOptions& tuning : {lightCar, strongCar}) {
         engine.clearWorld();
         flatRoad(20000);
         CarParts parts = makeCar(tuning);
@@ -94,7 +94,7 @@ TEST_F(Driving, WithNoInputTheCarHoldsItsLaneAndTurnsBackToTheRoad) {
 }
 
 TEST_F(Driving, AFullLockTurnAtSpeedStaysOnItsWheels) {
-    for (const TestCarSpec& tuning : {lightCar, strongCar}) {
+    for (const TestCarOptions& tuning : {lightCar, strongCar}) {
         engine.clearWorld();
         flatRoad(20000);
         CarParts parts = makeCar(tuning);

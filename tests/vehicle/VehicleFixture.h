@@ -20,7 +20,7 @@
 namespace vehicle {
 
 /// The tuning a test car is built with; the rest are the controller's defaults.
-struct TestCarSpec {
+struct TestCarOptions {
     std::string name = "Car";
     std::string tag = "Untagged";
     double mass = 1500;                  ///< kg
@@ -74,7 +74,7 @@ protected:
     engine::Engine engine;
 
     /// Builds the car inactive, wires it, then activates it so every part is created together.
-    CarParts makeCar(const TestCarSpec& tuning = {}) {
+    CarParts makeCar(const TestCarOptions& tuning = {}) {
         using namespace engine;
         CarParts parts;
         SceneObject& root = createObject(tuning.name);
