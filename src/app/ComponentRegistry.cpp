@@ -74,6 +74,8 @@
 #include "vehicle/LampGlow.h"
 #include "vehicle/VehicleSceneManager.h"
 #include "vehicle/WheelCameraMarker.h"
+#include "visuals/CarShadows.h"
+#include "visuals/Weather.h"
 
 namespace app {
 
@@ -98,6 +100,9 @@ void registerGameComponents() {
     registerComponent<vehicle::DragSteeringWheel>("DragSteeringWheel");
     registerComponent<vehicle::ChassisLean>("ChassisLean");
     registerComponent<vehicle::AiDriver>("AiDriver");
+
+    registerComponent<visuals::Weather>("Weather");
+    registerComponent<visuals::CarShadows>("CarShadows");
     registerComponent<vehicle::AiWaypoints>("AiWaypoints");
     registerComponent<vehicle::AiBrakeZone>("AiBrakeZone");
     registerComponent<vehicle::HoodCameraMarker>("HoodCameraMarker");
