@@ -87,7 +87,7 @@ std::shared_ptr<Texture> footprintTexture() {
                 // A superellipse: squarer than a disc, like the ground under a car.
                 const double dx = std::abs((x + 0.5) / n * 2 - 1), dy = std::abs((y + 0.5) / n * 2 - 1);
                 const double r = std::pow(std::pow(dx, 4.0) + std::pow(dy, 4.0), 0.25);
-                const double a = 1.0 - std::clamp((r - 0.55) / 0.45, 0.0, 1.0);
+                const double a = 1.0 - std::clamp((r - 0.45) / 0.55, 0.0, 1.0);
                 const size_t i = (static_cast<size_t>(y) * n + static_cast<size_t>(x)) * 4;
                 px[i] = px[i + 1] = px[i + 2] = 0;
                 px[i + 3] = byte(a * a * (3 - 2 * a));
@@ -125,8 +125,17 @@ void WeatherDrawer::drawShadows(RenderSystem& rs, const CameraView& view, const 
                                 UnlitProgram& unlit, GpuCache& cache) {
     if (!quality.shadows) return;
     shadows_->clear();
-    // The sun's height darkens the footprint: a low sun spreads a shadow thin.
-    float strength = 0.55f;
+    // The brightest directional light throws the footprint away from itself, by how high the
+    // caster stands over how high the light is; without one it lies straight below.
+    const Light* sun = nullptr;
+    for (const Light* l : rs.lights)
+        if (l->isActiveAndEnabled() && l->type == LightType::Directional && (!sun || l->intensity > sun->intensity)) sun = l;
+    Vec3 throwBy{};
+    if (sun) {
+        const Vec3 d = sun->transform().forward();
+        if (d.y < -0.2) throwBy = Vec3{d.x, 0, d.z} * (1.0 / -d.y);
+    }
+    const float strength = 0.7f;
     for (Renderer* r : rs.renderers) {
         if (!r->castShadows || !r->isVisible() || !(view.cullingMask & (1u << r->object().layer()))) continue;
         auto* mr = dynamic_cast<MeshRenderer*>(r);
@@ -141,9 +150,10 @@ void WeatherDrawer::drawShadows(RenderSystem& rs, const CameraView& view, const 
         const Vec3 scale = t.lossyScale();
         Vec3 right = t.rotation() * Vec3::right(), forward = t.rotation() * Vec3::forward();
         right.y = 0, forward.y = 0;
-        right = right.normalized() * (local.extents.x * std::abs(scale.x) * 1.12);
-        forward = forward.normalized() * (local.extents.z * std::abs(scale.z) * 1.08);
+        right = right.normalized() * (local.extents.x * std::abs(scale.x) * 1.3);
+        forward = forward.normalized() * (local.extents.z * std::abs(scale.z) * 1.15);
         Vec3 centre = t.rotation() * Vec3{local.center.x * scale.x, 0, local.center.z * scale.z} + t.position() - view.position;
+        centre += throwBy * (world.extents.y * 0.6);
         centre.y = world.min().y - view.position.y + 0.03;
         const uint8_t a = byte(strength);
         auto v = [&](Vec3 p, float u, float w) {
