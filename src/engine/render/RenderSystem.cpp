@@ -19,7 +19,16 @@ const RenderStats kNoStats;
 RenderSystem* rs() { return services().render; }
 }  // namespace
 
-RenderSystem::RenderSystem(ScreenOverlayFactory overlay) : overlay_(std::move(overlay)) { registerRenderComponents(); }
+RenderSystem::RenderSystem(ScreenOverlayFactory overlay) : overlay_(std::move(overlay)) {
+    registerRenderComponents();
+    // Room for a busy road from the start: pooled cars switch their meshes, lamps and flares
+    // on and off as they come and go, and a list that grew mid-run would allocate.
+    renderers.reserve(2048);
+    lights.reserve(512);
+    flares.reserve(512);
+    projectors.reserve(64);
+    cameras.reserve(16);
+}
 
 void RenderSystem::start(const EngineConfig& config) {
     if (!config.headless) {
