@@ -8,6 +8,7 @@
 
 #include "engine/render/FrameDrawer.h"
 #include "engine/render/GlContext.h"
+#include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -198,6 +199,7 @@ bool Window::isDrawing() {
     const RenderSystem* r = rs();
     return r && r->isDrawing();
 }
+bool Window::keepsLooks() { return isDrawing() || !Engine::exists() || Engine::get().config().undrawnLooks; }
 int Window::width() {
     const RenderSystem* r = rs();
     return r ? r->width() : 1280;
