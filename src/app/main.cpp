@@ -18,6 +18,7 @@
 #include "shell/ChallengeCode.h"
 #include "app/LevelRun.h"
 #include "app/MenuRuns.h"
+#include "app/RunKeeper.h"
 #include "kit/MainMenuEntry.h"
 #include "app/PressScript.h"
 #include "app/RunReport.h"
@@ -229,6 +230,8 @@ int main(int argc, char** argv) {
     // A new player's saved game starts with the defaults, whichever scene the run starts in.
     shell::writeFirstRunDefaults();
     app::registerGameComponents();
+    // A challenge entered in the level list races its own run's ghost when it is kept here.
+    shell::Challenge::runIsKept = [](const shell::Challenge& c) { return app::keptRunOf(c.level, c.seed).has_value(); };
     app::registerSampleComponents();
     app::registerDemoComponents();
     int exitCode = 0;

@@ -6,6 +6,7 @@
 #include "platform/input.h"
 #include "platform/ui.h"
 #include "shell/GameServicesScreen.h"
+#include "shell/MenuFocus.h"
 #include "shell/SplashScreen.h"
 
 namespace menus {
@@ -58,8 +59,10 @@ void BackNavigation::onFrame() {
     // Keys wait while the splash is up, the menu behind it not the player's yet, and while a
     // full-screen ad is up, which takes the back key itself.
     // A game-services screen over the menu answers the back key with its own close button.
+    // A text field being typed in takes Escape for itself (it stops the typing).
+    const shell::MenuFocus* focus = getComponentInParent<shell::MenuFocus>();
     const bool covered = shell::SplashScreen::isShowing() || AdNetworks::fullScreenAd() != ShownAd::None ||
-                         shell::GameServicesScreen::isShowing();
+                         shell::GameServicesScreen::isShowing() || (focus && focus->fieldHasKeys());
     if (backPressed() && !covered) onClick();
     Image* image = getComponent<Image>();
     if (!image) return;
