@@ -15,6 +15,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Batch.h"
+#include "shell/BuildIdentity.h"
 #include "shell/ChallengeCode.h"
 #include "app/LevelRun.h"
 #include "app/MenuRuns.h"
@@ -24,6 +25,7 @@
 #include "app/RunReport.h"
 #include "app/Replay.h"
 #include "app/RunSummary.h"
+#include "platform/crash.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/prefs.h"
@@ -226,6 +228,10 @@ int main(int argc, char** argv) {
     engine::LogSinkId consoleSink = engine::addLogSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
 
     if (!cl.prefsPath.empty()) engine::Prefs::open(cl.prefsPath);
+    // Crash reports go beside the saved game and name the build they came from.
+    engine::CrashReporter::setContext("build", shell::buildId());
+    engine::CrashReporter::install();
+    engine::CrashReporter::enableTestHooks(cl.crashTestHooks);
 
     // A new player's saved game starts with the defaults, whichever scene the run starts in.
     shell::writeFirstRunDefaults();
