@@ -267,6 +267,8 @@ int main(int argc, char** argv) {
         config.headless = headless;
         // A headless run is heard by nobody: keep the sources' state but mix nothing.
         config.sound = !cl.headless;
+        // Nor seen, unless it is drawn for a screenshot.
+        config.undrawnLooks = !cl.headless;
         config.seed = cl.seed;
         engine::Engine engine(config);
         if (headless && screenshot && !engine::Window::startHeadlessDrawing(cl.width, cl.height)) {
