@@ -35,6 +35,7 @@
 #include "menus/ModButtons.h"
 #include "menus/ModHandler.h"
 #include "menus/LevelButton.h"
+#include "menus/ChallengeEntry.h"
 #include "menus/LevelCatalogue.h"
 #include "menus/LevelDescriptionPanel.h"
 #include "menus/MainMenu.h"
@@ -164,6 +165,7 @@ void registerGameComponents() {
     registerComponent<menus::ModificationWheel>("ModificationWheel");
     registerComponent<menus::ModificationUpgrade>("ModificationUpgrade");
     registerComponent<menus::LevelCatalogue>("LevelCatalogue");
+    registerComponent<menus::ChallengeEntry>("ChallengeEntry");
     registerComponent<menus::LevelButton>("LevelButton");
     registerComponent<menus::LevelDescriptionPanel>("LevelDescriptionPanel");
     registerComponent<menus::BackNavigation>("BackNavigation");

@@ -15,14 +15,17 @@
 
 #include "app/CommandLine.h"
 #include "app/Batch.h"
+#include "shell/BuildIdentity.h"
 #include "shell/ChallengeCode.h"
 #include "app/LevelRun.h"
 #include "app/MenuRuns.h"
+#include "app/RunKeeper.h"
 #include "kit/MainMenuEntry.h"
 #include "app/PressScript.h"
 #include "app/RunReport.h"
 #include "app/Replay.h"
 #include "app/RunSummary.h"
+#include "platform/crash.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/prefs.h"
@@ -225,10 +228,16 @@ int main(int argc, char** argv) {
     engine::LogSinkId consoleSink = engine::addLogSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
 
     if (!cl.prefsPath.empty()) engine::Prefs::open(cl.prefsPath);
+    // Crash reports go beside the saved game and name the build they came from.
+    engine::CrashReporter::setContext("build", shell::buildId());
+    engine::CrashReporter::install();
+    engine::CrashReporter::enableTestHooks(cl.crashTestHooks);
 
     // A new player's saved game starts with the defaults, whichever scene the run starts in.
     shell::writeFirstRunDefaults();
     app::registerGameComponents();
+    // A challenge entered in the level list races its own run's ghost when it is kept here.
+    shell::Challenge::runIsKept = [](const shell::Challenge& c) { return app::keptRunOf(c.level, c.seed).has_value(); };
     app::registerSampleComponents();
     app::registerDemoComponents();
     int exitCode = 0;
