@@ -75,6 +75,9 @@
 #include "vehicle/LampGlow.h"
 #include "vehicle/VehicleSceneManager.h"
 #include "vehicle/WheelCameraMarker.h"
+#include "visuals/Exhaust.h"
+#include "visuals/SkidMarks.h"
+#include "visuals/TyreEffects.h"
 
 namespace app {
 
@@ -103,6 +106,10 @@ void registerGameComponents() {
     registerComponent<vehicle::AiBrakeZone>("AiBrakeZone");
     registerComponent<vehicle::HoodCameraMarker>("HoodCameraMarker");
     registerComponent<vehicle::WheelCameraMarker>("WheelCameraMarker");
+
+    registerComponent<visuals::SkidMarks>("SkidMarks");
+    registerComponent<visuals::TyreEffects>("TyreEffects");
+    registerComponent<visuals::Exhaust>("Exhaust");
 
     registerComponent<traffic::TrafficPool>("TrafficPool");
     registerComponent<traffic::TrafficCar>("TrafficCar");
