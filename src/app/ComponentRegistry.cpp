@@ -75,9 +75,11 @@
 #include "vehicle/LampGlow.h"
 #include "vehicle/VehicleSceneManager.h"
 #include "vehicle/WheelCameraMarker.h"
+#include "visuals/CarShadows.h"
 #include "visuals/Exhaust.h"
 #include "visuals/SkidMarks.h"
 #include "visuals/TyreEffects.h"
+#include "visuals/Weather.h"
 
 namespace app {
 
@@ -110,6 +112,8 @@ void registerGameComponents() {
     registerComponent<visuals::SkidMarks>("SkidMarks");
     registerComponent<visuals::TyreEffects>("TyreEffects");
     registerComponent<visuals::Exhaust>("Exhaust");
+    registerComponent<visuals::Weather>("Weather");
+    registerComponent<visuals::CarShadows>("CarShadows");
 
     registerComponent<traffic::TrafficPool>("TrafficPool");
     registerComponent<traffic::TrafficCar>("TrafficCar");

@@ -259,7 +259,7 @@ const std::vector<Quality::Level>& Quality::levels() {
     // its two, a car's own lamps included: the near roadside otherwise lights all four of the
     // player's per pixel across most of the screen.
     static const std::vector<Level> levels = {
-        {"Low", 0.5, 0, false, false, false, false, false, false},
+        {"Low", 0.5, 0, false, false, false, false, false, false, false, 0.4, true},
         {"Medium", 1.0, 2, true, true, true, true, true, false, true},
         {"High", 1.0, 3, true, true, true, true, true, true},
         {"VeryHigh", 1.0, 4, true, true, true, true, true, true},
