@@ -20,6 +20,7 @@
 #include "app/RunReport.h"
 #include "app/Replay.h"
 #include "app/RunSummary.h"
+#include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/prefs.h"
@@ -236,6 +237,7 @@ int main(int argc, char** argv) {
         config.headless = headless;
         // A headless run is heard by nobody: keep the sources' state but mix nothing.
         config.sound = !cl.headless;
+        config.recordAudio = !cl.recordAudio.empty();
         config.seed = cl.seed;
         engine::Engine engine(config);
         if (headless && screenshot && !engine::Window::startHeadlessDrawing(cl.width, cl.height)) {
@@ -268,6 +270,13 @@ int main(int argc, char** argv) {
             exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, ghost ? &*ghost : nullptr, headless, watch) : runScene(engine, cl, headless);
         endedAtFrame = engine::Time::frameCount();
         endedAtSeconds = engine::Time::time();
+        if (!cl.recordAudio.empty()) {
+            if (const std::string failure = engine::writeWholeFile(cl.recordAudio, engine::AudioRecording::wavBytes());
+                !failure.empty()) {
+                std::cerr << "highway: cannot write the sound of the run to " << cl.recordAudio << ": " << failure << "\n";
+                if (exitCode == 0) exitCode = 1;
+            }
+        }
     }
     // After the engine has gone, so the lines its objects log as they go come before it.
     engine::logLine("Run ended after ", endedAtFrame, " frames, ", endedAtSeconds, " game seconds");

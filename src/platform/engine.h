@@ -34,6 +34,9 @@ struct EngineConfig {
     /// Mix sound. Off, audio sources keep their whole state (playing, time, a clip that ends
     /// stops) and nothing is mixed: the cheap choice for headless runs nobody listens to.
     bool sound = true;
+    /// Keep the mixed output of a headless run for AudioRecording (its loopback device then
+    /// mixes at 44100 Hz and sound is on whatever `sound` says).
+    bool recordAudio = false;
     /// Largest game time one frame may cover; longer frames are cut (s).
     double maxFrameTime = 1.0 / 3.0;
 };
