@@ -30,6 +30,7 @@ struct CommandLine {
     std::string summary;  // a level run's summary file
     double at = -1;       // game second of a level run's screenshot
     std::string record;   // keep a level run as a replay in this file
+    std::string recordAudio;  // write what a headless run would have sounded like to this WAV file
     std::string replay;   // play this replay back
     std::string ghost;    // race the ghost of this replay's run
     std::string challenge;  // a challenge code: its level and seed

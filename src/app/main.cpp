@@ -25,6 +25,7 @@
 #include "app/RunReport.h"
 #include "app/Replay.h"
 #include "app/RunSummary.h"
+#include "platform/audio.h"
 #include "platform/crash.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -267,6 +268,7 @@ int main(int argc, char** argv) {
         config.headless = headless;
         // A headless run is heard by nobody: keep the sources' state but mix nothing.
         config.sound = !cl.headless;
+        config.recordAudio = !cl.recordAudio.empty();
         // Nor seen, unless it is drawn for a screenshot.
         config.undrawnLooks = !cl.headless;
         config.seed = cl.seed;
@@ -303,6 +305,13 @@ int main(int argc, char** argv) {
                                     : runScene(engine, cl, headless, watch);
         endedAtFrame = engine::Time::frameCount();
         endedAtSeconds = engine::Time::time();
+        if (!cl.recordAudio.empty()) {
+            if (const std::string failure = engine::writeWholeFile(cl.recordAudio, engine::AudioRecording::wavBytes());
+                !failure.empty()) {
+                std::cerr << "highway: cannot write the sound of the run to " << cl.recordAudio << ": " << failure << "\n";
+                if (exitCode == 0) exitCode = 1;
+            }
+        }
         if (startedAtMenu && replay && !watch && rewindTo < 0 && !engine.quitRequested() && exitCode == 0) backToMenu = true;
     }
     // After the engine has gone, so the lines its objects log as they go come before it.
