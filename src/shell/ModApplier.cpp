@@ -107,10 +107,12 @@ void ModApplier::load() {
     }
     isSirenPurchased = PreferenceCodec::getBool(p + "Siren");
     isSirenAttached = PreferenceCodec::getBool(p + "SirenAttached");
-    // Nitro and turbo are bought in the shop; until then a car has what its template gives it.
-    const vehicle::CarController* car = carController.get();
-    isNOSPurchased = Prefs::hasKey(p + "NOS") ? PreferenceCodec::getBool(p + "NOS") : car && car->tuning.useNitrous;
-    isTurboPurchased = Prefs::hasKey(p + "Turbo") ? PreferenceCodec::getBool(p + "Turbo") : car && car->tuning.useTurbo;
+    isNOSPurchased = PreferenceCodec::getBool(p + "NOS");
+    isTurboPurchased = PreferenceCodec::getBool(p + "Turbo");
+    // Every car drives with nitro and turbo, whatever was stored: the shop's two buttons
+    // show them bought from the start.
+    isNOSPurchased = true;
+    isTurboPurchased = true;
 }
 
 void ModApplier::onEnable() {
