@@ -55,6 +55,7 @@
 #include "shell/DesktopSettingButton.h"
 #include "shell/QualityButton.h"
 #include "shell/SettingsPanel.h"
+#include "shell/BindingsPage.h"
 #include "shell/ModApplier.h"
 #include "shell/SoundButton.h"
 #include "shell/SplashScreen.h"
@@ -123,6 +124,7 @@ void registerGameComponents() {
     registerComponent<shell::QualityButton>("QualityButton");
     registerComponent<shell::DesktopSettingButton>("DesktopSettingButton");
     registerComponent<shell::SettingsPanel>("SettingsPanel");
+    registerComponent<shell::BindingsPage>("BindingsPage");
     registerComponent<shell::ButtonClickSound>("ButtonClickSound");
     registerComponent<shell::LoadingOverlay>("LoadingOverlay");
     registerComponent<shell::SplashScreen>("SplashScreen");

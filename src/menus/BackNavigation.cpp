@@ -5,6 +5,7 @@
 #include "platform/host.h"
 #include "platform/input.h"
 #include "platform/ui.h"
+#include "shell/BindingsPage.h"
 #include "shell/GameServicesScreen.h"
 #include "shell/SplashScreen.h"
 
@@ -57,9 +58,10 @@ bool BackNavigation::backPressed() {
 void BackNavigation::onFrame() {
     // Keys wait while the splash is up, the menu behind it not the player's yet, and while a
     // full-screen ad is up, which takes the back key itself.
-    // A game-services screen over the menu answers the back key with its own close button.
+    // A game-services screen over the menu answers the back key with its own close button;
+    // a binding waiting for its new key takes Escape as its cancel.
     const bool covered = shell::SplashScreen::isShowing() || AdNetworks::fullScreenAd() != ShownAd::None ||
-                         shell::GameServicesScreen::isShowing();
+                         shell::GameServicesScreen::isShowing() || shell::BindingsPage::isCapturing();
     if (backPressed() && !covered) onClick();
     Image* image = getComponent<Image>();
     if (!image) return;

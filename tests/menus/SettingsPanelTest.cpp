@@ -8,7 +8,10 @@
 #include "platform/audio.h"
 #include "platform/rendering.h"
 #include "platform/window.h"
+#include "kit/ControlBindings.h"
+#include "shell/BindingsPage.h"
 #include "shell/DesktopSettings.h"
+#include "shell/MenuFocus.h"
 #include "shell/QualitySetting.h"
 #include "shell/SettingColors.h"
 #include "vehicle/DrivingControls.h"
@@ -115,6 +118,81 @@ TEST_F(SettingsPanelTest, EveryRowShowsTheStoredChoiceAppliesAClickAtOnceAndShow
     EXPECT_EQ(Quality::level(), 0);
     EXPECT_EQ(colour("EffectsRow/AO"), kGreen);
     EXPECT_EQ(volumeShown(), "100%");
+}
+
+TEST_F(SettingsPanelTest, TheKeysPageRebindsKeysAndPadButtonsCancelsAndRestoresTheDefaults) {
+    using kit::ControlAction;
+    using kit::ControlBindings;
+    startAndOpenSettings();
+    ASSERT_TRUE(press("KeysButton"));
+    const std::string rows = "SettingsMMPanel/Card/Bindings/Rows/";
+    ASSERT_TRUE(isUp(rows + "RowGas")) << "one row per action";
+    EXPECT_EQ(at(rows + "Row")->activeSelf(), false) << "the row copied stays hidden";
+    auto cell = [&](const char* action, const char* kind) {
+        return at(rows + "Row" + action + "/" + kind + "/Text")->getComponent<Text>()->text;
+    };
+    auto rebind = [&](const char* action, const char* kind) { return click(rows + "Row" + action + "/" + kind); };
+    EXPECT_EQ(cell("Gas", "Key"), "W / Up");
+    EXPECT_EQ(cell("Nitro", "Pad"), "X / RB");
+    EXPECT_EQ(cell("MenuLeft", "Key"), "Left");
+    EXPECT_EQ(at(rows + "RowSteerLeft/Action")->getComponent<Text>()->text, "Steer left");
+
+    // A key: the cell waits, the next key is the action's only one, and another driving
+    // action that had it gives it up.
+    ASSERT_TRUE(rebind("Gas", "Key"));
+    EXPECT_EQ(cell("Gas", "Key"), "PRESS A KEY");
+    EXPECT_TRUE(shell::BindingsPage::isCapturing());
+    tap(Key::K);
+    EXPECT_EQ(ControlBindings::keys(ControlAction::Gas), std::vector<Key>{Key::K});
+    EXPECT_EQ(Prefs::getString("KeyBinding_Gas", ""), "K");
+    EXPECT_EQ(cell("Gas", "Key"), "K");
+    EXPECT_EQ(cell("Horn", "Key"), "-") << "K was the horn's";
+    EXPECT_FALSE(shell::BindingsPage::isCapturing());
+
+    // Escape cancels and changes nothing; the menu does not go back either.
+    ASSERT_TRUE(rebind("Brake", "Key"));
+    tap(Key::Escape);
+    EXPECT_EQ(cell("Brake", "Key"), "S / Down");
+    EXPECT_FALSE(Prefs::hasKey("KeyBinding_Brake"));
+    EXPECT_TRUE(isUp("SettingsMMPanel/Card/Bindings"));
+
+    // A pad button, taken from the horn (driving) but left to Restart (menus).
+    ASSERT_TRUE(ScriptedInput::attachPad());
+    engine.runFrame();
+    ASSERT_TRUE(rebind("Nitro", "Pad"));
+    ScriptedInput::padButton(PadButton::Y, true);
+    engine.runFrames(2);
+    ScriptedInput::padButton(PadButton::Y, false);
+    engine.runFrames(2);
+    EXPECT_EQ(ControlBindings::padButtons(ControlAction::Nitro), std::vector<PadButton>{PadButton::Y});
+    EXPECT_EQ(cell("Horn", "Pad"), "-");
+    EXPECT_EQ(cell("Restart", "Pad"), "Y");
+
+    // The menu's own moves are bindings too: rebound, the old key no longer moves the focus.
+    ASSERT_TRUE(rebind("MenuRight", "Key"));
+    tap(Key::L);
+    EXPECT_EQ(ControlBindings::keys(ControlAction::MenuRight), std::vector<Key>{Key::L});
+    auto* focus = findObjectOfType<shell::MenuFocus>();
+    ASSERT_NE(focus, nullptr);
+    tap(Key::DownArrow);  // the first key only focuses a button
+    Button* before = focus->focused();
+    ASSERT_NE(before, nullptr);
+    tap(Key::RightArrow);
+    EXPECT_EQ(focus->focused(), before) << "the arrow is not MenuRight any more";
+    tap(Key::L);
+    EXPECT_NE(focus->focused(), before);
+
+    // Kept across a restart, then all put back by the defaults button.
+    prefs.reopen();
+    ControlBindings::forgetReads();
+    EXPECT_EQ(ControlBindings::keys(ControlAction::Gas), std::vector<Key>{Key::K});
+    EXPECT_EQ(ControlBindings::padButtons(ControlAction::Nitro), std::vector<PadButton>{PadButton::Y});
+    ASSERT_TRUE(click("SettingsMMPanel/Card/Bindings/DefaultsButton"));
+    EXPECT_EQ(cell("Gas", "Key"), "W / Up");
+    EXPECT_EQ(cell("Horn", "Pad"), "Y");
+    EXPECT_EQ(ControlBindings::keys(ControlAction::MenuRight), std::vector<Key>{Key::RightArrow});
+    ASSERT_TRUE(click("SettingsMMPanel/Card/Bindings/BackButton"));
+    EXPECT_TRUE(isUp("SettingsMMPanel/Card/General"));
 }
 
 }  // namespace menus
