@@ -107,10 +107,8 @@ void ModApplier::load() {
     }
     isSirenPurchased = PreferenceCodec::getBool(p + "Siren");
     isSirenAttached = PreferenceCodec::getBool(p + "SirenAttached");
-    isNOSPurchased = PreferenceCodec::getBool(p + "NOS");
-    isTurboPurchased = PreferenceCodec::getBool(p + "Turbo");
-    // Every car drives with nitro and turbo, whatever was stored: the shop's two buttons
-    // show them bought from the start.
+    // Every car drives with nitro and turbo, whatever "NOS" and "Turbo" hold: the shop's two
+    // buttons show them bought from the start, and the keys are stored as 1 again.
     isNOSPurchased = true;
     isTurboPurchased = true;
 }
