@@ -76,6 +76,7 @@ void levelWithAutopilot(benchmark::State& state, int level, int car) {
     if (car > 0) engine::Prefs::setInt("SelectedPlayerCarIndex", car - 1);
     engine::EngineConfig config;
     config.sound = false;
+    config.undrawnLooks = false;
     {
         engine::Engine engine(config);
         if (!startDriving(engine, level)) {

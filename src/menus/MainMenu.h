@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "menus/OlderPanelSet.h"
 #include "menus/PanelChain.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -16,6 +17,7 @@ namespace menus {
 class MainMenu : public engine::Component {
 public:
     PanelChain chain;
+    OlderPanelSet olderPanels;
     /// The loading overlay; its child 2 carries the progress image.
     engine::Ref<engine::SceneObject> loadingScreen;
     /// Renders the scenery behind the level list, shown with canvasLevels.
@@ -54,8 +56,17 @@ public:
     void quitGame();
     /// "More" or "Rateus" open the store page; "Share" shares the store link.
     void moreRateShare(const engine::MessageArg& what);
-    /// Stores a game mode ("SelectedModeIndex").
+    /// Stores a game mode ("SelectedModeIndex") and opens the scene selection.
     void selectMode(const engine::MessageArg& mode);
+    // The older panel set. A panel is named by its object's name.
+    void enableMenu(const engine::MessageArg& panelName);
+    void nextToLevels();
+    void goLevelsToSelectScenes();
+    /// Selects the car on show, as the garage's select button; the level is not used.
+    void selectScene(const engine::MessageArg& level);
+    void impCall();
+    /// Hides the menu's object of that name when it is the "Top Bar".
+    void myCode(const engine::MessageArg& objectName);
     void achievementsClicked();
     void leaderBoardClicked();
 

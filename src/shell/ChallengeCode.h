@@ -18,6 +18,9 @@ struct Challenge {
     uint64_t seed = 1;
     std::string build;  // eight hex digits (buildTag())
 
+    /// A seed for a new run, drawn from the random source: what a run started from the menu,
+    /// restarted or reached by "next level" starts from, so each has a code of its own.
+    static uint64_t freshSeed();
     /// This executable's eight hex digits.
     static std::string buildTag();
     std::string code() const;
