@@ -75,14 +75,23 @@ public:
     const std::vector<uint8_t>& pixels() const { return rgba_; }
     /// Repeat (tiling) rather than clamp at the edges.
     bool repeat = true;
+    /// Smaller copies for surfaces seen from afar; an image only ever drawn at about its own
+    /// size (an interface sprite, a glyph atlas) samples faster without them, and looks the same.
+    bool mipmaps = true;
     /// Bumped on every change; the renderer uploads when it differs from its copy.
     uint64_t version() const { return version_; }
 
 private:
     friend struct TextureAccess;
+    /// The rows one change touched, so a renderer that is a few changes behind uploads only those.
+    struct RowChange {
+        uint64_t version = 0;
+        int begin = 0, end = 0;
+    };
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> rgba_;
     uint64_t version_ = 1;
+    std::array<RowChange, 16> changes_{};
 };
 
 // ---- Materials ----------------------------------------------------------------

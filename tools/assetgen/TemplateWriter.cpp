@@ -135,6 +135,9 @@ json driveableCar(const DriveableCar& car) {
                     {"hornClip", car.role == Role::Police ? "sounds/siren.ogg" : "sounds/horn.ogg"},
                     {"minEngineSoundPitch", t.minPitch},
                     {"maxEngineSoundPitch", t.maxPitch},
+                    // Under the full 0.85: the engine's layers add up, and a crash or a squeal
+                    // must still stand out over a car at full throttle.
+                    {"maxEngineSoundVolume", 0.55},
                     {"COM", idRef("com")},
                     {"chassis", idRef("chassis")}};
     for (int i = 0; i < 4; ++i) {
