@@ -148,6 +148,31 @@ TEST(WeatherPicture, EachLightingShowsItsSkyRoadAndAir) {
         << "and grey-white, not tinted";
 }
 
+TEST(WeatherPicture, SnowStaysWhereALampLightsPartOfTheRoad) {
+    // A lamp over a small part of the road lights that part in passes of its own: they
+    // must lay the snow too, so the lamp only ever brightens the picture.
+    for (int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        RoadScene scene(Lighting::Snowy);
+        engine::Quality::setLevel(level);
+        scene.env->getComponent<engine::Precipitation>()->setEnabled(false);  // flakes move between shots
+        const Picture dark = scene.shoot();
+        auto* lamp = engine::createObject("Lamp").addComponent<engine::Light>();
+        lamp->transform().setPosition({0.5, 0.6, 7});
+        lamp->range = 3;
+        const Picture lit = scene.shoot();
+        int darker = 0, brighter = 0;
+        for (int y = 0; y < lit.h; ++y)
+            for (int x = 0; x < lit.w; ++x) {
+                const int before = dark.at(x, y)[1], after = lit.at(x, y)[1];
+                darker += after < before - 8 ? 1 : 0;
+                brighter += after > before + 8 ? 1 : 0;
+            }
+        EXPECT_EQ(darker, 0);
+        EXPECT_GT(brighter, 20) << "the lamp lights the road";
+    }
+}
+
 TEST(WeatherPicture, QualityLevelsDrawTheirShareOfTheRainAndTheShadows) {
     RoadScene scene(Lighting::Rainy);
     // A box standing on the road ahead that casts a shadow.

@@ -577,6 +577,7 @@ void SceneDrawer::drawInTwo(const DrawItem& item, RenderStats& stats) {
         LitProgram* p = program(index);
         if (!p) return;
         use(index, *p);
+        glUniform1f(p->ground, float((air_.groundLayers >> item.layer) & 1u));
         setMaterial(*p, *item.material);
         uploadMatrix(p->model, item.model);
         auto nm = normalMatrix(item.model);
