@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/rendering.h"
+#include "platform/window.h"
 #include "platform/world.h"
 #include "vehicle/LampGlow.h"
 
@@ -14,6 +15,7 @@ void CarShadows::onFirstFrame() {
 }
 
 void CarShadows::markCars() {
+    if (!engine::Window::keepsLooks()) return;
     lamps_.clear();
     engine::findObjectsOfType(lamps_);
     for (vehicle::LampGlow* lamp : lamps_)

@@ -1,7 +1,7 @@
 #pragma once
 // The shadows of the cars on the road: every car's body (the renderer its lamps glow on)
 // casts one. Cars come and go with the traffic pool, so the scene's cars are looked over
-// again every second (a flag on each body; only drawing pays for the shadows).
+// again every second, in a run whose looks are kept (a run nobody watches never looks).
 
 #include <vector>
 
