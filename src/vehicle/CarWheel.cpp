@@ -4,6 +4,7 @@
 #include "vehicle/CarController.h"
 #include "vehicle/GroundMaterials.h"
 #include "vehicle/VehicleSettings.h"
+#include "vehicle/WheelSkidSound.h"
 
 namespace vehicle {
 using namespace engine;
@@ -43,6 +44,7 @@ void CarWheel::onCreate() {
     }
     wheel->forwardFriction = forwardFrictionCurve;
     wheel->sidewaysFriction = sidewaysFrictionCurve;
+    WheelSkidSound::setUp(*this);
 }
 
 // ---- Reading the physics wheel --------------------------------------------------------------
@@ -148,7 +150,11 @@ void CarWheel::drive(const WheelCommand& command) {
     if (command.drives) wheel->motorTorque = command.motorTorque;
     if (command.steers) wheel->steerAngle = command.steerAngle;
     if (command.brakes) wheel->brakeTorque = command.brakeTorque;
-    if (command.updateGrip) updateFrictions(command.handbrakeGrip);
+    if (command.updateGrip) {
+        updateFrictions(command.handbrakeGrip);
+        const PhysicsBody* body = rigid.get();
+        WheelSkidSound::step(*this, body ? body->velocity().length() : 0.0);
+    }
 }
 
 void CarWheel::updateFrictions(double handbrakeGrip) {
