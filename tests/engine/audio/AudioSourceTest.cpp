@@ -198,6 +198,21 @@ TEST(AudioMix, PlacedSourcesFadeToSilencePastTheirRangeAndTheMixKeepsHeadroom) {
         EXPECT_LE(peak, c.peakTo);
     }
 
+    // The player's master volume scales everything heard.
+    o.transform().setPosition({0, 0, 1});
+    double full = 0;
+    for (double master : {1.0, 0.5, 0.0}) {
+        SCOPED_TRACE(master);
+        engine::AudioListener::setMasterVolume(master);
+        engine.runFrames(2);
+        const size_t from = engine::AudioRecording::samples().size() / 2;
+        engine.runFrames(10);
+        const double peak = recordedPeak(from);
+        if (master == 1.0) full = peak;
+        EXPECT_NEAR(peak, full * master, 0.01);
+    }
+    engine::AudioListener::setMasterVolume(1);
+
     // Eight full-scale sources at once: far more than the headroom, still no sample past full
     // scale, and the music's bus under the world's.
     o.transform().setPosition({0, 0, 0});
