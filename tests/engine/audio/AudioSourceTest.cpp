@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -133,6 +135,10 @@ TEST(AudioClips, LoadFromWavAndOggWithTheirLength) {
     EXPECT_NEAR(wav->length(), (22050 / 12) / 22050.0, 1e-9);
     EXPECT_EQ(wav->name(), "click");
     EXPECT_NEAR(ogg->length(), 2.0, 1e-3);
+    // Its length is known before it is decoded; decoded, it holds exactly that many samples.
+    const std::vector<int16_t>& decoded = ogg->data();
+    EXPECT_EQ(static_cast<int64_t>(decoded.size()), ogg->samples() * ogg->channels());
+    EXPECT_TRUE(std::any_of(decoded.begin(), decoded.end(), [](int16_t v) { return std::abs(v) > 1000; }));
 
     // A broken file is refused with a line in the log, not played as noise.
     auto path = std::filesystem::temp_directory_path() / "highway-broken.wav";
