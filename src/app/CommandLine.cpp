@@ -82,6 +82,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--width", out.width, "Width of the window or of offscreen drawing, pixels")->check(CLI::Range(16, 8192));
     app.add_option("--height", out.height, "Height of the window or of offscreen drawing, pixels")->check(CLI::Range(16, 8192));
     app.add_flag("--fullscreen", out.fullscreen, "Start in full screen (F11 or Alt+Enter switches)");
+    app.add_flag("--crash-test-hooks", out.crashTestHooks,
+                 "Let Ctrl+Shift+F12 on the exit question write a test crash and a test non-fatal report");
     app.add_option("--quality", out.quality, "Picture quality level, 0 (Low, fastest) to 5 (best); 1, Medium, by default")
         ->check(CLI::Range(0, 5));
     app.add_option("--render-scale", out.renderScale,

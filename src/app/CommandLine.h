@@ -19,6 +19,8 @@ struct CommandLine {
     int width = 1280;  // pixels of the window or of headless drawing
     int height = 720;
     bool fullscreen = false;
+    /// Lets the exit panel's test hook (Ctrl+Shift+F12) write test crash reports.
+    bool crashTestHooks = false;
     int quality = -1;  // the engine's default when negative
     double renderScale = 1.0;  // the scene's resolution under the quality level's
     int level = -1;    // start this level directly when 1..12; 0 is the start screen

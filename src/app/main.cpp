@@ -15,15 +15,18 @@
 
 #include "app/CommandLine.h"
 #include "app/Batch.h"
+#include "shell/BuildIdentity.h"
 #include "shell/ChallengeCode.h"
 #include "app/LevelRun.h"
 #include "app/MenuRuns.h"
+#include "app/RunKeeper.h"
 #include "kit/MainMenuEntry.h"
 #include "app/PressScript.h"
 #include "app/RunReport.h"
 #include "app/Replay.h"
 #include "app/RunSummary.h"
 #include "platform/audio.h"
+#include "platform/crash.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/prefs.h"
@@ -32,6 +35,7 @@
 #include "platform/window.h"
 #include "app/ComponentRegistry.h"
 #include "shell/DesktopSettings.h"
+#include "shell/QualitySetting.h"
 #include "shell/FirstRunDefaults.h"
 
 
@@ -226,10 +230,16 @@ int main(int argc, char** argv) {
     engine::LogSinkId consoleSink = engine::addLogSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
 
     if (!cl.prefsPath.empty()) engine::Prefs::open(cl.prefsPath);
+    // Crash reports go beside the saved game and name the build they came from.
+    engine::CrashReporter::setContext("build", shell::buildId());
+    engine::CrashReporter::install();
+    engine::CrashReporter::enableTestHooks(cl.crashTestHooks);
 
     // A new player's saved game starts with the defaults, whichever scene the run starts in.
     shell::writeFirstRunDefaults();
     app::registerGameComponents();
+    // A challenge entered in the level list races its own run's ghost when it is kept here.
+    shell::Challenge::runIsKept = [](const shell::Challenge& c) { return app::keptRunOf(c.level, c.seed).has_value(); };
     app::registerSampleComponents();
     app::registerDemoComponents();
     int exitCode = 0;
@@ -273,6 +283,8 @@ int main(int argc, char** argv) {
         // The player's stored volume and full-screen choice; --fullscreen adds to the latter.
         shell::DesktopSettings::applyStored();
         if (!headless && cl.fullscreen) engine::Window::setFullscreen(true);
+        // The player's stored picture quality, unless --quality asks for another for this run.
+        shell::QualitySetting::applyStored();
         if (cl.quality >= 0) engine::Quality::setLevel(cl.quality);
         engine::Quality::setRenderScale(cl.renderScale);
         if (!cl.challenge.empty()) {

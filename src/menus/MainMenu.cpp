@@ -134,6 +134,12 @@ void MainMenu::nextFromSettings() {
     menu_ads::hideBanner();
 }
 
+void MainMenu::startChallenge(int level, uint64_t seed) {
+    Prefs::setInt("lvldesc", level);
+    challengeSeed_ = seed;
+    nextFromSettings();
+}
+
 void MainMenu::waitThreeSec() {
     SceneObject* overlay = loadingScreen.get();
     Image* progress = overlay && overlay->childCount() > 2 ? overlay->child(2)->getComponent<Image>() : nullptr;
@@ -145,6 +151,7 @@ void MainMenu::waitThreeSec() {
     // Never a scene this build lacks, nor a level still locked: the overlay goes and the
     // player is back at the level list.
     if (!LevelCatalogue::isPlayable(level)) {
+        challengeSeed_.reset();
         logLine("KX_MainMenuHandler: level ", level, " cannot be started (",
                 LevelCatalogue::isBuilt(level) ? "locked" : "not in this build", ")");
         setActive(loadingScreen, false);
@@ -152,7 +159,9 @@ void MainMenu::waitThreeSec() {
     }
     // The run starts from a seed of its own, so its results panel has a challenge code and
     // the code drives the same traffic again.
-    async_ = &Scenes::loadInBackground(level, shell::Challenge::freshSeed());
+    const uint64_t seed = challengeSeed_ ? *challengeSeed_ : shell::Challenge::freshSeed();
+    challengeSeed_.reset();
+    async_ = &Scenes::loadInBackground(level, seed);
 }
 
 void MainMenu::onCredits() {

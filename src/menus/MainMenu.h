@@ -6,6 +6,8 @@
 // the loading overlay. The garage (Garage) and the level list (LevelCatalogue) sit beside it.
 
 #include <array>
+#include <cstdint>
+#include <optional>
 
 #include "menus/OlderPanelSet.h"
 #include "menus/PanelChain.h"
@@ -51,6 +53,9 @@ public:
     void backToMain();
     /// Polls the loading overlay every second; loads the chosen level once it is full.
     void waitThreeSec();
+    /// Starts `level` from `seed` (a challenge's) behind the loading overlay, as the
+    /// pre-race settings' play button starts the chosen level.
+    void startChallenge(int level, uint64_t seed);
     /// Fills the four best-score labels.
     void showBestScores();
     void quitGame();
@@ -82,6 +87,7 @@ public:
 private:
     engine::Sequence hideNoticeLater();
     const engine::SceneLoad* async_ = nullptr;
+    std::optional<uint64_t> challengeSeed_;  // the seed the next load starts from, when a challenge's
     int shownMoney_ = -1;
     bool moneyShown_ = false;
 };

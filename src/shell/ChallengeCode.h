@@ -8,6 +8,7 @@
 // Read without regard to case, and O, I and L read as 0, 1 and 1.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,10 @@ struct Challenge {
     std::string code() const;
     /// The challenge a code names; empty with `error` set when it is not one or is mistyped.
     static std::optional<Challenge> fromCode(const std::string& code, std::string& error);
+    /// Whether this machine keeps a replay of the challenge's own run, whose ghost then races
+    /// along: answered by the executable, which keeps the replays; nobody answers in a test
+    /// that does not set it (no ghost).
+    static inline std::function<bool(const Challenge&)> runIsKept;
     /// Why this executable cannot drive the challenge (another build, a level it lacks);
     /// empty when it can.
     std::string mismatch() const;
