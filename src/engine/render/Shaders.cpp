@@ -49,12 +49,14 @@ uniform mat4 uModel;        // object to world, relative to the camera position
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
 uniform vec4 uTexST;
-out vec4 vColor;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+out vec4 vColor;            // lit per pixel: the vertex colour; else the material's colour lit, but for a texture
 #if TEXTURED
 out vec2 vUv;
 #endif
-#if LIT
-out vec3 vLight;            // per vertex: everything; per pixel: the lights left to the vertices
+#if LIT && PER_PIXEL
+out vec3 vLight;            // the lights left to the vertices
 #endif
 #if PER_PIXEL
 out vec3 vPos;
@@ -63,9 +65,16 @@ out vec3 vNormal;
 
 )";
 
+// Drawn without lights per pixel, a mesh's colour, lit, is worked out at its vertices: its
+// faces are one colour each, so the product is the same across a face, and each pixel only
+// takes it (and its texture) instead of multiplying it out again.
 const char* kLitVertexMain = R"(void main() {
     vec4 wp = uModel * vec4(aPosition, 1.0);
+#if PER_PIXEL
     vColor = aColor;
+#else
+    vColor = uColor * aColor;
+#endif
 #if TEXTURED
     vUv = aUv * uTexST.xy + uTexST.zw;
 #endif
@@ -80,7 +89,13 @@ const char* kLitVertexMain = R"(void main() {
 #if !PER_PIXEL || SUN_PER_VERTEX
     light += uAmbient + uDirColor * max(dot(n, -uDirDir), 0.0);
 #endif
+#if PER_PIXEL
     vLight = light;
+#elif TEXTURED
+    vColor.rgb *= light;
+#else
+    vColor.rgb = vColor.rgb * light + uEmission;
+#endif
 #endif
     gl_Position = uViewProj * wp;
 }
@@ -92,7 +107,7 @@ in vec4 vColor;
 #if TEXTURED
 in vec2 vUv;
 #endif
-#if LIT
+#if LIT && PER_PIXEL
 in vec3 vLight;
 #endif
 #if PER_PIXEL
@@ -107,16 +122,21 @@ out vec4 fragColor;
 )";
 
 const char* kLitFragmentMain = R"(void main() {
+#if !PER_PIXEL
+#if !TEXTURED
+    fragColor = vColor;
+#elif LIT
+    vec4 t = texture(uTexture, vUv);
+    fragColor = vec4(t.rgb * vColor.rgb + uEmission, t.a * vColor.a);
+#else
+    fragColor = vColor * texture(uTexture, vUv);
+#endif
+#else
 #if TEXTURED
     vec4 base = uColor * vColor * texture(uTexture, vUv);
 #else
     vec4 base = uColor * vColor;
 #endif
-#if !LIT
-    fragColor = base;
-#elif !PER_PIXEL
-    fragColor = vec4(base.rgb * vLight + uEmission, base.a);
-#else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
 #if ADDED
