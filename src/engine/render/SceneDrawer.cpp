@@ -163,15 +163,18 @@ std::array<int, 4> unite(const std::array<int, 4>& a, const std::array<int, 4>& 
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-/// A coarse distance class, nearest first: half octaves of the distance from the camera to
-/// the nearest point of the draw's box. Opaque draws go nearest class first, so the depth
-/// test spares the pixel shading of most of what lies behind; within a class they group by
-/// program, material and mesh.
 bool hasTexture(const Material& m) { return m.texture && m.texture->width() > 0 && m.texture->height() > 0; }
 
+/// A coarse distance class, nearest first: half octaves of the distance from the camera to
+/// the farthest corner of the draw's box. Opaque draws go nearest class first, so the depth
+/// test spares the pixel shading of most of what lies behind; within a class they group by
+/// program, material and mesh. The farthest corner puts a car before the stretch of road
+/// under it, which reaches from behind the camera to far ahead, and so spares the road's
+/// pixels the car covers.
 uint64_t distanceClass(const Bounds& rel) {
-    const double d = rel.closestPoint(Vec3::zero()).length();
-    return static_cast<uint64_t>(std::clamp(std::log2(1.0 + d) * 2.0, 0.0, 31.0));
+    const Vec3 far{std::abs(rel.center.x) + rel.extents.x, std::abs(rel.center.y) + rel.extents.y,
+                   std::abs(rel.center.z) + rel.extents.z};
+    return static_cast<uint64_t>(std::clamp(std::log2(1.0 + far.length()) * 2.0, 0.0, 31.0));
 }
 }  // namespace
 
