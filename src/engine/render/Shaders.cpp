@@ -51,7 +51,7 @@ uniform mat4 uViewProj;
 uniform vec4 uTexST;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-out vec4 vColor;            // lit per pixel: the vertex colour; else the material's colour lit, but for a texture
+out vec4 vColor;            // the material's colour times the vertex's; lit, unless lit per pixel
 #if TEXTURED
 out vec2 vUv;
 #endif
@@ -70,11 +70,7 @@ out vec3 vNormal;
 // takes it (and its texture) instead of multiplying it out again.
 const char* kLitVertexMain = R"(void main() {
     vec4 wp = uModel * vec4(aPosition, 1.0);
-#if PER_PIXEL
-    vColor = aColor;
-#else
     vColor = uColor * aColor;
-#endif
 #if TEXTURED
     vUv = aUv * uTexST.xy + uTexST.zw;
 #endif
@@ -133,9 +129,9 @@ const char* kLitFragmentMain = R"(void main() {
 #endif
 #else
 #if TEXTURED
-    vec4 base = uColor * vColor * texture(uTexture, vUv);
+    vec4 base = vColor * texture(uTexture, vUv);
 #else
-    vec4 base = uColor * vColor;
+    vec4 base = vColor;
 #endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
