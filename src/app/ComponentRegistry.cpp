@@ -35,6 +35,7 @@
 #include "menus/ModButtons.h"
 #include "menus/ModHandler.h"
 #include "menus/LevelButton.h"
+#include "menus/ChallengeEntry.h"
 #include "menus/LevelCatalogue.h"
 #include "menus/LevelDescriptionPanel.h"
 #include "menus/MainMenu.h"
@@ -52,7 +53,10 @@
 #include "shell/MenuFocus.h"
 #include "shell/PictureEffectToggle.h"
 #include "shell/PictureEffects.h"
+#include "shell/DesktopSettingButton.h"
 #include "shell/QualityButton.h"
+#include "shell/SettingsPanel.h"
+#include "shell/BindingsPage.h"
 #include "shell/ModApplier.h"
 #include "shell/SoundButton.h"
 #include "shell/SplashScreen.h"
@@ -74,6 +78,11 @@
 #include "vehicle/LampGlow.h"
 #include "vehicle/VehicleSceneManager.h"
 #include "vehicle/WheelCameraMarker.h"
+#include "visuals/CarShadows.h"
+#include "visuals/Exhaust.h"
+#include "visuals/SkidMarks.h"
+#include "visuals/TyreEffects.h"
+#include "visuals/Weather.h"
 
 namespace app {
 
@@ -103,6 +112,12 @@ void registerGameComponents() {
     registerComponent<vehicle::HoodCameraMarker>("HoodCameraMarker");
     registerComponent<vehicle::WheelCameraMarker>("WheelCameraMarker");
 
+    registerComponent<visuals::SkidMarks>("SkidMarks");
+    registerComponent<visuals::TyreEffects>("TyreEffects");
+    registerComponent<visuals::Exhaust>("Exhaust");
+    registerComponent<visuals::Weather>("Weather");
+    registerComponent<visuals::CarShadows>("CarShadows");
+
     registerComponent<traffic::TrafficPool>("TrafficPool");
     registerComponent<traffic::TrafficCar>("TrafficCar");
     registerComponent<traffic::BarrierGuard>("BarrierGuard");
@@ -119,6 +134,9 @@ void registerGameComponents() {
     registerComponent<shell::AmbientOcclusionToggle>("AmbientOcclusionToggle");
     registerComponent<shell::HqLightsToggle>("HqLightsToggle");
     registerComponent<shell::QualityButton>("QualityButton");
+    registerComponent<shell::DesktopSettingButton>("DesktopSettingButton");
+    registerComponent<shell::SettingsPanel>("SettingsPanel");
+    registerComponent<shell::BindingsPage>("BindingsPage");
     registerComponent<shell::ButtonClickSound>("ButtonClickSound");
     registerComponent<shell::LoadingOverlay>("LoadingOverlay");
     registerComponent<shell::SplashScreen>("SplashScreen");
@@ -164,6 +182,7 @@ void registerGameComponents() {
     registerComponent<menus::ModificationWheel>("ModificationWheel");
     registerComponent<menus::ModificationUpgrade>("ModificationUpgrade");
     registerComponent<menus::LevelCatalogue>("LevelCatalogue");
+    registerComponent<menus::ChallengeEntry>("ChallengeEntry");
     registerComponent<menus::LevelButton>("LevelButton");
     registerComponent<menus::LevelDescriptionPanel>("LevelDescriptionPanel");
     registerComponent<menus::BackNavigation>("BackNavigation");

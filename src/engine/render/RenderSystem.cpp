@@ -8,6 +8,7 @@
 
 #include "engine/render/FrameDrawer.h"
 #include "engine/render/GlContext.h"
+#include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -86,8 +87,12 @@ void RenderSystem::refreshSize() {
 }
 
 double RenderSystem::pixelRatio() const { return context_ && context_->isWindow() ? context_->pixelRatio() : 1.0; }
-bool RenderSystem::isFullscreen() const { return context_ && context_->isFullscreen(); }
+bool RenderSystem::isFullscreen() const {
+    return context_ && context_->isWindow() ? context_->isFullscreen() : fullscreenWithoutWindow_;
+}
 void RenderSystem::setFullscreen(bool on) {
+    // Without a window the choice is only remembered, so the switch keys still toggle it.
+    fullscreenWithoutWindow_ = on;
     if (context_) context_->setFullscreen(on);
     refreshSize();
 }
@@ -198,6 +203,7 @@ bool Window::isDrawing() {
     const RenderSystem* r = rs();
     return r && r->isDrawing();
 }
+bool Window::keepsLooks() { return isDrawing() || !Engine::exists() || Engine::get().config().undrawnLooks; }
 int Window::width() {
     const RenderSystem* r = rs();
     return r ? r->width() : 1280;
@@ -234,6 +240,10 @@ Event<bool>& Window::focusChanged() {
     static Event<bool> event;
     return event;
 }
+Event<bool>& Window::fullscreenSwitched() {
+    static Event<bool> event;
+    return event;
+}
 Event<int, int>& Window::resized() {
     static Event<int, int> event;
     return event;
@@ -257,7 +267,7 @@ const std::vector<Quality::Level>& Quality::levels() {
     // its two, a car's own lamps included: the near roadside otherwise lights all four of the
     // player's per pixel across most of the screen.
     static const std::vector<Level> levels = {
-        {"Low", 0.5, 0, false, false, false, false, false, false},
+        {"Low", 0.5, 0, false, false, false, false, false, false, false, 0.4, true},
         {"Medium", 1.0, 2, true, true, true, true, true, false, true},
         {"High", 1.0, 3, true, true, true, true, true, true},
         {"VeryHigh", 1.0, 4, true, true, true, true, true, true},

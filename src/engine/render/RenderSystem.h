@@ -41,6 +41,7 @@ public:
     std::vector<Light*> lights;
     std::vector<LensFlare*> flares;
     std::vector<Projector*> projectors;
+    std::vector<Precipitation*> precipitation;
     /// Cameras sorted by depth, rebuilt on demand.
     const std::vector<Camera*>& sortedCameras();
     void camerasChanged() { camerasSorted_ = false; }
@@ -81,6 +82,7 @@ private:
     bool camerasSorted_ = false;
     int width_ = 1280, height_ = 720;
     bool focus_ = true;
+    bool fullscreenWithoutWindow_ = false;
     std::string screenshotPath_;
     Window::ScreenshotResult screenshotResult_ = Window::ScreenshotResult::NotTaken;
     std::string screenshotFailure_;

@@ -178,13 +178,18 @@ uint64_t distanceClass(const Bounds& rel) {
 }
 }  // namespace
 
+SceneDrawer::~SceneDrawer() {
+    if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+}
+
 bool SceneDrawer::init(std::string& error) {
     // The two programs nearly every scene needs are built now, so a broken driver shows at start.
     if (!program(kUnlitProgram) || !program(kFirstPixelLitProgram)) {
         error = "cannot build the mesh programs";
         return false;
     }
-    if (!projector_.build(error)) return false;
+    if (!projector_.build(error) || !sky_.build(error)) return false;
+    glGenVertexArrays(1, &skyVao_);
     items_.reserve(1024);
     order_.reserve(1024);
     itemBounds_.reserve(1024);
@@ -228,7 +233,8 @@ void SceneDrawer::collect(RenderSystem& rs, const CameraView& view, const Qualit
         if (!mesh || mesh->triangles().empty()) continue;
         Bounds world = mr->bounds();
         Bounds rel{world.center - view.position, world.size()};
-        if (!view.sees(rel)) {
+        // Past the end of the fog a draw would show nothing but the fog's colour.
+        if (!view.sees(rel) || (air_.fogEnd > 0 && rel.closestPoint(Vec3::zero()).length() > air_.fogEnd)) {
             ++stats_->renderersCulled;
             continue;
         }
@@ -440,6 +446,52 @@ void SceneDrawer::use(int index, LitProgram& p) {
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj_);
     glUniform3f(p.ambient, ambient_.r, ambient_.g, ambient_.b);
     glUniform1i(p.texture, 0);
+    glUniform3fv(p.fog, 1, air_.fog.data());
+    glUniform3fv(p.fogColor, 1, air_.fogColor.data());
+    glUniform3fv(p.horizon, 1, air_.horizon.data());
+    glUniform4fv(p.cover, 1, air_.cover.data());
+    glUniform1f(p.wetness, air_.wetness);
+}
+
+void SceneDrawer::prepareAir() {
+    const Environment* env = Environment::active();
+    air_ = {};
+    if (!env) return;
+    auto rgb = [](Color c) { return std::array<float, 3>{c.r, c.g, c.b}; };
+    if (env->fogEnd > 0) {
+        const double start = std::min(env->fogStart, env->fogEnd * 0.999);
+        air_.fog = {float(start), float(1.0 / (env->fogEnd - start)), 1.0f};
+        air_.fogEnd = env->fogEnd;
+    }
+    air_.fogColor = rgb(env->fogColor);
+    air_.horizon = rgb(env->horizonColor);
+    air_.sky = rgb(env->skyColor);
+    air_.sky_ = env->sky;
+    air_.cover = {env->groundCover.r, env->groundCover.g, env->groundCover.b, env->groundCover.a};
+    air_.wetness = float(env->wetness);
+    air_.groundLayers = env->groundCover.a > 0 || env->wetness > 0 ? env->groundLayers : 0;
+}
+
+void SceneDrawer::drawSky(const CameraView& view) {
+    if (!air_.sky_) return;
+    const double aspect = view.pixelHeight > 0 ? double(view.pixelWidth) / view.pixelHeight : 1.0;
+    const double ty = std::tan(view.camera->fieldOfView * 0.5 * kDeg2Rad), tx = ty * aspect;
+    const Vec3 f = view.rotation * Vec3::forward(), r = view.rotation * Vec3::right() * tx,
+               u = view.rotation * Vec3::up() * ty;
+    glUseProgram(sky_.program.id());
+    glUniform3f(sky_.forward, float(f.x), float(f.y), float(f.z));
+    glUniform3f(sky_.right, float(r.x), float(r.y), float(r.z));
+    glUniform3f(sky_.up, float(u.x), float(u.y), float(u.z));
+    glUniform3fv(sky_.sky, 1, air_.sky.data());
+    glUniform3fv(sky_.horizon, 1, air_.horizon.data());
+    glUniform3fv(sky_.fogColor, 1, air_.fogColor.data());
+    applyBlend(BlendMode::Opaque);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    ++stats_->drawCalls;
 }
 
 void SceneDrawer::addLocalLights(const DrawItem& item, RenderStats& stats) {
@@ -457,6 +509,7 @@ void SceneDrawer::addLocalLights(const DrawItem& item, RenderStats& stats) {
         LitProgram* p = program(index);
         if (!p) continue;
         use(index, *p);
+        glUniform1f(p->ground, float((air_.groundLayers >> item.layer) & 1u));
         glUniform4f(p->color, m.color.r, m.color.g, m.color.b, m.color.a);
         glUniform4f(p->texST, float(m.textureScale.x), float(m.textureScale.y), float(m.textureOffset.x),
                     float(m.textureOffset.y));
@@ -477,6 +530,7 @@ void SceneDrawer::addLocalLights(const DrawItem& item, RenderStats& stats) {
 
 void SceneDrawer::draw(RenderSystem& rs, const CameraView& view, const Quality::Level& quality) {
     stats_ = &rs.stats;
+    prepareAir();
     prepareLights(rs, view);
     collect(rs, view, quality);
 
@@ -494,15 +548,28 @@ void SceneDrawer::draw(RenderSystem& rs, const CameraView& view, const Quality::
     const DrawLights* boundLights = nullptr;
     const Material* lastMaterial = nullptr;
     int cullState = -1;
+    int boundGround = -1;
+    bool skyDrawn = false;
     for (uint32_t idx : order_) {
         const DrawItem& item = items_[idx];
         LitProgram* p = program(item.program);
         if (!p) continue;
+        if (!skyDrawn && item.material->blend != BlendMode::Opaque) {
+            // The sky goes behind the opaque meshes and under what shows through.
+            skyDrawn = true;
+            drawSky(view);
+            bound = nullptr, boundMesh = nullptr, boundMaterial = nullptr, cullState = -1;
+        }
         if (p != bound) {
             bound = p;
             boundMaterial = nullptr;  // uniforms belong to the program
             boundLights = nullptr;
+            boundGround = -1;
             use(item.program, *p);
+        }
+        if (const int ground = (air_.groundLayers >> item.layer) & 1u; ground != boundGround) {
+            boundGround = ground;
+            glUniform1f(p->ground, float(ground));
         }
         const Material* m = item.material;
         if (m != lastMaterial) {
@@ -546,6 +613,7 @@ void SceneDrawer::draw(RenderSystem& rs, const CameraView& view, const Quality::
             bound = nullptr;
         }
     }
+    if (!skyDrawn) drawSky(view);
     applyBlend(BlendMode::Opaque);
     if (quality.projectors) drawProjectors(rs, view);
     glBindVertexArray(0);

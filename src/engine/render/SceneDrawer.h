@@ -78,6 +78,9 @@ bool overlap(const Bounds& a, const Bounds& b, Bounds& out);
 class SceneDrawer {
 public:
     explicit SceneDrawer(GpuCache& cache) : cache_(cache) {}
+    ~SceneDrawer();
+    SceneDrawer(const SceneDrawer&) = delete;
+    SceneDrawer& operator=(const SceneDrawer&) = delete;
     bool init(std::string& error);
     /// Draws the meshes a camera sees and the projectors onto them.
     void draw(RenderSystem& rs, const CameraView& view, const Quality::Level& quality);
@@ -111,7 +114,22 @@ private:
     void bindLights(const LitProgram& p, const DrawLights& lights);
     void drawProjectors(RenderSystem& rs, const CameraView& view);
 
+    /// The environment's air and ground for this frame's programs.
+    struct Air {
+        std::array<float, 3> fog{0, 0, 0}, fogColor{0, 0, 0}, horizon{0, 0, 0}, sky{0, 0, 0};
+        std::array<float, 4> cover{0, 0, 0, 0};
+        float wetness = 0;
+        double fogEnd = 0;  // m; 0: no fog
+        bool sky_ = false;
+        uint32_t groundLayers = 0;
+    };
+    void prepareAir();
+    void drawSky(const CameraView& view);
+
     GpuCache& cache_;
+    Air air_;
+    SkyProgram sky_;
+    GLuint skyVao_ = 0;
     std::array<LitProgram, kProgramCount> programs_;
     std::array<bool, kProgramCount> prepared_{};  // per-frame uniforms set this draw() call
     const float* viewProj_ = nullptr;
