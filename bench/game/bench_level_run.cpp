@@ -31,6 +31,21 @@
 // here): lane plan 365M -> 307M (0.84), every frame with its loading 2,227M -> 2,169M (0.97),
 // the plan 16.4% -> 14.1% of that. The level run on one core, taken turn about at load 30-35:
 // 529-564 before, 537-567 after, inside the swing.
+// Then a run nobody watches (EngineConfig::undrawnLooks off, as in `highway --headless` and
+// here) stopped keeping up what only a drawn frame shows, and an unmoved broadphase box was
+// told by the object's update revision instead of its whole pose. Callgrind, 120 game seconds,
+// as ratios to the build before (main at e995d1e, which had grown to 2,636M for the run):
+//   whole run 2,636M -> 2,377M (0.90); every frame with its loading 2,244M -> 1,985M (0.88)
+//   the interface's frame start 158M -> 2.4M: laid out only where something asks where an
+//   element is, and no hover hit tests (52M of it) for a mouse that never moved
+//   lamp glow 26M -> 13M (the calls alone), player lamps 40M -> 18M, traffic cars' frame
+//   115M -> 71M (their flares)
+//   broadphase refresh before the first ray 245M -> 219M: Bullet's box updates of the dozen
+//   moving objects 162M (the same pass Bullet's step would make), the visit of the others
+//   83M -> 57M
+//   lane plan unchanged at 329M, now 16.6% of every frame with its loading
+// The level run on one core, taken turn about with the build before at load 27-28:
+// 467-468 before, 504-557 after.
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +91,7 @@ void levelWithAutopilot(benchmark::State& state, int level, int car) {
     if (car > 0) engine::Prefs::setInt("SelectedPlayerCarIndex", car - 1);
     engine::EngineConfig config;
     config.sound = false;
+    config.undrawnLooks = false;
     {
         engine::Engine engine(config);
         if (!startDriving(engine, level)) {

@@ -23,6 +23,9 @@ struct Window {
     static bool startHeadlessDrawing(int width = 1280, int height = 720);
     /// True once frames are drawn: a window is open or headless drawing was started.
     static bool isDrawing();
+    /// Whether what only a drawn frame shows is kept up now: while frames are drawn, and
+    /// always unless the engine was made without it (EngineConfig::undrawnLooks).
+    static bool keepsLooks();
 
     /// Size of the drawing surface in pixels (the headless size without a window).
     static int width();

@@ -6,6 +6,7 @@
 
 #include "kit/RunState.h"
 #include "kit/HighwaySettings.h"
+#include "platform/window.h"
 #include "traffic/TrafficPool.h"
 #include "vehicle/CarLamp.h"
 
@@ -231,7 +232,8 @@ void TrafficCar::updateLights() {
     const double brake = brakingOn ? 1.0 : (headlightsOn ? kBrakeGlow : 0.0);
     for (auto& ref : brakeLights)
         if (engine::Light* light = ref.get()) light->intensity = mathf::lerp(light->intensity, brake, follow);
-    if (!flares_.empty()) updateFlares();
+    // A flare is only seen drawn.
+    if (!flares_.empty() && engine::Window::keepsLooks()) updateFlares();
 }
 
 void TrafficCar::updateFlares() {

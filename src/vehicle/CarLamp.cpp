@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/window.h"
 #include "vehicle/CarAudioSources.h"
 #include "vehicle/VehicleSceneManager.h"
 #include "vehicle/VehicleSettings.h"
@@ -219,7 +220,8 @@ void CarLamp::updateProjector() {
 
 void CarLamp::updateFlare() {
     LensFlare* lens = lensFlare.get();
-    if (!lens) return;
+    // A flare is only seen drawn.
+    if (!lens || !Window::keepsLooks()) return;
     mainCamera = VehicleSceneManager::instance()->activeMainCamera;
     const Camera* camera = mainCamera.get();
     if (!camera) return;

@@ -1,5 +1,7 @@
 #include "vehicle/LampGlow.h"
 
+#include "platform/window.h"
+
 namespace vehicle {
 using namespace engine;
 
@@ -40,7 +42,8 @@ void LampGlow::onFirstFrame() {
 }
 
 void LampGlow::onFrame() {
-    if (!material) return;
+    // The glow is only seen drawn; a frame is drawn after its onFrame, so it is never stale.
+    if (!material || !Window::keepsLooks()) return;
     const Light* light = sharedLight.get();
     if (!light || !light->enabled()) {
         targetColor = Color::black();

@@ -14,10 +14,11 @@
 namespace engine {
 
 /// The broadphase box Bullet last gave an object that code moves (a static collider, a
-/// trigger, a kinematic body), and the pose it was worked out from: while the pose and the
-/// shape stay, Bullet would work out the very same box again.
+/// trigger, a kinematic body), and the object's update revision then (Bullet counts every
+/// setting of its pose, shape and the like): while the pose and the shape stay, Bullet would
+/// work out the very same box again. A change inside its shape forgets the box.
 struct BoxMemo {
-    btTransform pose = btTransform::getIdentity();
+    int revision = 0;
     btVector3 lo{0, 0, 0}, hi{0, 0, 0};
     bool known = false;
 };

@@ -12,10 +12,6 @@ namespace engine {
 
 namespace {
 bool sameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a[0], &b[0], 3 * sizeof(btScalar)) == 0; }
-bool samePose(const btTransform& a, const btTransform& b) {
-    return sameBits(a.getOrigin(), b.getOrigin()) && sameBits(a.getBasis()[0], b.getBasis()[0]) &&
-           sameBits(a.getBasis()[1], b.getBasis()[1]) && sameBits(a.getBasis()[2], b.getBasis()[2]);
-}
 Vec3 factors(uint32_t constraints, int shift) {
     auto f = [&](int axis) { return (constraints >> (shift + axis)) & 1u ? 0.0 : 1.0; };
     return {f(0), f(1), f(2)};
@@ -311,7 +307,7 @@ void PhysicsWorld::updateBox(btCollisionObject& o) {
     // Bullet leaves the box of an object grown too large as it was, and takes it out.
     memo->known = proxy && (o.isStaticObject() || o.isActive());
     if (!memo->known) return;
-    memo->pose = o.getWorldTransform();
+    memo->revision = o.getUpdateRevisionInternal();
     memo->lo = proxy->m_aabbMin;
     memo->hi = proxy->m_aabbMax;
 }
@@ -331,7 +327,7 @@ void PhysicsWorld::refreshBoxes() {
         const BoxMemo* memo = boxMemoOf(o);
         auto* proxy = static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
         if (memo && memo->known && proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT &&
-            samePose(memo->pose, o.getWorldTransform()) && sameBits(memo->lo, proxy->m_aabbMin) &&
+            memo->revision == o.getUpdateRevisionInternal() && sameBits(memo->lo, proxy->m_aabbMin) &&
             sameBits(memo->hi, proxy->m_aabbMax)) {
             restageUnchangedProxy(broadphase, *proxy);
             continue;

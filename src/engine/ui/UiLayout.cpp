@@ -151,6 +151,7 @@ void UiLayout::layoutCanvas(Canvas& canvas, int screenWidth, int screenHeight) {
 }
 
 std::array<Vec2, 4> RectTransform::screenCorners() const {
+    UiSystem::ensureLayoutOfFrame();
     ScreenFrame f = ScreenFrame::of(transform());
     Rect r = rect();
     return {f.apply({r.x, r.y}), f.apply({r.x, r.y + r.height}), f.apply({r.x + r.width, r.y + r.height}),
@@ -168,11 +169,13 @@ RectTransform::Rect RectTransform::screenRect() const {
 }
 
 Vec2 RectTransform::screenPosition() const {
+    UiSystem::ensureLayoutOfFrame();
     Vec3 p = transform().position();
     return {p.x, p.y};
 }
 
 bool RectTransform::containsScreenPoint(Vec2 screen) const {
+    UiSystem::ensureLayoutOfFrame();
     Vec2 local;
     return ScreenFrame::of(transform()).invert(screen, local) && rect().contains(local);
 }

@@ -26,9 +26,35 @@ ScreenOverlayFactory UiSystem::overlay() {
 void UiSystem::beginFrame(double) {
     // The frame-time overlay is the desktop's own switch, like F11 for full screen.
     if (Input::getKeyDown(Key::F3)) RenderStats::setOverlayShown(!RenderStats::overlayShown());
-    layoutAll();
+    // Drawn frames and frames with keys, touches or clicks (which hit-test the interface)
+    // are laid out now. A run that draws nothing and skips what only a drawn frame shows
+    // lays out the other frames only when something asks where an element is on the screen.
+    const bool drawing = Window::keepsLooks();
+    if (drawing || Input::anyKeyDown() || !Input::touches().empty() || Input::getMouseButton(0) ||
+        Input::getMouseButtonUp(0))
+        layoutAll();
+    else
+        layoutStale_ = true;
     events_->process(*this);
-    updateHover();
+    // Only the drawn interface shows which widget is under the mouse: such a run looks for
+    // it once the mouse has been moved or clicked.
+    if (!mouseUsed_) {
+        const Vec2 mouse = Input::mousePosition();
+        if (!mouseStartKnown_) {
+            mouseStart_ = mouse;
+            mouseStartKnown_ = true;
+        }
+        mouseUsed_ = mouse.x != mouseStart_.x || mouse.y != mouseStart_.y || Input::getMouseButtonDown(0);
+    }
+    if (drawing || mouseUsed_) updateHover();
+}
+
+void UiSystem::ensureLayout() {
+    if (layoutStale_) layoutAll();
+}
+
+void UiSystem::ensureLayoutOfFrame() {
+    if (UiSystem* ui = services().ui) ui->ensureLayout();
 }
 
 void UiSystem::updateHover() {
@@ -61,6 +87,7 @@ const std::vector<Canvas*>& UiSystem::sortedCanvases() {
 }
 
 void UiSystem::layoutAll() {
+    layoutStale_ = false;
     const int w = Window::width(), h = Window::height();
     for (Canvas* c : canvases)
         if (c->isActiveAndEnabled()) UiLayout::layoutCanvas(*c, w, h);
@@ -100,6 +127,7 @@ const std::vector<UiSystem::Drawn>& UiSystem::collect() {
 }
 
 Graphic* UiSystem::hitTest(Vec2 screen) {
+    ensureLayout();
     const auto& list = collect();
     // Last drawn is on top.
     for (size_t i = list.size(); i-- > 0;) {

@@ -46,6 +46,10 @@ public:
     const std::vector<Canvas*>& sortedCanvases();
     std::vector<Canvas*> canvases;
     void layoutAll();
+    /// Lays out a frame that was not laid out as it began.
+    void ensureLayout();
+    /// The same for the running engine's interface, if it has one.
+    static void ensureLayoutOfFrame();
 
     /// Graphics of all canvases in drawing order, with their effective alpha; rebuilt
     /// by collect().
@@ -64,6 +68,10 @@ private:
     void updateHover();
     Ref<Selectable> hovered_;
     Vec2 lastMouse_{-1, -1};
+    Vec2 mouseStart_;
+    bool mouseStartKnown_ = false;
+    bool mouseUsed_ = false;  // moved or clicked since the start
+    bool layoutStale_ = true;  // this frame was not laid out yet
     int framesSinceHover_ = 0;
     static constexpr int kHoverRecheckFrames = 15;
     std::vector<Canvas*> sorted_;

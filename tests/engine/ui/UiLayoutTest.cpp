@@ -166,3 +166,29 @@ TEST_F(UiFixture, TextWrapsAtSpacesWithinItsRectangle) {
 }
 
 }  // namespace
+
+// A run that skips what only a drawn frame shows still answers where an element is: it
+// lays the interface out when asked, with what the element holds then.
+TEST(UndrawnLayout, WhereAnElementIsOnTheScreenIsLaidOutWhenAsked) {
+    engine::EngineConfig config;
+    config.undrawnLooks = false;
+    engine::Engine engine(config);
+    ASSERT_FALSE(engine::Window::keepsLooks());
+    engine::SceneObject& root = engine::createObject("Canvas");
+    root.addComponent<engine::Canvas>();
+    engine::SceneObject& o = engine::createObject("Element", &root);
+    auto* rt = o.addComponent<engine::RectTransform>();
+    rt->anchoredPosition = {100, 50};
+    rt->sizeDelta = {40, 20};
+    engine::Image* face = o.addComponent<engine::Image>();
+    engine.runFrame();
+    EXPECT_EQ(o.transform().position().x, 0) << "not laid out while nobody looks";
+    EXPECT_NEAR(rt->screenRect().x, 640 + 100 - 20, 1e-6);
+    EXPECT_NEAR(o.transform().position().y, 360 + 50, 1e-6);
+
+    rt->anchoredPosition = {-200, 0};
+    engine.runFrame();
+    EXPECT_EQ(engine::Ui::hitTest({640 + 100, 360 + 50}), nullptr) << "moved away since the last look";
+    EXPECT_EQ(engine::Ui::hitTest({640 - 200, 360}), face);
+    EXPECT_NEAR(rt->screenPosition().x, 640 - 200, 1e-6);
+}
