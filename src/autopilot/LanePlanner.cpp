@@ -109,7 +109,8 @@ double driftedX(const LanePlanner::Obstacle& o, double t) {
 bool same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 bool same(const LanePlanner::Obstacle& a, const LanePlanner::Obstacle& b) {
     return same(a.x, b.x) && same(a.z, b.z) && same(a.halfWidth, b.halfWidth) && same(a.halfLength, b.halfLength) &&
-           same(a.speed, b.speed) && same(a.vx, b.vx) && same(a.toX, b.toX) && a.changingLane == b.changingLane;
+           same(a.speed, b.speed) && same(a.vx, b.vx) && same(a.toX, b.toX) && a.changingLane == b.changingLane &&
+           a.queues == b.queues;
 }
 // A field added to these must be compared here too.
 static_assert(sizeof(LanePlanner::Obstacle) == 8 * sizeof(double) && sizeof(LanePlanner::CarState) == 9 * sizeof(double));
@@ -203,7 +204,7 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
         // A car changing lanes senses the cars of both lanes as it turns.
         const double fromX = a.changingLane ? std::min(a.x, a.toX) : a.x;
         const double toX = a.changingLane ? std::max(a.x, a.toX) : a.x;
-        for (size_t j = 0; j < traffic.size() && a.speed > 0; ++j) {
+        for (size_t j = 0; j < traffic.size() && a.speed > 0 && a.queues; ++j) {
             const Obstacle& b = traffic[j];
             if (j == i || std::max({b.x - toX, fromX - b.x, 0.0}) >= a.halfWidth + b.halfWidth) continue;
             double gap = (b.z - b.halfLength) - (a.z + a.halfLength);

@@ -24,6 +24,9 @@ public:
         /// in both lanes until it is there.
         double toX = 0;
         bool changingLane = false;
+        /// Traffic almost stops once it senses a car close ahead of it; a race rival steers
+        /// past instead.
+        bool queues = true;
     };
 
     /// Steering, gas, brake and nitrous for one frame.

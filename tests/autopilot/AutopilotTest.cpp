@@ -147,18 +147,27 @@ TEST_F(AutopilotDecisions, ItSlowsForATruckDriftingIntoItsLaneWhileItWouldBeLeve
     EXPECT_LT(d.targetSpeed, 44);
 }
 
-TEST_F(AutopilotDecisions, ACarMergingBehindASlowOneIsExpectedToStopThere) {
+TEST_F(AutopilotDecisions, ACarMergingBehindASlowOneIsExpectedToStopThereUnlessItIsARival) {
     // The car ahead turns into the next lane right behind a slow bus: traffic that senses the
-    // car ahead of it almost stops, so it will not drive on at its 15 m/s.
-    Obstacle merging = slowCar(1.8, 30);
-    merging.speed = 15;
-    merging.changingLane = true;
-    merging.toX = 5.4;
-    const Obstacle bus{5.4, 40, 1.3, 5.0, 8};
-    // Boxed in on the left, it stays in its lane either way.
-    auto d = pilot->decide(carAt(1.8, 20), {merging, bus, {-1.8, 0, 1.0, 2.3, 20}}, road);
-    EXPECT_EQ(d.slowingFor, 0);
-    EXPECT_LT(d.targetSpeed, 20) << "m/s: it slows down instead of closing in on it";
+    // car ahead of it almost stops, so it will not drive on at its 15 m/s. A race rival steers
+    // past the bus instead.
+    for (const bool queues : {true, false}) {
+        Obstacle merging = slowCar(1.8, 30);
+        merging.speed = 15;
+        merging.changingLane = true;
+        merging.toX = 5.4;
+        merging.queues = queues;
+        const Obstacle bus{5.4, 40, 1.3, 5.0, 8};
+        // Boxed in on the left, it stays in its lane either way.
+        Autopilot* fresh = engine::createObject("Pilot").addComponent<Autopilot>();
+        auto d = fresh->decide(carAt(1.8, 20), {merging, bus, {-1.8, 0, 1.0, 2.3, 20}}, road);
+        if (queues) {
+            EXPECT_EQ(d.slowingFor, 0);
+            EXPECT_LT(d.targetSpeed, 20) << "m/s: it slows down instead of closing in on it";
+        } else {
+            EXPECT_GT(d.targetSpeed, 20) << "m/s: a rival at 15 m/s 30 m ahead leaves room to close in";
+        }
+    }
 }
 
 TEST(LanePlannerSlowest, ACarTooSlowToFollowIsPassedEvenWhereFollowingItWouldPay) {
