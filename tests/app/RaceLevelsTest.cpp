@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     OpenRoadLevels, RaceLevels,
     ::testing::Values(Case{1, true, 300, ""}, Case{5, true, 600, ""}, Case{6, true, 700, "", 2},
-                      Case{9, true, 600, ""}, Case{10, true, 600, ""}, Case{12, true, 240, ""},
+                      Case{9, true, 600, ""}, Case{10, true, 600, "", 3}, Case{12, true, 240, ""},
                       Case{1, false, 300, " Time Over"}, Case{9, false, 600, " Time Over"},
                       Case{10, false, 120, "Police chased your car"},
                       Case{5, false, 400, "Car Health is Empty. You Loose the Race", 1, true},

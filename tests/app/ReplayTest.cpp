@@ -107,14 +107,14 @@ Recorded playBack(const Replay& replay) {
 
 TEST(Replay, ARecordedRunPlayedBackHeadlessGivesTheSameSummary) {
     const std::filesystem::path path = tempFile("keys");
-    const Recorded recorded = record(path.string(), true, 3);
+    const Recorded recorded = record(path.string(), true, 7);
     ASSERT_EQ(recorded.code, 0) << recorded.summary.toJson();
     std::string error;
     const std::optional<Replay> replay = Replay::read(path.string(), error);
     ASSERT_TRUE(replay) << error;
     std::filesystem::remove(path);
     EXPECT_EQ(replay->level, 1);
-    EXPECT_EQ(replay->seed, 3u);
+    EXPECT_EQ(replay->seed, 7u);
     EXPECT_FALSE(replay->autopilot);
     EXPECT_EQ(recorded.summary.result, "lost") << "the crash's revive offer was declined";
     EXPECT_GT(replay->frames, recorded.summary.frames) << "the results panel's frames are kept too";
@@ -129,7 +129,7 @@ TEST(Replay, ARecordedRunPlayedBackHeadlessGivesTheSameSummary) {
 
     // The keys made the run: without them the same seed drives another one.
     const std::filesystem::path idle = tempFile("idle");
-    const Recorded untouched = record(idle.string(), false, 3);
+    const Recorded untouched = record(idle.string(), false, 7);
     std::filesystem::remove(idle);
     EXPECT_NE(untouched.summary.distance, recorded.summary.distance);
 }
