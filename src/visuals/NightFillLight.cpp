@@ -36,10 +36,11 @@ void NightFillLight::onLateFrame() {
     if (!l) return;
     const vehicle::VehicleSceneManager* manager = vehicle::VehicleSceneManager::existing();
     const vehicle::CarController* car = manager ? manager->activePlayerVehicle.get() : nullptr;
-    if (!car) {
-        l->intensity = 0;
-        return;
-    }
+    // The lowest quality level lights nothing it can leave out; a light switched off costs
+    // nothing, where a dark one still takes its place among the lights.
+    const bool on = car && Quality::current().pixelLighting;
+    if (l->enabled() != on) l->setEnabled(on);
+    if (!on) return;
     l->intensity = intensity;
     l->transform().setPosition(car->transform().transformPoint(offset));
 }

@@ -2,8 +2,8 @@
 // At night the player's car would be a dark shape on a dark road, lit only where a street
 // lamp passes: a soft light above and behind it, on the camera's side, keeps its paint
 // readable and pools on the road around it. It follows whichever car the player drives and
-// is there only in night levels whose frames are drawn; it is lit per vertex, so it takes
-// no per-pixel light from the lamps.
+// is there only in night levels whose frames are drawn, above the lowest quality level; it is
+// lit per vertex, so it takes no per-pixel light from the lamps.
 
 #include "platform/engine.h"
 #include "platform/rendering.h"

@@ -35,6 +35,13 @@ TEST_F(NightFill, AtNightItFollowsThePlayersCar) {
     steps(1);
     const Vec3 expected = parts.object().transform().transformPoint(fill.offset);
     EXPECT_LT(distance(light->transform().position(), expected), 0.2);
+
+    Quality::setLevel(0);
+    steps(2);
+    EXPECT_FALSE(light->enabled()) << "the lowest quality level goes without";
+    Quality::setLevel(1);
+    steps(2);
+    EXPECT_TRUE(light->enabled());
 }
 
 TEST_F(NightFill, OtherLightingsHaveNone) {
