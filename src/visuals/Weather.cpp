@@ -82,6 +82,9 @@ void Weather::onFirstFrame() {
         if (l->type != engine::LightType::Point || l->object().name() != "Lamp") continue;
         l->intensity = look.lampIntensity;
         l->range = look.lampRange;
+        // Lit per pixel, a dozen lamps over the road's large faces would cost more than the
+        // rest of the frame; up to "Medium" they light the corners of its patches instead.
+        l->renderMode = engine::Quality::level() <= 1 ? engine::LightRenderMode::ForceVertex : engine::LightRenderMode::Auto;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <stb_image.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "platform/engine.h"
 #include "platform/rendering.h"
@@ -174,6 +175,33 @@ TEST(WeatherPicture, QualityLevelsDrawTheirShareOfTheRainAndTheShadows) {
         if (level == 0) {
             EXPECT_LT(q.precipitation, 1.0) << "the lowest level draws fewer drops";
         }
+    }
+}
+
+}  // namespace visuals
+
+namespace visuals {
+
+TEST(WeatherLamps, TheNightSwitchesTheStreetLampsOnAndTheDayLeavesThemDark) {
+    for (auto [lighting, quality, lit, perVertex] :
+         {std::tuple{Lighting::Night, 1, true, true}, std::tuple{Lighting::Night, 2, true, false},
+          std::tuple{Lighting::Day, 1, false, false}, std::tuple{Lighting::Snowy, 2, false, false}}) {
+        SCOPED_TRACE(static_cast<int>(lighting) * 10 + quality);
+        engine::Engine engine;
+        engine::Quality::setLevel(quality);
+        engine::createObject("Flow").addComponent<kit::RunState>()->lighting = lighting;
+        engine::SceneObject& air = engine::createObject("Environment");
+        air.addComponent<engine::Environment>();
+        air.addComponent<Weather>();
+        auto* lamp = engine::createObject("Lamp").addComponent<engine::Light>();
+        lamp->intensity = 0;
+        auto* headLight = engine::createObject("HeadLight").addComponent<engine::Light>();
+        headLight->intensity = 0;
+        engine.runFrame();
+        EXPECT_EQ(lamp->intensity > 0, lit);
+        EXPECT_EQ(lamp->renderMode == engine::LightRenderMode::ForceVertex, perVertex);
+        EXPECT_EQ(headLight->intensity, 0) << "only the street lamps";
+        EXPECT_TRUE(air.getComponent<engine::Environment>()->sky);
     }
 }
 
