@@ -15,7 +15,10 @@
 // Either makes a display of its own from Xvfb when there is none. BENCH_WINDOW_FRAMES sets
 // the frames measured (default 600), BENCH_WINDOW_WARMUP those before (default 600: the
 // car drives from the tenth second on); BENCH_TRACE_ALLOCATIONS prints where each
-// allocation of a measured frame comes from.
+// allocation of a measured frame comes from. BENCH_WINDOW_SHOTS=DIR keeps a screenshot of
+// every 60th measured frame there (qQUALITY-FRAME.png), the same frames on every checkout,
+// to compare pictures before and after a change; BENCH_WINDOW_DUMP=FILE writes each measured
+// frame's number, wall time in ms and draws, to see what the slow ones have in common.
 
 #include <fcntl.h>
 #include <sched.h>
@@ -120,19 +123,26 @@ int runOne(int quality, int cores) {
             std::vector<double> ms;
             ms.reserve(static_cast<size_t>(measured));
             double draws = 0, triangles = 0;
+            FILE* dump = std::getenv("BENCH_WINDOW_DUMP") ? std::fopen(std::getenv("BENCH_WINDOW_DUMP"), "w") : nullptr;
+            const char* shots = std::getenv("BENCH_WINDOW_SHOTS");  // its frames allocate and take longer
             const long long allocationsBefore = benchsupport::allocationCount.load();
             benchsupport::traceAllocations = std::getenv("BENCH_TRACE_ALLOCATIONS") != nullptr;
             const double cpuBefore = processCpuMs();
             auto last = std::chrono::steady_clock::now();
             for (int i = 0; i < measured; ++i) {
+                if (shots && i % 60 == 0)
+                    engine::Window::requestScreenshot(std::string(shots) + "/q" + std::to_string(quality) + "-" +
+                                                      std::to_string(i) + ".png");
                 engine.runFrame();
                 const auto now = std::chrono::steady_clock::now();
                 ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
                 last = now;
+                if (dump) std::fprintf(dump, "%d %.2f %d\n", i, ms.back(), engine::RenderStats::last().drawCalls);
                 draws += engine::RenderStats::last().drawCalls;
                 triangles += engine::RenderStats::last().triangles;
             }
             benchsupport::traceAllocations = false;
+            if (dump) std::fclose(dump);
             const double cpu = (processCpuMs() - cpuBefore) / measured;
             const double allocations = static_cast<double>(benchsupport::allocationCount.load() - allocationsBefore) /
                                        measured;

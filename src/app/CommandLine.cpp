@@ -82,6 +82,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--width", out.width, "Width of the window or of offscreen drawing, pixels")->check(CLI::Range(16, 8192));
     app.add_option("--height", out.height, "Height of the window or of offscreen drawing, pixels")->check(CLI::Range(16, 8192));
     app.add_flag("--fullscreen", out.fullscreen, "Start in full screen (F11 or Alt+Enter switches)");
+    app.add_flag("--crash-test-hooks", out.crashTestHooks,
+                 "Let Ctrl+Shift+F12 on the exit question write a test crash and a test non-fatal report");
     app.add_option("--quality", out.quality, "Picture quality level, 0 (Low, fastest) to 5 (best); 1, Medium, by default")
         ->check(CLI::Range(0, 5));
     app.add_option("--render-scale", out.renderScale,
@@ -97,6 +99,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--summary", out.summary, "Write a level run's figures to this JSON file");
     app.add_option("--at", out.at, "Take a level run's --screenshot at this game second")->check(gameSeconds());
     app.add_option("--record", out.record, "Keep a level run as a replay in this file");
+    app.add_option("--record-audio", out.recordAudio,
+                   "Mix a headless run's sound as a player would hear it and write it to this WAV file");
     app.add_option("--replay", out.replay,
                    "Play back a replay: its level, seed, car and input, headless or in a window");
     app.add_option("--ghost", out.ghost, "Race the see-through ghost of the run in this replay (of the same level)");
@@ -131,6 +135,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& out) {
     }
     if (!out.batch.empty() && (out.level >= 0 || !out.replay.empty() || !out.record.empty())) {
         std::cerr << "highway: --batch runs levels of its own: leave out --level, --replay and --record\n";
+        return 2;
+    }
+    if (app.count("--record-audio") > 0 && (out.recordAudio.empty() || !out.headless || !out.batch.empty())) {
+        // A window's sound goes to the sound card, which cannot be read back.
+        std::cerr << "highway: --record-audio needs the path of a WAV file and a --headless run (not a --batch)\n";
         return 2;
     }
     if (!out.batch.empty() || !out.report.empty()) return std::nullopt;

@@ -19,6 +19,8 @@ struct CommandLine {
     int width = 1280;  // pixels of the window or of headless drawing
     int height = 720;
     bool fullscreen = false;
+    /// Lets the exit panel's test hook (Ctrl+Shift+F12) write test crash reports.
+    bool crashTestHooks = false;
     int quality = -1;  // the engine's default when negative
     double renderScale = 1.0;  // the scene's resolution under the quality level's
     int level = -1;    // start this level directly when 1..12; 0 is the start screen
@@ -28,6 +30,7 @@ struct CommandLine {
     std::string summary;  // a level run's summary file
     double at = -1;       // game second of a level run's screenshot
     std::string record;   // keep a level run as a replay in this file
+    std::string recordAudio;  // write what a headless run would have sounded like to this WAV file
     std::string replay;   // play this replay back
     std::string ghost;    // race the ghost of this replay's run
     std::string challenge;  // a challenge code: its level and seed

@@ -35,6 +35,7 @@
 #include "menus/ModButtons.h"
 #include "menus/ModHandler.h"
 #include "menus/LevelButton.h"
+#include "menus/ChallengeEntry.h"
 #include "menus/LevelCatalogue.h"
 #include "menus/LevelDescriptionPanel.h"
 #include "menus/MainMenu.h"
@@ -74,6 +75,11 @@
 #include "vehicle/LampGlow.h"
 #include "vehicle/VehicleSceneManager.h"
 #include "vehicle/WheelCameraMarker.h"
+#include "visuals/CarShadows.h"
+#include "visuals/Exhaust.h"
+#include "visuals/SkidMarks.h"
+#include "visuals/TyreEffects.h"
+#include "visuals/Weather.h"
 
 namespace app {
 
@@ -102,6 +108,12 @@ void registerGameComponents() {
     registerComponent<vehicle::AiBrakeZone>("AiBrakeZone");
     registerComponent<vehicle::HoodCameraMarker>("HoodCameraMarker");
     registerComponent<vehicle::WheelCameraMarker>("WheelCameraMarker");
+
+    registerComponent<visuals::SkidMarks>("SkidMarks");
+    registerComponent<visuals::TyreEffects>("TyreEffects");
+    registerComponent<visuals::Exhaust>("Exhaust");
+    registerComponent<visuals::Weather>("Weather");
+    registerComponent<visuals::CarShadows>("CarShadows");
 
     registerComponent<traffic::TrafficPool>("TrafficPool");
     registerComponent<traffic::TrafficCar>("TrafficCar");
@@ -164,6 +176,7 @@ void registerGameComponents() {
     registerComponent<menus::ModificationWheel>("ModificationWheel");
     registerComponent<menus::ModificationUpgrade>("ModificationUpgrade");
     registerComponent<menus::LevelCatalogue>("LevelCatalogue");
+    registerComponent<menus::ChallengeEntry>("ChallengeEntry");
     registerComponent<menus::LevelButton>("LevelButton");
     registerComponent<menus::LevelDescriptionPanel>("LevelDescriptionPanel");
     registerComponent<menus::BackNavigation>("BackNavigation");

@@ -10,16 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "shell/BuildIdentity.h"
 #include "shell/ChallengeCode.h"
 #include "app/Replay.h"
 #include "app/ReplayViewer.h"
+#include "app/RunRecorder.h"
 #include "app/RunKeeper.h"
 #include "kit/LevelRules.h"
 #include "autopilot/Autopilot.h"
 #include "kit/RunState.h"
 #include "app/RunSummary.h"
-#include "levelplay/GhostCar.h"
 #include "levelplay/PlayerHandler.h"
 #include "levelplay/SlideInAnimation.h"
 #include "levelplay/ReplayActions.h"
@@ -29,8 +28,6 @@
 #include "platform/prefs.h"
 #include "platform/rendering.h"
 #include "platform/window.h"
-#include "vehicle/VehicleSceneManager.h"
-#include "vehicle/CarController.h"
 
 namespace app {
 namespace {
@@ -87,61 +84,6 @@ struct RunWatcher {
     // Subscriptions are dropped with the engine's class-wide state; nothing to undo here.
 };
 
-/// Keeps the run as a replay: the frame times it is handed and the player car's poses.
-struct Recorder {
-    Replay replay;
-    bool frameTimesKept = false;  // a window's frames; headless ones all take the fixed time
-
-    void start(const LevelRunOptions& options) {
-        replay.level = options.level;
-        replay.seed = options.seed;
-        replay.build = shell::buildId();
-        replay.content = shell::contentFingerprint();
-        replay.autopilot = options.autopilot;
-        replay.width = engine::Window::width() > 0 ? engine::Window::width() : 1280;
-        replay.height = engine::Window::height() > 0 ? engine::Window::height() : 720;
-        frameTimesKept = !options.headless;
-        engine::InputRecording::start();
-    }
-    void frame(double realSeconds) {
-        ++replay.frames;
-        if (frameTimesKept) replay.frameTimes.push_back(realSeconds);
-    }
-    /// After each frame: a pose whenever the level's clock passed the next pose's time.
-    void pose() {
-        const double t = engine::Time::timeSinceLevelLoad();
-        while (static_cast<double>(replay.poses.size()) * Replay::kPoseInterval <= t + 1e-9) {
-            Replay::Pose p = replay.poses.empty() ? Replay::Pose{} : replay.poses.back();
-            const vehicle::VehicleSceneManager* manager = vehicle::VehicleSceneManager::instance();
-            if (const vehicle::CarController* car = manager ? manager->activePlayerVehicle.get() : nullptr) {
-                const engine::Vec3 at = car->transform().position();
-                const engine::Quat q = car->transform().rotation();
-                p = {static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z),
-                     static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z), static_cast<float>(q.w)};
-            }
-            replay.poses.push_back(p);
-        }
-    }
-    /// The replay of the run that ended with `summary`.
-    const Replay& finish(const RunSummary& summary) {
-        replay.result = summary.result;
-        replay.gameSeconds = summary.gameSeconds;
-        replay.distance = summary.distance;
-        replay.input = engine::InputRecording::frames();
-        engine::InputRecording::stop();
-        return replay;
-    }
-};
-
-/// The ghost of an earlier run, drawn from its poses.
-void addGhost(const Replay& run) {
-    auto* ghost = engine::createObject("Ghost").addComponent<levelplay::GhostCar>();
-    ghost->interval = Replay::kPoseInterval;
-    ghost->track.reserve(run.poses.size());
-    for (const Replay::Pose& p : run.poses)
-        ghost->track.push_back({{p.x, p.y, p.z}, engine::Quat{p.qx, p.qy, p.qz, p.qw}});
-}
-
 }  // namespace
 
 int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& summary) {
@@ -168,9 +110,11 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
         std::cerr << "highway: the ghost is a run of level " << options.ghost->level << ", not of level " << options.level << "\n";
         return 1;
     }
-    Recorder recorder;
+    RunRecorder recorder;
     const bool recording = !options.recordPath.empty() || options.keepRuns;
-    if (recording) recorder.replay.savedGame = engine::Prefs::entries();
+    // The saved game as the run finds it, before the level's objects are made.
+    std::vector<engine::Prefs::Entry> savedGame;
+    if (recording) savedGame = engine::Prefs::entries();
     if (!engine.loadScene(options.level)) {
         std::cerr << "highway: level " << options.level << " could not be loaded (see the log)\n";
         return 1;
@@ -191,7 +135,10 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
             return 1;
         }
     }
-    if (recording) recorder.start(options);
+    if (recording) {
+        recorder.start(options.level, options.seed, options.autopilot, !options.headless);
+        recorder.replay.savedGame = std::move(savedGame);
+    }
     // The results panel's "save replay" and "watch replay", while the run records.
     bool watchRequested = false;
     engine::SubscriptionId saveSubscription = 0, watchSubscription = 0;
@@ -200,12 +147,7 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
             RunSummary now;
             now.collect();
             now.result = watcher.result;
-            Replay snapshot = recorder.replay;
-            snapshot.result = now.result;
-            snapshot.gameSeconds = now.gameSeconds;
-            snapshot.distance = now.distance;
-            snapshot.input = engine::InputRecording::frames();
-            if (std::string failure = saveReplay(snapshot); !failure.empty()) {
+            if (std::string failure = saveReplay(recorder.snapshot(now)); !failure.empty()) {
                 engine::logLine("Replays: the replay could not be saved: ", failure);
                 return;
             }
@@ -235,6 +177,7 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
     std::optional<ReplayViewer> viewer;
     if (replay && !options.headless) viewer.emplace(*replay, engine.config().fixedFrameTime, options.skipFrames, options.rewindTo);
     auto rewinding = [&] { return viewer && viewer->rewinding(); };
+    int64_t framesRun = 0;
     // Wall milliseconds of each frame of a headless run that measures them.
     std::vector<double> frameMs;
     auto runFrame = [&] {
@@ -242,6 +185,7 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
         const double seconds = frameTime();
         const auto before = std::chrono::steady_clock::now();
         engine.runFrame(seconds);
+        ++framesRun;
         if (options.measureFrames && options.headless)
             frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
         if (recording) {
@@ -252,8 +196,11 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
     // A replay keeps the rules of the run it recorded: a headless one's (frames at the fixed
     // time) or a window's.
     const bool headlessRules = replay ? replay->frameTimes.empty() : options.headless;
-    // A replay ends with its frames, as its run ended when the player quit.
-    auto replayOver = [&] { return replay && !engine::InputRecording::playing(); };
+    // A replay ends with its frames, as its run ended when the player quit (or its scene gave
+    // way: the frame of that press is in the input, past the frames counted).
+    auto replayOver = [&] {
+        return replay && (!engine::InputRecording::playing() || (replay->frames > 0 && framesRun >= replay->frames));
+    };
 
     bool screenshotRequested = false;
     auto requestScreenshot = [&] {
@@ -311,7 +258,7 @@ int runLevel(engine::Engine& engine, const LevelRunOptions& given, RunSummary& s
     if (!options.screenshotPath.empty() && !screenshotRequested) requestScreenshot();
     if (screenshotRequested) runFrame();  // draws the requested picture
     // The frames a recorded run ran after its end (its screenshot's), so the figures match.
-    while (replay && !rewinding() && engine::InputRecording::playing()) runFrame();
+    while (replay && !rewinding() && !replayOver()) runFrame();
     if (replay) engine::InputRecording::stopPlaying();
     if (viewer) engine::Window::suspendDrawing(false);
 

@@ -1,6 +1,8 @@
 #include "app/RunKeeper.h"
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 #include <filesystem>
 
 #include "app/Replay.h"
@@ -78,6 +80,27 @@ std::optional<Replay> bestRun(int level) {
         return std::nullopt;
     }
     return r;
+}
+
+std::optional<Replay> keptRunOf(int level, uint64_t seed) {
+    const std::string folder = replaysFolder();
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec)) return std::nullopt;
+    // The kept best and last first, then the rest in name order, so the answer is the same
+    // on every look.
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec) && e.path().extension() == ".hwr") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::stable_partition(files.begin(), files.end(), [&](const fs::path& p) {
+        return p == fs::path(bestRunPath(level)) || p == fs::path(lastRunPath(level));
+    });
+    for (const fs::path& path : files) {
+        std::string error;
+        std::optional<Replay> r = Replay::read(path.string(), error);
+        if (r && r->level == level && r->seed == seed && r->mismatch().empty()) return r;
+    }
+    return std::nullopt;
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 // replays in a "replays" folder beside the saved game. The best is the fastest won run, or
 // before any win the run that went farthest.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,5 +27,9 @@ void keepRun(const Replay& run);
 std::string saveReplay(const Replay& run);
 /// The best run kept of the level; empty when none is (or it cannot be read, logged).
 std::optional<Replay> bestRun(int level);
+/// A run of the level from `seed` that this machine keeps in the folder (a challenge's own
+/// run: its best, its last, or one saved or copied there), made by this build; empty when
+/// there is none.
+std::optional<Replay> keptRunOf(int level, uint64_t seed);
 
 }  // namespace app

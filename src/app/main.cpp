@@ -2,6 +2,7 @@
 // benchmarks, the autopilot and screenshots.
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <iostream>
 #include <cstdint>
@@ -14,12 +15,18 @@
 
 #include "app/CommandLine.h"
 #include "app/Batch.h"
+#include "shell/BuildIdentity.h"
 #include "shell/ChallengeCode.h"
 #include "app/LevelRun.h"
+#include "app/MenuRuns.h"
+#include "app/RunKeeper.h"
+#include "kit/MainMenuEntry.h"
 #include "app/PressScript.h"
 #include "app/RunReport.h"
 #include "app/Replay.h"
 #include "app/RunSummary.h"
+#include "platform/audio.h"
+#include "platform/crash.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/prefs.h"
@@ -33,14 +40,17 @@
 
 namespace {
 
-/// Runs frames at the pace of the display (vsync) with measured frame times.
-void runWindowed(engine::Engine& engine, int64_t frames) {
+/// Runs frames at the pace of the display (vsync) with measured frame times, recording the
+/// level runs started from the menu, until `frames` ran, the game quits or the player asked
+/// to watch a run's replay.
+void runWindowed(engine::Engine& engine, int64_t frames, app::MenuRuns& runs) {
     auto last = std::chrono::steady_clock::now();
-    for (int64_t i = 0; (frames < 0 || i < frames) && !engine.quitRequested(); ++i) {
+    for (int64_t i = 0; (frames < 0 || i < frames) && !engine.quitRequested() && !runs.watchRequested(); ++i) {
         auto now = std::chrono::steady_clock::now();
-        double seconds = std::chrono::duration<double>(now - last).count();
+        double seconds = i == 0 ? engine.config().fixedFrameTime : std::chrono::duration<double>(now - last).count();
         last = now;
-        engine.runFrame(i == 0 ? engine.config().fixedFrameTime : seconds);
+        engine.runFrame(seconds);
+        runs.afterFrame(seconds);
     }
 }
 
@@ -113,8 +123,9 @@ int batchAndReport(const app::CommandLine& cl) {
 }
 
 /// Any other run: scene 0 or --scene, for --frames frames or until quit, with an optional
-/// screenshot of the last frame.
-int runScene(engine::Engine& engine, const app::CommandLine& cl, bool headless) {
+/// screenshot of the last frame. The level runs started from the menu are recorded and kept;
+/// one whose replay the player asked to watch ends the run with the replay in `watch`.
+int runScene(engine::Engine& engine, const app::CommandLine& cl, bool headless, std::optional<app::Replay>& watch) {
     const bool byIndex = !cl.scene.empty() && cl.scene.size() <= 4 && cl.scene.find_first_not_of("0123456789") == std::string::npos;
     if (byIndex && !engine::Scenes::exists(std::stoi(cl.scene))) {
         std::cerr << "highway: --scene " << cl.scene << ": this build has no such scene\n";
@@ -125,12 +136,17 @@ int runScene(engine::Engine& engine, const app::CommandLine& cl, bool headless) 
                                          : engine.loadSceneFile(cl.scene);
     if (!loaded) return 1;
     const app::PressScript* presses = app::startPressScript(cl.presses);
+    app::MenuRuns runs(headless);
+    auto step = [&] {
+        engine.runFrame();
+        runs.afterFrame(engine.config().fixedFrameTime);
+    };
     if (!cl.screenshot.empty()) {
         // The same frames headless or windowed: fixed frame times, then the picture of the last one.
         int64_t frames = cl.frames > 0 ? cl.frames : 1;
-        engine.runFrames(frames - 1);
+        for (int64_t i = 0; i + 1 < frames; ++i) step();
         engine::Window::requestScreenshot(cl.screenshot);
-        engine.runFrame();
+        step();
         std::string failure;
         if (engine::Window::screenshotResult(&failure) != engine::Window::ScreenshotResult::Written) {
             std::cerr << "highway: cannot write the screenshot " << cl.screenshot << ": "
@@ -138,13 +154,12 @@ int runScene(engine::Engine& engine, const app::CommandLine& cl, bool headless) 
             return 1;
         }
     } else if (headless) {
-        if (cl.frames >= 0)
-            engine.runFrames(cl.frames);
-        else
-            while (!engine.quitRequested()) engine.runFrame();
+        for (int64_t i = 0; (cl.frames < 0 || i < cl.frames) && !engine.quitRequested() && !runs.watchRequested(); ++i)
+            step();
     } else {
-        runWindowed(engine, cl.frames);
+        runWindowed(engine, cl.frames, runs);
     }
+    if (runs.watchRequested()) watch = std::move(runs.watch());
     if (presses && !presses->failure().empty()) {
         std::cerr << "highway: " << presses->failure() << "\n";
         return 1;
@@ -214,10 +229,16 @@ int main(int argc, char** argv) {
     engine::LogSinkId consoleSink = engine::addLogSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
 
     if (!cl.prefsPath.empty()) engine::Prefs::open(cl.prefsPath);
+    // Crash reports go beside the saved game and name the build they came from.
+    engine::CrashReporter::setContext("build", shell::buildId());
+    engine::CrashReporter::install();
+    engine::CrashReporter::enableTestHooks(cl.crashTestHooks);
 
     // A new player's saved game starts with the defaults, whichever scene the run starts in.
     shell::writeFirstRunDefaults();
     app::registerGameComponents();
+    // A challenge entered in the level list races its own run's ghost when it is kept here.
+    shell::Challenge::runIsKept = [](const shell::Challenge& c) { return app::keptRunOf(c.level, c.seed).has_value(); };
     app::registerSampleComponents();
     app::registerDemoComponents();
     int exitCode = 0;
@@ -226,16 +247,28 @@ int main(int argc, char** argv) {
     // "Watch replay" on a run's results panel ends the run; its replay then plays in a fresh engine.
     std::optional<app::Replay> watch;
     int64_t rewindTo = -1;  // a replay in a window going back starts again, undrawn up to this frame
-    for (bool first = true; first || watch || rewindTo >= 0; first = false) {
+    // A replay watched from a run the menu started goes back to the menu's level list when
+    // it ends, on the player's own saved game (the replay played against a copy).
+    const bool startedAtMenu = cl.level <= 0 && !replay && cl.batch.empty() && cl.report.empty();
+    const std::filesystem::path savedGamePath = engine::Prefs::path();
+    const uint64_t menuSeed = cl.seed;
+    bool backToMenu = false;
+    for (bool first = true; first || watch || rewindTo >= 0 || backToMenu; first = false) {
+        const bool menuAgain = std::exchange(backToMenu, false);
         if (watch) {
             replay = std::move(watch);
             watch.reset();
             cl.seed = replay->seed;
+        } else if (menuAgain) {
+            replay.reset();
+            cl.seed = menuSeed;
+            engine::Prefs::open(savedGamePath);
         }
         engine::EngineConfig config;
         config.headless = headless;
         // A headless run is heard by nobody: keep the sources' state but mix nothing.
         config.sound = !cl.headless;
+        config.recordAudio = !cl.recordAudio.empty();
         // Nor seen, unless it is drawn for a screenshot.
         config.undrawnLooks = !cl.headless;
         config.seed = cl.seed;
@@ -244,6 +277,7 @@ int main(int argc, char** argv) {
             std::cerr << "highway: cannot draw offscreen (is libgl1-mesa-dri installed?)\n";
             exitCode = 1;
         }
+        if (menuAgain) kit::MainMenuEntry::panelSelection = 1;
         if (!headless) engine::Window::setSize(cl.width, cl.height);
         // The player's stored volume and full-screen choice; --fullscreen adds to the latter.
         shell::DesktopSettings::applyStored();
@@ -267,9 +301,18 @@ int main(int argc, char** argv) {
         if (exitCode == 0 && (!cl.batch.empty() || !cl.report.empty())) exitCode = batchAndReport(cl);
         else if (exitCode == 0 && replay) exitCode = replayFromCommandLine(engine, cl, *replay, ghost ? &*ghost : nullptr, headless, rewindTo);
         else if (exitCode == 0)
-            exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, ghost ? &*ghost : nullptr, headless, watch) : runScene(engine, cl, headless);
+            exitCode = cl.level > 0 ? runLevelFromCommandLine(engine, cl, ghost ? &*ghost : nullptr, headless, watch)
+                                    : runScene(engine, cl, headless, watch);
         endedAtFrame = engine::Time::frameCount();
         endedAtSeconds = engine::Time::time();
+        if (!cl.recordAudio.empty()) {
+            if (const std::string failure = engine::writeWholeFile(cl.recordAudio, engine::AudioRecording::wavBytes());
+                !failure.empty()) {
+                std::cerr << "highway: cannot write the sound of the run to " << cl.recordAudio << ": " << failure << "\n";
+                if (exitCode == 0) exitCode = 1;
+            }
+        }
+        if (startedAtMenu && replay && !watch && rewindTo < 0 && !engine.quitRequested() && exitCode == 0) backToMenu = true;
     }
     // After the engine has gone, so the lines its objects log as they go come before it.
     engine::logLine("Run ended after ", endedAtFrame, " frames, ", endedAtSeconds, " game seconds");

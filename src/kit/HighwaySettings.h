@@ -29,11 +29,11 @@ public:
     bool defaultHQLights = false;
     bool shakeCamera = true;
     bool tiltCamera = true;
-    int distanceMoneyPerKm = 100;              ///< money per km
+    int distanceMoneyPerKm = 0;                ///< money per km
     /// Money per near miss in the kit; not read: the results show what a level's near misses paid.
     int moneyPerNearMiss = 50;
-    int overspeedMoneyPerSecond = 10;          ///< money per second at overspeed
-    int oppositeDirectionMoneyPerSecond = 20;  ///< money per second in the opposite lanes
+    int overspeedMoneyPerSecond = 0;           ///< money per second at overspeed
+    int oppositeDirectionMoneyPerSecond = 0;   ///< money per second in the opposite lanes
     engine::TemplateRef attachableSiren;
     engine::TemplateRef explosionEffect;
     std::vector<std::shared_ptr<engine::AudioClip>> mainMenuClips;

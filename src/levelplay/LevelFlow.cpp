@@ -88,8 +88,9 @@ void LevelFlow::onCreate() {
     selectedModeIndex = Prefs::getInt("SelectedModeIndex");
     totalPlayedCount = Prefs::getInt("TotalPlayedCount");
     if (isLevel && selectedModeIndex >= 0 && selectedModeIndex <= 3) run_->mode = static_cast<Mode>(selectedModeIndex);
-    // A level that started from a seed of its own can be driven again from its code; one
-    // restarted or reached by "next" goes on with the random source as it was, and has none.
+    // A level that started from a seed of its own (from the menu, restarted, the next level)
+    // can be driven again from its code; a scene that went on with the random source as the
+    // one before left it has none.
     const std::optional<uint64_t> seed = Scenes::startSeed();
     ReplayActions::challengeCode =
         isLevel && seed ? shell::Challenge{Scenes::activeIndex(), *seed, shell::Challenge::buildTag()}.code() : std::string();
@@ -287,7 +288,9 @@ Sequence LevelFlow::loadWhenScreenIsFull(int buildIndex) {
         SceneObject* screen = loadingScreen.get();
         if (screen && screen->childCount() > 2) progress = screen->child(2)->getComponent<Image>();
         if (progress && progress->fillAmount() == 1.0f) {
-            Scenes::load(buildIndex);
+            // A level starts from a fresh seed of its own, so the new run has its own code.
+            if (buildIndex == kit::kMainMenuScene) Scenes::load(buildIndex);
+            else Scenes::load(buildIndex, shell::Challenge::freshSeed());
             log("IEnumerator if");
             co_return;
         }

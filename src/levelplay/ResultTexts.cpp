@@ -17,6 +17,20 @@ void write(const Ref<Text>& text, const std::string& value) {
     if (Text* t = text.get()) t->text = value;
 }
 
+/// A row's money: `amount` when its rate pays anything; a row whose rate is 0 pays nothing,
+/// so its money and the coin beside it go and the row shows only its statistic.
+void writeMoney(const Ref<Text>& text, double amount, int rate) {
+    Text* t = text.get();
+    if (!t) return;
+    const bool paid = rate != 0;
+    t->text = paid ? ResultTexts::whole(amount) : std::string();
+    SceneObject& money = t->object();
+    if (money.activeSelf() != paid) money.setActive(paid);
+    if (SceneObject* row = money.parent())
+        for (int i = 0; i < row->childCount(); ++i)
+            if (SceneObject* coin = row->child(i); coin->name() == "Coin" && coin->activeSelf() != paid) coin->setActive(paid);
+}
+
 }  // namespace
 
 void ResultTexts::describe(Fields& f) {
@@ -64,6 +78,10 @@ std::string ResultTexts::fixed(double value, int decimals) {
 }
 
 void ResultTexts::show(const PlayerHandler* player) {
+    show(player, Rates{distanceMoneyPerKm(), overspeedMoneyPerSecond(), oppositeDirectionMoneyPerSecond()});
+}
+
+void ResultTexts::show(const PlayerHandler* player, const Rates& rates) {
     if (SceneObject* body = content.get()) {
         if (!body->activeSelf())
             if (ads::AdHub* ads = ads::AdHub::instance()) ads->showPauseAd();
@@ -85,11 +103,11 @@ void ResultTexts::show(const PlayerHandler* player) {
     write(totalNearMiss, std::to_string(nearMisses));
     write(totalOverspeed, fixed(overspeed, 1));
     write(totalOppositeDirection, fixed(opposite, 1));
-    write(totalDistanceMoney, whole(distance * distanceMoneyPerKm()));
+    writeMoney(totalDistanceMoney, distance * rates.perKm, rates.perKm);
     // What the near misses paid as they happened, at the level's own rate.
     write(totalNearMissMoney, std::to_string(player ? player->nearMissMoney : 0));
-    write(totalOverspeedMoney, whole(overspeed * overspeedMoneyPerSecond()));
-    write(totalOppositeDirectionMoney, whole(opposite * oppositeDirectionMoneyPerSecond()));
+    writeMoney(totalOverspeedMoney, overspeed * rates.perOverspeedSecond, rates.perOverspeedSecond);
+    writeMoney(totalOppositeDirectionMoney, opposite * rates.perOppositeSecond, rates.perOppositeSecond);
     write(totalBanked, std::to_string(player ? player->moneyBanked : 0));
 }
 

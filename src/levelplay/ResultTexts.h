@@ -2,7 +2,9 @@
 // What the game-over and mission-complete panels share: the panel body, the texts of the
 // run's statistics and their money values, and how both are written. The near-miss money is
 // what the near misses and overtakes paid during the run, and the total is everything the
-// run paid; the distance, overspeed and opposite-lane values are only shown, never paid.
+// run paid. The distance, overspeed and opposite-lane rows show money only where the kit
+// gives them a rate; the game pays none of it, so with the shipped rates of 0 those rows
+// show their statistic alone and the rows add up to what was banked.
 
 #include <string>
 
@@ -44,9 +46,16 @@ struct ResultTexts {
     /// Rounded to `decimals`: 3.456 km -> "3.46".
     static std::string fixed(double value, int decimals);
 
+    /// Money per km, per second at overspeed and per second in the opposite lanes.
+    struct Rates {
+        int perKm = 0, perOverspeedSecond = 0, perOppositeSecond = 0;
+    };
+
     /// Opens the body (the ad hub's pause-time call when it was hidden), writes the reason
-    /// sentence and fills the statistics and money values from `player` (zeros without one).
+    /// sentence and fills the statistics and money values from `player` (zeros without one),
+    /// at the kit's rates or the given ones. A row whose rate is 0 hides its money.
     void show(const PlayerHandler* player);
+    void show(const PlayerHandler* player, const Rates& rates);
     /// Starts the rows: "Animate", then "GetNumber", to everything below `panel`.
     static void animate(engine::SceneObject& panel);
 };

@@ -2,10 +2,12 @@
 
 #include "menus/MenuAds.h"
 #include "platform/ads.h"
+#include "platform/crash.h"
 #include "platform/host.h"
 #include "platform/input.h"
 #include "platform/ui.h"
 #include "shell/GameServicesScreen.h"
+#include "shell/MenuFocus.h"
 #include "shell/SplashScreen.h"
 
 namespace menus {
@@ -34,6 +36,7 @@ void BackNavigation::messages(MessageTable<BackNavigation>& t) {
     t.on<&BackNavigation::yes>("Yes");
     t.on<&BackNavigation::no>("No");
     t.on<&BackNavigation::no1>("No1");
+    t.on<&BackNavigation::testCrasher>("testCrasher");
 }
 
 // When the scene is made, before any first frame: the menu controller's return to the
@@ -58,9 +61,14 @@ void BackNavigation::onFrame() {
     // Keys wait while the splash is up, the menu behind it not the player's yet, and while a
     // full-screen ad is up, which takes the back key itself.
     // A game-services screen over the menu answers the back key with its own close button.
+    // A text field being typed in takes Escape for itself (it stops the typing).
+    const shell::MenuFocus* focus = getComponentInParent<shell::MenuFocus>();
     const bool covered = shell::SplashScreen::isShowing() || AdNetworks::fullScreenAd() != ShownAd::None ||
-                         shell::GameServicesScreen::isShowing();
+                         shell::GameServicesScreen::isShowing() || (focus && focus->fieldHasKeys());
     if (backPressed() && !covered) onClick();
+    const bool control = Input::getKey(Key::LeftControl) || Input::getKey(Key::RightControl);
+    const bool shift = Input::getKey(Key::LeftShift) || Input::getKey(Key::RightShift);
+    if (control && shift && Input::getKeyDown(Key::F12) && chain.isActive(PanelChain::Exit) && !covered) testCrasher();
     Image* image = getComponent<Image>();
     if (!image) return;
     if (chain.isActive(PanelChain::Exit)) {
@@ -125,6 +133,15 @@ void BackNavigation::no1() {
     showSymbol(exitSprite);
     chain.showOnly(PanelChain::Main);
     log("No Works");
+}
+
+void BackNavigation::testCrasher() {
+    if (!CrashReporter::testHooksEnabled()) {
+        log("ExitPanels: testCrasher: the crash reporter's test hooks are off, so nothing is reported");
+        return;
+    }
+    CrashReporter::recordTestCrash();
+    CrashReporter::recordNonFatal("a test non-fatal error, asked for by the test hook");
 }
 
 }  // namespace menus

@@ -28,6 +28,10 @@ public:
     void no();
     /// Back to the main menu without the ad calls (the start-up state).
     void no1();
+    /// The crash reporter's test: a test crash's report, then a test non-fatal one. Nothing
+    /// in the game calls it; a developer who switched the test hooks on reaches it with
+    /// Ctrl+Shift+F12 on the exit question. With the hooks off it only logs.
+    void testCrasher();
 
     void describe(engine::Fields& f) override;
     static void messages(engine::MessageTable<BackNavigation>& t);

@@ -1,16 +1,15 @@
 #include "menus/MainMenu.h"
 
-#include <cstdint>
-#include <limits>
 #include <string>
 
 #include "kit/HighwaySettings.h"
 #include "kit/MainMenuEntry.h"
+#include "menus/Garage.h"
 #include "menus/LevelCatalogue.h"
 #include "menus/MenuAds.h"
 #include "platform/host.h"
 #include "platform/prefs.h"
-#include "platform/random.h"
+#include "shell/ChallengeCode.h"
 #include "shell/GameServicesClient.h"
 #include "shell/FirstRunDefaults.h"
 #include "shell/SoundSetting.h"
@@ -34,6 +33,7 @@ bool isActive(const Ref<SceneObject>& o) {
 
 void MainMenu::describe(Fields& f) {
     chain.describe(f);
+    olderPanels.describe(f);
     f("LoadingScreenNew", loadingScreen);
     f("Camera1", camera1);
     f("CanvasLevels", canvasLevels);
@@ -62,6 +62,12 @@ void MainMenu::messages(MessageTable<MainMenu>& t) {
     t.on<&MainMenu::quitGame>("QuitGame");
     t.onWithArg<&MainMenu::moreRateShare>("MoreRateShare");
     t.onWithArg<&MainMenu::selectMode>("SelectMode");
+    t.onWithArg<&MainMenu::enableMenu>("EnableMenu");
+    t.on<&MainMenu::nextToLevels>("NextToLevels");
+    t.on<&MainMenu::goLevelsToSelectScenes>("GoLevelsToSelectScenes");
+    t.onWithArg<&MainMenu::selectScene>("SelectScene");
+    t.on<&MainMenu::impCall>("ImpCall");
+    t.onWithArg<&MainMenu::myCode>("MyCode");
     t.on<&MainMenu::achievementsClicked>("_AchievementsClicked");
     t.on<&MainMenu::leaderBoardClicked>("_LeaderBoardClicked");
 }
@@ -128,6 +134,12 @@ void MainMenu::nextFromSettings() {
     menu_ads::hideBanner();
 }
 
+void MainMenu::startChallenge(int level, uint64_t seed) {
+    Prefs::setInt("lvldesc", level);
+    challengeSeed_ = seed;
+    nextFromSettings();
+}
+
 void MainMenu::waitThreeSec() {
     SceneObject* overlay = loadingScreen.get();
     Image* progress = overlay && overlay->childCount() > 2 ? overlay->child(2)->getComponent<Image>() : nullptr;
@@ -139,6 +151,7 @@ void MainMenu::waitThreeSec() {
     // Never a scene this build lacks, nor a level still locked: the overlay goes and the
     // player is back at the level list.
     if (!LevelCatalogue::isPlayable(level)) {
+        challengeSeed_.reset();
         logLine("KX_MainMenuHandler: level ", level, " cannot be started (",
                 LevelCatalogue::isBuilt(level) ? "locked" : "not in this build", ")");
         setActive(loadingScreen, false);
@@ -146,7 +159,8 @@ void MainMenu::waitThreeSec() {
     }
     // The run starts from a seed of its own, so its results panel has a challenge code and
     // the code drives the same traffic again.
-    const uint64_t seed = static_cast<uint64_t>(Random::range(1, std::numeric_limits<int>::max()));
+    const uint64_t seed = challengeSeed_ ? *challengeSeed_ : shell::Challenge::freshSeed();
+    challengeSeed_.reset();
     async_ = &Scenes::loadInBackground(level, seed);
 }
 
@@ -210,6 +224,32 @@ void MainMenu::selectMode(const MessageArg& mode) {
     const int index = static_cast<int>(mode.number());
     logLine("_modeIndex ", index);
     Prefs::setInt("SelectedModeIndex", index);
+    olderPanels.enable(OlderPanelSet::SceneSelection);
+}
+
+// ---- The older panel set -------------------------------------------------------------------
+
+void MainMenu::enableMenu(const MessageArg& panelName) {
+    const std::string name = panelName.empty() ? std::string() : panelName.text();
+    const OlderPanelSet::Panel panel = olderPanels.named(name);
+    if (panel == OlderPanelSet::Count) {
+        logLine("KX_MainMenuHandler: EnableMenu: \"", name, "\" is none of the menu's older panels");
+        return;
+    }
+    olderPanels.enable(panel);
+}
+
+void MainMenu::nextToLevels() { olderPanels.showOnly(OlderPanelSet::OptionsPP); }
+void MainMenu::goLevelsToSelectScenes() { olderPanels.showOnly(OlderPanelSet::SceneSelection); }
+void MainMenu::impCall() { olderPanels.impCall(); }
+
+void MainMenu::selectScene(const MessageArg&) {
+    if (Garage* garage = getComponent<Garage>()) garage->selectCar();
+}
+
+void MainMenu::myCode(const MessageArg& objectName) {
+    if (objectName.empty() || objectName.text() != "Top Bar") return;
+    if (SceneObject* bar = object().findChild(objectName.text())) bar->setActive(false);
 }
 
 // The game-services screens open as they are, without reporting the flags first.

@@ -6,7 +6,10 @@
 // the loading overlay. The garage (Garage) and the level list (LevelCatalogue) sit beside it.
 
 #include <array>
+#include <cstdint>
+#include <optional>
 
+#include "menus/OlderPanelSet.h"
 #include "menus/PanelChain.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -16,6 +19,7 @@ namespace menus {
 class MainMenu : public engine::Component {
 public:
     PanelChain chain;
+    OlderPanelSet olderPanels;
     /// The loading overlay; its child 2 carries the progress image.
     engine::Ref<engine::SceneObject> loadingScreen;
     /// Renders the scenery behind the level list, shown with canvasLevels.
@@ -49,13 +53,25 @@ public:
     void backToMain();
     /// Polls the loading overlay every second; loads the chosen level once it is full.
     void waitThreeSec();
+    /// Starts `level` from `seed` (a challenge's) behind the loading overlay, as the
+    /// pre-race settings' play button starts the chosen level.
+    void startChallenge(int level, uint64_t seed);
     /// Fills the four best-score labels.
     void showBestScores();
     void quitGame();
     /// "More" or "Rateus" open the store page; "Share" shares the store link.
     void moreRateShare(const engine::MessageArg& what);
-    /// Stores a game mode ("SelectedModeIndex").
+    /// Stores a game mode ("SelectedModeIndex") and opens the scene selection.
     void selectMode(const engine::MessageArg& mode);
+    // The older panel set. A panel is named by its object's name.
+    void enableMenu(const engine::MessageArg& panelName);
+    void nextToLevels();
+    void goLevelsToSelectScenes();
+    /// Selects the car on show, as the garage's select button; the level is not used.
+    void selectScene(const engine::MessageArg& level);
+    void impCall();
+    /// Hides the menu's object of that name when it is the "Top Bar".
+    void myCode(const engine::MessageArg& objectName);
     void achievementsClicked();
     void leaderBoardClicked();
 
@@ -71,6 +87,7 @@ public:
 private:
     engine::Sequence hideNoticeLater();
     const engine::SceneLoad* async_ = nullptr;
+    std::optional<uint64_t> challengeSeed_;  // the seed the next load starts from, when a challenge's
     int shownMoney_ = -1;
     bool moneyShown_ = false;
 };

@@ -56,9 +56,15 @@ struct FieldCodec<std::shared_ptr<AudioClip>> {
     static void write(nlohmann::json& v, const std::shared_ptr<AudioClip>& m, FieldWriter& w);
 };
 
+/// Which part of the mix a source belongs to. Each has its own gain under the master, so
+/// the world's sounds, the music and the interface sounds add up with headroom, and the
+/// music steps back while the world is loud.
+enum class AudioBus { World, Music, Interface };
+
 class AudioSource final : public Component {
 public:
     std::shared_ptr<AudioClip> clip;
+    AudioBus bus = AudioBus::World;
     double volume = 1.0;  ///< 0..1
     /// Playback speed factor; 2 plays an octave higher and twice as fast.
     double pitch = 1.0;
@@ -127,6 +133,18 @@ public:
     static double masterVolume();
 };
 
+/// The mixed output of a headless run that asked for it (EngineConfig::recordAudio): what
+/// a player would have heard, stereo, 16 bits, at sampleRate().
+struct AudioRecording {
+    /// True when this run keeps its mix.
+    static bool isRecording();
+    static int sampleRate();
+    /// Interleaved left and right samples mixed so far.
+    static const std::vector<int16_t>& samples();
+    /// The samples as a RIFF WAVE file's bytes.
+    static std::string wavBytes();
+};
+
 /// Cuts frequencies above the cutoff from the sound of the AudioSource on its object.
 class AudioLowPassFilter final : public Component {
 public:
@@ -142,3 +160,8 @@ public:
 };
 
 }  // namespace engine
+
+template <>
+struct engine::EnumNames<engine::AudioBus> {
+    static constexpr std::array names{"World", "Music", "Interface"};
+};

@@ -34,6 +34,9 @@ struct EngineConfig {
     /// Mix sound. Off, audio sources keep their whole state (playing, time, a clip that ends
     /// stops) and nothing is mixed: the cheap choice for headless runs nobody listens to.
     bool sound = true;
+    /// Keep the mixed output of a headless run for AudioRecording (its loopback device then
+    /// mixes at 44100 Hz and sound is on whatever `sound` says).
+    bool recordAudio = false;
     /// Keep up what only a drawn frame shows (lamp glow and flares, the interface's layout and
     /// the widget under the mouse) while nothing is drawn. Off, a run that draws nothing skips
     /// it, and lays the interface out only where something asks where an element is on the

@@ -29,6 +29,9 @@ struct Host {
     static std::string shareTextSetting();
     /// The last text handed to shareText in this process (what a notice or a test shows).
     static const std::string& lastSharedText();
+    /// The text on the clipboard, for pasting into a field: the system's in a window (empty
+    /// when it holds no text), headless the last text shared in this process.
+    static std::string clipboardText();
 };
 
 }  // namespace engine

@@ -109,6 +109,19 @@ struct Input {
     static double getPadAxis(PadAxis axis);
 };
 
+/// Typed text for a text field, apart from the keys: what the keyboard layout makes of the
+/// keys pressed (SDL's text input; a phone shows its keyboard while it runs). It runs only
+/// while a field asks for it, and is never part of an InputRecording: a replay holds keys,
+/// not the text of a menu.
+struct TextInput {
+    /// Starts or stops taking typed text; stopped when the engine starts.
+    static void start();
+    static void stop();
+    static bool isActive();
+    /// The text typed since the previous frame (UTF-8); empty while stopped.
+    static const std::string& typed();
+};
+
 /// Input that tests and the autopilot drive. Each call pushes an event into SDL's
 /// queue (or sets the state of a virtual pad, which SDL reads when it fills the queue);
 /// the game sees it from the next frame on, exactly like a player's input.
@@ -125,6 +138,8 @@ struct ScriptedInput {
     static void tilt(double x, double y = 0.0);
     /// Ends a scripted tilt, handing the accelerometer back to the device or the keys.
     static void releaseTilt();
+    /// Text typed on the keyboard, as the layout made it (seen only while TextInput runs).
+    static void typeText(std::string_view text);
 
     /// Plugs in a virtual gamepad (an SDL virtual joystick that SDL treats as a game
     /// controller), as a player plugs in a real one; the game sees it from the next frame.

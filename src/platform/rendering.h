@@ -75,14 +75,23 @@ public:
     const std::vector<uint8_t>& pixels() const { return rgba_; }
     /// Repeat (tiling) rather than clamp at the edges.
     bool repeat = true;
+    /// Smaller copies for surfaces seen from afar; an image only ever drawn at about its own
+    /// size (an interface sprite, a glyph atlas) samples faster without them, and looks the same.
+    bool mipmaps = true;
     /// Bumped on every change; the renderer uploads when it differs from its copy.
     uint64_t version() const { return version_; }
 
 private:
     friend struct TextureAccess;
+    /// The rows one change touched, so a renderer that is a few changes behind uploads only those.
+    struct RowChange {
+        uint64_t version = 0;
+        int begin = 0, end = 0;
+    };
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> rgba_;
     uint64_t version_ = 1;
+    std::array<RowChange, 16> changes_{};
 };
 
 // ---- Materials ----------------------------------------------------------------
@@ -235,6 +244,8 @@ public:
     /// content that copies it between objects; the renderer draws real-time light only.
     int lightmapIndex = -1;
     Vec4 lightmapScaleOffset{1, 1, 0, 0};
+    /// Casts a shadow onto the ground below it: a soft dark footprint under its box.
+    bool castShadows = false;
 
     void describe(Fields& f) override;
 
@@ -487,6 +498,39 @@ private:
     bool playing_ = false;
 };
 
+// ---- Precipitation ------------------------------------------------------------
+
+enum class PrecipitationKind { Rain, Snow };
+template <>
+struct EnumNames<PrecipitationKind> {
+    static constexpr std::array names{"Rain", "Snow"};
+};
+
+/// Rain or snow falling through a box that follows each camera: streaks or flakes fixed in
+/// the world (so they stream past a moving camera), fading out towards the box's sides.
+/// Worked out wholly on the GPU from the time and the camera's place, in one draw; the
+/// quality level sets what share of `count` is drawn.
+class Precipitation final : public Component {
+public:
+    PrecipitationKind kind = PrecipitationKind::Rain;
+    /// Drops or flakes in the box at the best levels.
+    int count = 2400;
+    /// Half the box's width and depth, and its height, around the camera, m.
+    double radius = 16.0;
+    double height = 14.0;
+    /// Falling speed, m/s, and the sideways drift (wind), m/s.
+    double fallSpeed = 11.0;
+    Vec3 wind{0.6, 0, 0.3};
+    /// A streak's length and width, or a flake's size, m.
+    double length = 0.7;
+    double width = 0.015;
+    Color color{0.75f, 0.8f, 0.88f, 0.35f};
+
+    void describe(Fields& f) override;
+    void onEnable() override;
+    void onDisable() override;
+};
+
 // ---- 3D text ------------------------------------------------------------------
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
@@ -516,16 +560,36 @@ public:
 
 // ---- Environment --------------------------------------------------------------
 
-/// Scene-wide lighting: the ambient light added to every lit surface. The first active
-/// one counts; without one the ambient is a dim blue-grey.
+/// Scene-wide lighting and air: the ambient light added to every lit surface, the fog that
+/// fades lit surfaces into the horizon with distance, the sky drawn behind everything, and
+/// what lies on upward faces (snow, or rain that darkens them and mirrors the horizon at a
+/// glancing view). The first active one counts; without one the ambient is a dim blue-grey,
+/// with no fog, no sky (the cameras' background shows) and dry ground.
 class Environment final : public Component {
 public:
     Color ambientColor{0.32f, 0.34f, 0.38f, 1.0f};
-    void describe(Fields& f) override { f("ambientColor", ambientColor); }
+    /// Fog from fogStart to full at fogEnd, m from the camera; no fog while fogEnd is 0.
+    Color fogColor{0.7f, 0.76f, 0.84f, 1.0f};
+    double fogStart = 0;
+    double fogEnd = 0;
+    /// A sky from horizonColor at the horizon to skyColor overhead, drawn where nothing else
+    /// is; below the horizon it stays horizonColor (the fog's colour makes a seamless edge).
+    bool sky = false;
+    Color skyColor{0.24f, 0.47f, 0.82f, 1.0f};
+    Color horizonColor{0.72f, 0.8f, 0.9f, 1.0f};
+    /// Upward faces of the layers in groundLayers take groundCover's colour by its alpha
+    /// (snow), and are darkened by wetness (0 dry to 1 soaked), which also mirrors the horizon.
+    Color groundCover{1, 1, 1, 0};
+    double wetness = 0;
+    uint32_t groundLayers = 0xFFFFFFFFu;
+
+    void describe(Fields& f) override;
     void onEnable() override;
     void onDisable() override;
     /// The ambient colour in force.
     static Color ambient();
+    /// The environment in force, or nullptr (the defaults above apply).
+    static const Environment* active();
 };
 
 // ---- Quality ------------------------------------------------------------------
@@ -556,6 +620,10 @@ struct Quality {
         /// Lamps that ask to be lit per pixel take their place within pixelLightCount like
         /// the rest, the strongest first, instead of going per pixel whatever the count.
         bool capForcedPixelLights = false;
+        /// Share of a precipitation's drops that are drawn (0: none).
+        double precipitation = 1.0;
+        /// Shadows of the renderers that cast them, as soft footprints on the ground.
+        bool shadows = true;
     };
     /// "Low", "Medium", "High", "VeryHigh", "Ultra", "Extreme": the settings' low, medium and
     /// high buttons choose the first three, and a game starts at "Medium".

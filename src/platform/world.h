@@ -81,6 +81,8 @@ struct Scenes {
     static bool exists(int buildIndex);
     /// Loads the scene at the end of this frame, replacing the running one.
     static void load(int buildIndex);
+    /// The same, starting the scene from `seed` as a seeded background load does.
+    static void load(int buildIndex, uint64_t seed);
     /// Starts a background load; the object stays valid until the next load starts.
     static const SceneLoad& loadInBackground(int buildIndex);
     /// A background load whose scene starts from `seed`: as it switches in, before its
@@ -94,6 +96,10 @@ struct Scenes {
     static std::optional<uint64_t> startSeed();
     /// Raised after a scene was loaded and its objects created, with the build index.
     static Event<int>& loaded();
+    /// Raised as a scene switches in, with its build index: the scene before is gone, the
+    /// random source and clock have restarted from its seed (startSeed() is the new
+    /// scene's), and none of its objects is made yet.
+    static Event<int>& switching();
 };
 
 // ---- Records ----------------------------------------------------------------

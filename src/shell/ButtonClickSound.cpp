@@ -21,7 +21,9 @@ void ButtonClickSound::onDestroy() {
 }
 
 void ButtonClickSound::playClick() {
-    if (!SoundSetting::isOn() || !findWithTag("MainCamera") || AudioListener::pause()) return;
+    // The listener's pause is not asked: the pause menu, the results and the revive offer
+    // all stand over a paused listener, and their buttons would never be heard.
+    if (!SoundSetting::isOn() || !findWithTag("MainCamera")) return;
     const kit::HighwaySettings* kit = kit::HighwaySettings::instance();
     if (!kit) return;
     if (AudioSource* source = InterfaceSound::shared(kit->buttonClickAudioClip, false, false)) source->play();

@@ -1,8 +1,8 @@
 #pragma once
 // The click of a menu button: the kit's button sound, played on every click of the button
-// on this object while sound is on ("soundz" 0), the scene has a main camera and the
-// listener is not paused. It ignores the listener's pause and volume like every interface
-// sound, and never holds up the button's own operations, which run first.
+// on this object while sound is on ("soundz" 0) and the scene has a main camera, also over
+// a paused game. It ignores the listener's pause and volume like every interface sound,
+// and never holds up the button's own operations, which run first.
 
 #include "platform/engine.h"
 #include "platform/ui.h"

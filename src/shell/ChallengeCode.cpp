@@ -2,10 +2,12 @@
 
 #include <cctype>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "shell/BuildIdentity.h"
 #include "platform/engine.h"
+#include "platform/random.h"
 
 namespace shell {
 namespace {
@@ -43,6 +45,10 @@ int digitValue(char c) {
 char checkOf(const std::string& body) { return kDigits[fnv32(body) % 32]; }
 
 }  // namespace
+
+uint64_t Challenge::freshSeed() {
+    return static_cast<uint64_t>(engine::Random::range(1, std::numeric_limits<int>::max()));
+}
 
 std::string Challenge::buildTag() {
     char hex[9];

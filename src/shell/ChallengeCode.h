@@ -8,6 +8,7 @@
 // Read without regard to case, and O, I and L read as 0, 1 and 1.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,11 +19,18 @@ struct Challenge {
     uint64_t seed = 1;
     std::string build;  // eight hex digits (buildTag())
 
+    /// A seed for a new run, drawn from the random source: what a run started from the menu,
+    /// restarted or reached by "next level" starts from, so each has a code of its own.
+    static uint64_t freshSeed();
     /// This executable's eight hex digits.
     static std::string buildTag();
     std::string code() const;
     /// The challenge a code names; empty with `error` set when it is not one or is mistyped.
     static std::optional<Challenge> fromCode(const std::string& code, std::string& error);
+    /// Whether this machine keeps a replay of the challenge's own run, whose ghost then races
+    /// along: answered by the executable, which keeps the replays; nobody answers in a test
+    /// that does not set it (no ghost).
+    static inline std::function<bool(const Challenge&)> runIsKept;
     /// Why this executable cannot drive the challenge (another build, a level it lacks);
     /// empty when it can.
     std::string mismatch() const;

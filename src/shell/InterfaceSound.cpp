@@ -19,6 +19,7 @@ AudioSource* InterfaceSound::create(SceneObject& carrier, const std::shared_ptr<
     source->spatialBlend = 0;
     source->ignoreListenerPause = true;
     source->ignoreListenerVolume = true;
+    source->bus = AudioBus::Interface;
     holder.setActive(true);
     if (destroyAfterFinished) destroy(&holder, clip->length());
     return source;

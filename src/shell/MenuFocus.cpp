@@ -32,6 +32,13 @@ void MenuFocus::focus(Button* button) {
 
 void MenuFocus::onDisable() { focus(nullptr); }
 
+void MenuFocus::setTyping(bool typing) {
+    if (typing == typing_) return;
+    typing_ = typing;
+    if (typing) focus(nullptr);
+    else typingEndedFrame_ = Time::frameCount();
+}
+
 MenuFocus::Move MenuFocus::readMove() {
     Move move = Move::None;
     if (Input::getKeyDown(Key::LeftArrow)) move = Move::Left;
@@ -109,8 +116,10 @@ void MenuFocus::onFrame() {
     }
     const Move move = readMove();
     const bool press = readPress();
-    // Nothing of the menu takes keys under the splash or a full-screen ad.
+    // Nothing of the menu takes keys under the splash or a full-screen ad, nor while a text
+    // field takes them.
     if (SplashScreen::isShowing() || AdNetworks::fullScreenAd() != ShownAd::None || GameServicesScreen::isShowing()) return;
+    if (fieldHasKeys()) return;
 
     Button* current = focused_.get();
     const bool lost = current && (!current->isActiveAndEnabled() || !current->isInteractable());

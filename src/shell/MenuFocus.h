@@ -4,11 +4,14 @@
 // the focused one. The focus shows as the button's highlighted colour at a slightly larger
 // size; it appears with the first key and goes when the mouse moves, so a mouse player
 // sees only the hover. Only buttons the pointer could reach count (not those under the
-// splash or the loading overlay), and no key counts while the splash or a full-screen ad is up.
+// splash or the loading overlay), and no key counts while the splash or a full-screen ad is
+// up, or while a text field takes the keys.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/time.h"
 #include "platform/input.h"
 #include "platform/ui.h"
 
@@ -20,6 +23,12 @@ public:
 
     /// The focused button, nullptr while none is.
     engine::Button* focused() const { return focused_.get(); }
+    /// A text field takes the keys: while it types, and in the frame it stops (its Return
+    /// submits it), no key moves or presses a button, and no button shows the focus.
+    void setTyping(bool typing);
+    bool isTyping() const { return typing_; }
+    /// The field has the keys this frame (typing, or stopped typing in it).
+    bool fieldHasKeys() const { return typing_ || typingEndedFrame_ == engine::Time::frameCount(); }
     /// Focuses `button` (nullptr clears the focus).
     void focus(engine::Button* button);
 
@@ -41,6 +50,8 @@ private:
     engine::Vec2 lastMouse_{-1, -1};
     bool stickHeld_ = true, padHeld_[5] = {true, true, true, true, true};
     bool keyboardMode_ = false;
+    bool typing_ = false;
+    int64_t typingEndedFrame_ = -1;
 };
 
 }  // namespace shell

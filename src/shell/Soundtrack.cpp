@@ -23,6 +23,7 @@ AudioSource* Soundtrack::start(SceneObject& carrier, std::string_view name,
     if (music) {
         music->ignoreListenerPause = true;
         music->ignoreListenerVolume = true;
+        music->bus = AudioBus::Music;
     }
     return music;
 }

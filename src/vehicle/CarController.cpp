@@ -204,6 +204,14 @@ void CarController::onContactEnter(const Contact& contact) {
     if (playerCarCollision.subscriberCount() > 0 && VehicleSceneManager::instance()->activePlayerVehicle.get() == this)
         playerCarCollision(this, contact);
     damage.contact(*this, contact);
+    // A car that takes no damage (the player's) still sounds its crashes; the clip comes
+    // from the sounds' own random stream, so a hit heard changes nothing else of the run.
+    const SceneObject* parent = object().parent();
+    const ContactPoint& first = contact.point(0);
+    if (!tuning.useDamage && !crashClips().empty() && contact.object &&
+        (tuning.damageFilter & layerBit(contact.object->layer())) &&
+        !(first.thisCollider && parent && &first.thisCollider->object() == parent))
+        sounds.playCrash(*this, contact, CarSounds::pick(crashClips()));
 }
 
 // ---- Engine start and stop ----------------------------------------------------------------

@@ -6,7 +6,6 @@
 #include "platform/random.h"
 #include "platform/rendering.h"
 #include "vehicle/CarController.h"
-#include "vehicle/CarAudioSources.h"
 #include "vehicle/MeshDamage.h"
 
 namespace vehicle {
@@ -86,9 +85,7 @@ void CarDamage::contact(CarController& car, const Contact& contact) {
     const auto& clips = car.crashClips();
     const SceneObject* parent = car.object().parent();
     if (!clips.empty() && !(first.thisCollider && parent && &first.thisCollider->object() == parent)) {
-        car.sounds.crashSound = CarAudioSources::newAudioSource(
-            car.object(), "Crash Sound AudioSource", 5, 20, car.settings().maxCrashSoundVolume,
-            clips[Random::range(0, static_cast<int>(clips.size()))], false, true, true);
+        car.sounds.playCrash(car, contact, clips[Random::range(0, static_cast<int>(clips.size()))]);
     }
 }
 

@@ -14,7 +14,81 @@ using namespace engine;
 
 namespace {
 double ratio(double a, double b) { return b != 0 ? a / b : 0.0; }
+
+// The exhaust: lift-off pops between these engine speeds (rpm) with the gas at most kLiftOffGas,
+// for at most kLiftOffPops seconds; a gear change pops when it begins above kShiftPopShare of
+// the rev limit; nitrous from a boost input of kBoostPops.
+constexpr double kLiftOffLow = 5000, kLiftOffHigh = 5500, kLiftOffGas = 0.25, kLiftOffPops = 0.5;
+constexpr double kShiftPopShare = 0.6;
+constexpr double kBoostPops = 1.5;
+// Hits at this relative speed (m/s) and harder sound at the full crash volume.
+constexpr double kFullCrashSpeed = 20;
 }  // namespace
+
+std::shared_ptr<AudioClip> CarSounds::pick(const std::vector<std::shared_ptr<AudioClip>>& clips) {
+    if (clips.empty()) return nullptr;
+    if (clips.size() == 1) return clips.front();
+    // splitmix64 of the seed and the number of picks so far.
+    uint64_t z = Engine::get().config().seed + 0x9E3779B97F4A7C15ull * (++draws_.get());
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return clips[static_cast<size_t>(z % clips.size())];
+}
+
+double CarSounds::crashLoudness(double impactSpeed, double minimumSpeed) {
+    const double span = std::max(kFullCrashSpeed - minimumSpeed, 1e-6);
+    return mathf::lerp(0.25, 1.0, (impactSpeed - minimumSpeed) / span);
+}
+
+void CarSounds::playCrash(CarController& car, const Contact& contact, const std::shared_ptr<AudioClip>& clip) {
+    const double loudness = crashLoudness(contact.relativeVelocity.length(), car.tuning.minimumCollisionForce);
+    crashSound = CarAudioSources::newAudioSource(car.object(), "Crash Sound AudioSource", 5, 20,
+                                                 car.settings().maxCrashSoundVolume * loudness, clip, false, true, true);
+    AudioSource* s = crashSound.get();
+    if (!s) return;
+    // A crash freezes the game and pauses the listener in the same step (the revive offer,
+    // the lost run): the hit is still heard to its end, unless the player muted the sound
+    // ("soundz" 1, which the listener's pause carries too).
+    s->ignoreListenerPause = Prefs::getInt("soundz", 0) == 0;
+}
+
+bool CarSounds::exhaustPopping(const CarController& car) const {
+    if (!car.engineRunning) return false;
+    const double rpm = car.state.engineRpm, gas = car.effectiveGas();
+    if (car.effectiveBoost() >= kBoostPops) return true;
+    if (car.state.changingGear && shiftPop_) return true;
+    return rpm >= kLiftOffLow && rpm <= kLiftOffHigh && gas <= kLiftOffGas && flameTime <= kLiftOffPops;
+}
+
+void CarSounds::exhaustFrame(CarController& car) {
+    const bool changing = car.state.changingGear;
+    if (changing && !wasChanging_) shiftPop_ = car.state.engineRpm >= kShiftPopShare * car.tuning.maxEngineRpm;
+    if (!changing) shiftPop_ = false;
+    wasChanging_ = changing;
+    if (car.effectiveGas() >= kLiftOffGas && !changing) flameTime = 0;
+
+    const bool popping = exhaustPopping(car);
+    AudioSource* pop = exhaustPopSound.get();
+    if (!popping) {
+        if (pop && pop->isPlaying() && !car.engineRunning) pop->stop();
+        return;
+    }
+    flameTime += Time::deltaTime();
+    const auto& clips = car.settings().exhaustFlameClips;
+    if (clips.empty()) return;
+    if (!pop) {
+        exhaustPopSound = CarAudioSources::newAudioSource(car.object(), "Exhaust Flame AudioSource", 10, 25, 1, clips.front(),
+                                                          false, false, false);
+        pop = exhaustPopSound.get();
+        // From the tail pipes, behind the car.
+        if (pop) pop->transform().setLocalPosition(pop->transform().localPosition() + Vec3(0, 0, -2));
+    }
+    if (pop && !pop->isPlaying()) {
+        pop->clip = pick(clips);
+        pop->play();
+    }
+}
 
 void CarSounds::create(CarController& car) {
     const CarTuning& tuning = car.tuning;
@@ -154,6 +228,7 @@ void CarSounds::frame(CarController& car) {
         else if (!car.highBeamHeadLightsOn && horn->isPlaying())
             horn->stop();
     }
+    exhaustFrame(car);
 }
 
 AudioSource* CarSounds::ensureBlowSource(CarController& car) {

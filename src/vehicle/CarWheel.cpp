@@ -1,8 +1,10 @@
 #include "vehicle/CarWheel.h"
 
+#include "platform/window.h"
 #include "vehicle/CarController.h"
 #include "vehicle/GroundMaterials.h"
 #include "vehicle/VehicleSettings.h"
+#include "vehicle/WheelSkidSound.h"
 
 namespace vehicle {
 using namespace engine;
@@ -42,6 +44,7 @@ void CarWheel::onCreate() {
     }
     wheel->forwardFriction = forwardFrictionCurve;
     wheel->sidewaysFriction = sidewaysFrictionCurve;
+    WheelSkidSound::setUp(*this);
 }
 
 // ---- Reading the physics wheel --------------------------------------------------------------
@@ -73,6 +76,56 @@ double CarWheel::sidewaysSlip() const {
     return w && w->getGroundHit(hit) ? hit.sidewaysSlip : 0.0;
 }
 
+// ---- The wheel model ---------------------------------------------------------------------
+
+void CarWheel::onFrame() {
+    if (!wheelModel) {
+        // Only the model's part of the wheel stops: switching the whole component off would
+        // also take the wheel's drive and grip from the car.
+        if (!modelMissing_) {
+            const CarController* car = carController.get();
+            logLine(object().name(), " wheel of the ", car ? car->object().name() : std::string_view(),
+                    " is missing wheel model. This wheel is disabled");
+            modelMissing_ = true;
+        }
+        return;
+    }
+    // Nothing game play reads: a run nobody watches leaves the models where they are.
+    if (!Window::isDrawing()) return;
+    const CarController* car = carController.get();
+    if (!car || !car->enabled() || car->state.isSleeping) return;
+    alignWheelModel();
+}
+
+void CarWheel::modelPose(Vec3& position, Quat& rotation) const {
+    const Wheel* wheel = wheelCollider.get();
+    const Transform& t = transform();
+    // From the wheel's own (interpolated) frame rather than the physics step's pose, so the
+    // model moves with the drawn body between steps. It rides the suspension: a model hung at
+    // full travel would sink into the road by as much as the car's weight compresses it.
+    const double travel = wheel ? wheel->suspensionDistance * (1.0 - wheel->compression()) : 0.0;
+    position = t.transformPoint(wheel ? wheel->center : Vec3{}) - t.up() * travel;
+    // The left wheels lean the other way round the forward axis, so both tops lean in.
+    const double side = t.localPosition().x <= 0 ? -1.0 : 1.0;
+    rotation = t.rotation() * Quat::angleAxis(steerAngle(), Vec3::up()) *
+               Quat::angleAxis(camber * side, Vec3::forward()) * Quat::angleAxis(wheelRotation, Vec3::right()) *
+               modelRest_;
+}
+
+void CarWheel::alignWheelModel() {
+    SceneObject* model = wheelModel.get();
+    if (!modelRestTaken_) {
+        modelRest_ = transform().rotation().inverse() * model->transform().rotation();
+        modelRestTaken_ = true;
+    }
+    // rpm to degrees per second is x 6; kept in one turn so the angle never loses precision.
+    wheelRotation = std::fmod(wheelRotation + rpm() * 6.0 * Time::deltaTime(), 360.0);
+    Vec3 position;
+    Quat rotation;
+    modelPose(position, rotation);
+    model->transform().setPositionAndRotation(position, rotation);
+}
+
 // ---- The physics step -------------------------------------------------------------------
 
 void CarWheel::refreshReport(double carScaleY) {
@@ -89,7 +142,11 @@ void CarWheel::drive(const WheelCommand& command) {
     if (command.drives) wheel->motorTorque = command.motorTorque;
     if (command.steers) wheel->steerAngle = command.steerAngle;
     if (command.brakes) wheel->brakeTorque = command.brakeTorque;
-    if (command.updateGrip) updateFrictions(command.handbrakeGrip);
+    if (command.updateGrip) {
+        updateFrictions(command.handbrakeGrip);
+        const PhysicsBody* body = rigid.get();
+        WheelSkidSound::step(*this, body ? body->velocity().length() : 0.0);
+    }
 }
 
 void CarWheel::updateFrictions(double handbrakeGrip) {

@@ -34,7 +34,7 @@ public:
     engine::Ref<engine::SceneObject> wheelModel;
     /// Spin angle of the model, degrees.
     double wheelRotation = 0;
-    /// Camber of the model, degrees.
+    /// Camber of the model, degrees: its top leans in by this much on both sides.
     double camber = 0;
 
     /// Slip above which the tyre leaves marks and smoke (content only here).
@@ -84,13 +84,26 @@ public:
     double forwardSlip() const;
     double sidewaysSlip() const;
 
+    /// Where the wheel model belongs now, in the world: at the physics wheel's centre on its
+    /// suspension, turned by the steering, tilted by the camber and spun by wheelRotation.
+    void modelPose(engine::Vec3& position, engine::Quat& rotation) const;
+
     void describe(engine::Fields& f) override;
     void onCreate() override;
+    /// Turns and places the wheel model; only while frames are drawn.
+    void onFrame() override;
 
 private:
     void updateFrictions(double handbrakeGrip);
 
+    void alignWheelModel();
+
     WheelReport report_;
+    // The model's rotation in the wheel's frame as the template placed it (a mirrored
+    // right-hand wheel, say), taken at the first alignment.
+    engine::Quat modelRest_ = engine::Quat::identity();
+    bool modelRestTaken_ = false;
+    bool modelMissing_ = false;
     bool driveCut_ = false;
     // The ground under the wheel in the last step, to find its grip entry only when it changes.
     int groundLayer_ = -1;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,7 @@ TEST(CommandLine, RefusesValuesThatCannotMeanARunNamingTheOption) {
         {{"--render-scale", "0.2"}, "--render-scale"},
         {{"--render-scale", "1.5"}, "--render-scale"},
         {{"--render-scale", "nan"}, "--render-scale"},
+        {{"--record-audio", ""}, "--record-audio"},
     };
     testsupport::TempPrefs prefs;  // a folder of its own for the saved game of the runs that get that far
     for (const Case& c : cases) {
@@ -76,6 +80,27 @@ TEST(CommandLine, TakesTheLargestValuesItAllowsAndTheWaysOfWritingThemItAlwaysTo
         const ProcessResult r = runHighway(args);
         EXPECT_EQ(r.exitCode, 0) << c[0] << " " << c[1] << " printed:\n" << r.output;
     }
+}
+
+TEST(CommandLine, RecordAudioWritesWhatTheRunSoundedLike) {
+    testsupport::TempPrefs prefs;
+    const std::string wav = (prefs.folder() / "run.wav").string();
+    const ProcessResult r = runHighway({"--headless", "--prefs", (prefs.folder() / "child.sqlite").string(), "--level", "1",
+                                        "--seconds", "3", "--record-audio", wav});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(wav, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+    const double seconds = double(bytes.size() - 44) / (44100 * 4);  // stereo, 16 bits
+    EXPECT_GE(seconds, 3.0) << "the whole run, its loading included";
+    EXPECT_LT(seconds, 5.0);
+    // Something was heard: not a file of silence.
+    bool heard = false;
+    for (size_t i = 44; i + 1 < bytes.size() && !heard; i += 2)
+        heard = std::abs(static_cast<int16_t>(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8))) > 300;
+    EXPECT_TRUE(heard);
 }
 
 }  // namespace app

@@ -90,11 +90,16 @@ TEST_F(ResultsTemplates, TheGameOverPanelShowsTheRunRowByRow) {
     EXPECT_EQ(text(*panel, "ReasonOfGameOver"), "Time is up");
     EXPECT_EQ(text(*panel, "ScoreRow/Value"), "840");
     EXPECT_EQ(text(*panel, "DistanceRow/Value"), "2.35");
-    EXPECT_EQ(text(*panel, "DistanceRow/Money"), "234");
+    EXPECT_EQ(text(*panel, "OverspeedRow/Value"), "4.2");
+    // Only what the run was paid shows as money, so the money shown adds up to the total.
+    for (const char* unpaid : {"DistanceRow", "OverspeedRow", "OppositeRow"}) {
+        SCOPED_TRACE(unpaid);
+        EXPECT_FALSE(panel->findChild("Content/Card/" + std::string(unpaid) + "/Money")->activeSelf());
+        EXPECT_FALSE(panel->findChild("Content/Card/" + std::string(unpaid) + "/Coin")->activeSelf());
+        EXPECT_TRUE(panel->findChild("Content/Card/" + std::string(unpaid) + "/Value")->activeSelf());
+    }
     EXPECT_EQ(text(*panel, "NearMissRow/Money"), "300");
     EXPECT_EQ(text(*panel, "TotalRow/Money"), "300");
-    EXPECT_EQ(text(*panel, "OverspeedRow/Value"), "4.2");
-    EXPECT_EQ(text(*panel, "OppositeRow/Money"), "0");
 
     const struct {
         const char* button;

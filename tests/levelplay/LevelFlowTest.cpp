@@ -2,9 +2,12 @@
 // and leaving the level.
 
 #include <climits>
+#include <optional>
 
 #include "levelplay/LevelplayFixture.h"
 #include "kit/MainMenuEntry.h"
+#include "levelplay/ReplayActions.h"
+#include "shell/ChallengeCode.h"
 #include "platform/audio.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
@@ -207,6 +210,7 @@ TEST_F(LevelFlowTest, RestartAndNextLevelWaitForAFullLoadingScreen) {
         loadLevel(c.from);
         frames(3);
         const uint64_t before = flow().object().instanceId();
+        const uint64_t seedBefore = Scenes::startSeed().value_or(0);
         LogCapture log;
         (flow().*c.operation)();
         EXPECT_TRUE(flow().loadingScreen->activeInHierarchy());
@@ -222,6 +226,12 @@ TEST_F(LevelFlowTest, RestartAndNextLevelWaitForAFullLoadingScreen) {
         EXPECT_EQ(Scenes::activeIndex(), c.to);
         EXPECT_NE(flow().object().instanceId(), before) << "a fresh scene";
         EXPECT_EQ(Time::timeScale(), 1) << "a loaded level runs again";
+        // The new run starts from a fresh seed of its own and has a code of it.
+        const std::optional<uint64_t> seed = Scenes::startSeed();
+        ASSERT_TRUE(seed.has_value());
+        EXPECT_NE(*seed, seedBefore);
+        EXPECT_EQ(ReplayActions::challengeCode.get(),
+                  (shell::Challenge{c.to, *seed, shell::Challenge::buildTag()}.code()));
     }
 }
 

@@ -38,33 +38,36 @@ struct RunFigures {
     const char *distanceMoney, *nearMissMoney, *overspeedMoney, *oppositeMoney;
 };
 
-// Money rates of the kit: 100 per km, 10 per second of overspeed, 20 per second in the
-// opposite lanes. The near-miss money is what the run's near misses paid: 100 each here.
+// Money rates of 100 per km, 10 per second of overspeed and 20 per second in the opposite
+// lanes. The near-miss money is what the run's near misses paid: 100 each here.
 const RunFigures kRuns[] = {
     {1234.9, 3.456, 7, 12.34, 5.26, "1234", "3.46", "7", "12.3", "5.3", "345", "700", "123", "105"},
     {0, 0, 0, 0, 0, "0", "0.00", "0", "0.0", "0.0", "0", "0", "0", "0"},
     {99999.99, 12.004, 140, 0.96, 61.04, "99999", "12.00", "140", "1.0", "61.0", "1200", "14000", "9", "1220"},
 };
 
+void setFigures(PlayerHandler& p, const RunFigures& run) {
+    p.score = run.score;
+    p.distance = run.distance;
+    p.nearMisses = run.nearMisses;
+    // As the run paid it: 100 a near miss, and a stunt's 500 on top in the total.
+    p.nearMissMoney = run.nearMisses * 100;
+    p.moneyBanked = p.nearMissMoney + 500;
+    p.highSpeedTotal = run.overspeed;
+    p.oppositeDirectionTotal = run.opposite;
+}
+
 }  // namespace
 
-TEST_F(ResultsPanels, ALostRunShowsItsFiguresAndMoneyButPaysNothing) {
+TEST_F(ResultsPanels, ALostRunShowsItsFiguresAndWhatItBankedButPaysNothing) {
     for (const RunFigures& run : kRuns) {
         SCOPED_TRACE(run.totalScore);
         startRun(2);
         auto& panel = panelOn<GameOverPanel>("KX_Gameover Canvas");
         Prefs::setInt("Currency", 2500);
-        PlayerHandler& p = player();
-        p.score = run.score;
-        p.distance = run.distance;
-        p.nearMisses = run.nearMisses;
-        // As the run paid it: 100 a near miss, and a stunt's 500 on top in the total.
-        p.nearMissMoney = run.nearMisses * 100;
-        p.moneyBanked = p.nearMissMoney + 500;
-        p.highSpeedTotal = run.overspeed;
-        p.oppositeDirectionTotal = run.opposite;
+        setFigures(player(), run);
         PlayerHandler::reasonOfGameOver = "Time is up";
-        p.loseRun();
+        player().loseRun();
 
         frames(45);
         EXPECT_FALSE(panel.texts.content->activeSelf()) << "the panel waits a second";
@@ -76,14 +79,47 @@ TEST_F(ResultsPanels, ALostRunShowsItsFiguresAndMoneyButPaysNothing) {
         EXPECT_EQ(shown(panel.texts.totalNearMiss), run.totalNearMiss);
         EXPECT_EQ(shown(panel.texts.totalOverspeed), run.totalOverspeed);
         EXPECT_EQ(shown(panel.texts.totalOppositeDirection), run.totalOpposite);
-        EXPECT_EQ(shown(panel.texts.totalDistanceMoney), run.distanceMoney);
+        // The game pays nothing for distance, overspeed or the opposite lanes: the kit's rates
+        // are 0, so those rows show their statistic alone.
+        for (const Ref<Text>* unpaid : {&panel.texts.totalDistanceMoney, &panel.texts.totalOverspeedMoney,
+                                        &panel.texts.totalOppositeDirectionMoney}) {
+            EXPECT_EQ(shown(*unpaid), "");
+            EXPECT_FALSE((*unpaid)->object().activeSelf()) << (*unpaid)->object().name();
+        }
         EXPECT_EQ(shown(panel.texts.totalNearMissMoney), run.nearMissMoney);
-        EXPECT_EQ(shown(panel.texts.totalOverspeedMoney), run.overspeedMoney);
-        EXPECT_EQ(shown(panel.texts.totalOppositeDirectionMoney), run.oppositeMoney);
         EXPECT_EQ(shown(panel.texts.totalBanked), std::to_string(run.nearMisses * 100 + 500)) << "what the run paid";
         EXPECT_EQ(shown(panel.texts.subTotalMoney), "untouched");
         EXPECT_EQ(Prefs::getInt("Currency"), 2500) << "the panel pays nothing itself";
     }
+}
+
+TEST_F(ResultsPanels, ARowWithARateShowsItsMoneyBesideItsCoinAndARateOfZeroHidesBoth) {
+    startRun(2);
+    auto& panel = panelOn<GameOverPanel>("KX_Gameover Canvas");
+    // A row as the scenes lay it out: the statistic, a coin and the money.
+    SceneObject& row = createObject("DistanceRow", panel.texts.content.get());
+    SceneObject& coin = createObject("Coin", &row);
+    panel.texts.totalDistanceMoney = &addText(row, "Money");
+    for (const RunFigures& run : kRuns) {
+        SCOPED_TRACE(run.totalScore);
+        setFigures(player(), run);
+        panel.texts.show(&player(), ResultTexts::Rates{100, 10, 20});
+        EXPECT_EQ(shown(panel.texts.totalDistanceMoney), run.distanceMoney);
+        EXPECT_EQ(shown(panel.texts.totalNearMissMoney), run.nearMissMoney);
+        EXPECT_EQ(shown(panel.texts.totalOverspeedMoney), run.overspeedMoney);
+        EXPECT_EQ(shown(panel.texts.totalOppositeDirectionMoney), run.oppositeMoney);
+        EXPECT_TRUE(panel.texts.totalDistanceMoney->object().activeSelf());
+        EXPECT_TRUE(coin.activeSelf());
+    }
+    panel.texts.show(&player(), ResultTexts::Rates{0, 10, 20});
+    EXPECT_FALSE(panel.texts.totalDistanceMoney->object().activeSelf());
+    EXPECT_FALSE(coin.activeSelf()) << "no coin beside a row that pays nothing";
+    EXPECT_TRUE(panel.texts.totalOverspeedMoney->object().activeSelf());
+    // Shown again with a rate, the row gets its money back.
+    panel.texts.show(&player(), ResultTexts::Rates{100, 0, 0});
+    EXPECT_TRUE(panel.texts.totalDistanceMoney->object().activeSelf());
+    EXPECT_TRUE(coin.activeSelf());
+    EXPECT_FALSE(panel.texts.totalOverspeedMoney->object().activeSelf());
 }
 
 TEST_F(ResultsPanels, TheMissionCompletePanelPaysTheLevelsRewardOnce) {

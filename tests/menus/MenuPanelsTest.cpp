@@ -3,6 +3,7 @@
 // meant for, and the panels that are up afterwards.
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "kit/MainMenuEntry.h"
 #include "menus/PanelChain.h"
 #include "platform/audio.h"
+#include "platform/crash.h"
 #include "platform/host.h"
 #include "platform/log.h"
 
@@ -88,6 +90,40 @@ TEST_F(MenuPanels, TheBackButtonShowsExitOnTheMainMenuBackElsewhereAndNothingOve
     EXPECT_EQ(image.sprite, back().backSprite);
     ASSERT_TRUE(click("TopBar/BackButton")) << "the on-screen button does what the key does";
     EXPECT_EQ(panelsUp(), "MainMenu");
+}
+
+TEST_F(MenuPanels, TheExitQuestionsCrashTestWritesReportsOnlyWithTheTestHooksOn) {
+    openMenu();
+    const std::filesystem::path crashes = prefs.folder() / "crashes";
+    auto reports = [&] {
+        std::error_code ec;
+        return std::filesystem::exists(crashes, ec)
+                   ? std::distance(std::filesystem::directory_iterator(crashes), std::filesystem::directory_iterator{})
+                   : 0;
+    };
+    auto chord = [&] {
+        ScriptedInput::keyDown(Key::LeftControl);
+        ScriptedInput::keyDown(Key::LeftShift);
+        tap(Key::F12);
+        ScriptedInput::keyUp(Key::LeftShift);
+        ScriptedInput::keyUp(Key::LeftControl);
+        engine.runFrame();
+    };
+    tap(Key::Escape);
+    ASSERT_EQ(panelsUp(), "ExitPanel");
+    LogCapture log;
+    chord();
+    EXPECT_TRUE(log.contains("test hooks are off")) << "a player's game does nothing";
+    EXPECT_EQ(reports(), 0);
+
+    CrashReporter::enableTestHooks(true);
+    chord();
+    EXPECT_EQ(reports(), 2) << "a test crash, then a test non-fatal error";
+    EXPECT_EQ(panelsUp(), "ExitPanel") << "the game goes on";
+    tap(Key::Escape);
+    chord();
+    EXPECT_EQ(reports(), 2) << "only on the exit question";
+    CrashReporter::enableTestHooks(false);
 }
 
 TEST_F(MenuPanels, BackWhileTheLevelLoadsShowsTheMainMenuAndTheLoadGoesAhead) {

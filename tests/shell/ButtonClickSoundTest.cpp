@@ -1,5 +1,6 @@
-// The click of a menu button: heard only with sound on, a main camera and a listener that
-// is not paused, and only after the button's own operations have run.
+// The click of a menu button: heard only with sound on and a main camera, also over a
+// paused game (the pause menu and the results), and only after the button's own operations
+// have run.
 
 #include "kit/HighwaySettings.h"
 #include "platform/audio.h"
@@ -35,7 +36,8 @@ TEST_F(ButtonClick, PlaysOnlyWhenSoundIsOnAndCanBeHeard) {
         {"sound on", 0, true, false, true},
         {"muted", 1, true, false, false},
         {"no main camera", 0, false, false, false},
-        {"listener paused", 0, true, true, false},
+        {"over a paused game", 0, true, true, true},
+        {"muted and paused", 1, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

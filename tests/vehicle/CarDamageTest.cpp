@@ -233,7 +233,8 @@ TEST_F(Sparks, WhatAContactSetsOff) {
         {"exactly the minimum force", {0, 0, 5}, {0, 0, -1}, Twist::None, true, true, true, true},
         {"just under the minimum force", {0, 0, 4.9}, {0, 0, -1}, Twist::None, false, false, false, false},
         {"no contact point", {0, 0, 15}, {0, 0, -1}, Twist::NoContactPoint, false, false, false, false},
-        {"damage switched off", {0, 0, 15}, {0, 0, -1}, Twist::DamageOff, true, false, false, false},
+        // The player's car takes no damage, and its crashes are still heard.
+        {"damage switched off", {0, 0, 15}, {0, 0, -1}, Twist::DamageOff, true, false, false, true},
         {"a layer the damage ignores", {0, 0, 15}, {0, 0, -1}, Twist::IgnoredLayer, true, false, false, false},
         {"a car that is not the player's", {0, 0, 15}, {0, 0, -1}, Twist::NotThePlayer, false, true, true, true},
         {"a scrape along the side", {0, 0, 15}, {-1, 0, 0}, Twist::None, true, true, false, true},
@@ -266,6 +267,31 @@ TEST_F(Sparks, WhatAContactSetsOff) {
         EXPECT_EQ(!car.damage.repaired, c.dent);
         EXPECT_EQ(car.object().findChild("All Audio Sources/Crash Sound AudioSource") != nullptr, c.sound);
         CarController::playerCarCollision.unsubscribe(counting);
+    }
+}
+
+TEST_F(Sparks, TheHarderTheHitTheLouderTheCrash) {
+    // A quarter of the crash volume at the least speed that counts, all of it from 20 m/s;
+    // the player's car (no damage) and a damaged one alike.
+    const struct Case {
+        double speed;  // m/s
+        bool damage;
+        double volume;  // share of the settings' crash volume
+    } cases[] = {{5, false, 0.25}, {12.5, false, 0.625}, {20, true, 1.0}, {30, false, 1.0}, {5, true, 0.25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.speed << " m/s, damage " << c.damage);
+        engine.clearWorld();
+        CarParts parts = sparkCar(0, [&](CarController& car) { car.tuning.useDamage = c.damage; });
+        CarController& car = *parts.car;
+        SceneObject& w = wall({0, 1, 3});
+        engine.runFrame();
+        hit(car, w, {0, 0.6, 2.4}, {0, 0, c.speed}, {0, 0, -1}, 1, nullptr);
+        SceneObject* crash = car.object().findChild("All Audio Sources/Crash Sound AudioSource");
+        ASSERT_NE(crash, nullptr);
+        const AudioSource* sound = crash->getComponent<AudioSource>();
+        EXPECT_NEAR(sound->volume, c.volume * car.settings().maxCrashSoundVolume, 1e-9);
+        EXPECT_TRUE(sound->isPlaying());
+        EXPECT_TRUE(sound->ignoreListenerPause) << "heard to its end over the freeze a crash causes";
     }
 }
 

@@ -581,6 +581,8 @@ TEST_F(VehicleLights, EveryDriveableCarHasItsLampsWithTheirRoles) {
         ASSERT_NE(car, nullptr) << name;
         std::vector<Light*> lights;
         car->getComponentsInChildren(lights, true);
+        // The exhaust's flash is no lamp.
+        std::erase_if(lights, [](const Light* l) { return l->name() == "FlameLight"; });
         EXPECT_EQ(lights.size(), 10u) << name;
         std::map<Type, int> count;
         for (Light* l : lights) {

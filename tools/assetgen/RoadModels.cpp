@@ -44,12 +44,13 @@ Part asphalt(bool twoWay) {
         // Lanes, then the shoulders.
         for (int lane = -2; lane < 2; ++lane) {
             float x0 = float(lane) * kLane, x1 = x0 + kLane, c = (x0 + x1) / 2;
-            float f = rng.range(0.95f, 1.05f);
+            float f = rng.range(0.97f, 1.03f);
             b.color(shade(tar, f));
             flat(b, x0, c - 1.05f, z, z + 10, 0);
             flat(b, c - 0.55f, c + 0.55f, z, z + 10, 0);
             flat(b, c + 1.05f, x1, z, z + 10, 0);
-            b.color(shade(tar, f * 0.86f));
+            // Worn tracks only just darker: seen down the road, strong ones fan out as dark streaks.
+            b.color(shade(tar, f * 0.96f));
             flat(b, c - 1.05f, c - 0.55f, z, z + 10, 0);
             flat(b, c + 0.55f, c + 1.05f, z, z + 10, 0);
         }

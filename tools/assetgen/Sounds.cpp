@@ -1,6 +1,6 @@
 // The game's sounds, synthesised: engine layers per engine voice, the car's effects
 // (start, gear shift, crashes, reverse beep, wind, brakes and skids, nitrous, turbo,
-// blow-off, horn, siren, indicator), traffic, an explosion and the interface sounds.
+// blow-off, horn, siren, indicator, exhaust pops), traffic, an explosion and the interface sounds.
 //
 // Loops are seamless: their tones are whole numbers of cycles over the loop, and their
 // noise is rendered past the end and cross-faded back into the start.
@@ -116,13 +116,14 @@ Signal crash(uint32_t seed, bool glass) {
     for (Ring& r : rings) r = {300 + (noise.next() + 1) * 1100, 4 + (noise.next() + 1) * 3, 0.15f + (noise.next() + 1) * 0.1f};
     return render(1.1, kRate, [&](double t, size_t) {
         float x = 0.9f * float(std::sin(kTwoPi * (55 - 20 * t) * t) * std::exp(-t * 14));  // the thump
-        x += 1.2f * lp(noise.next()) * float(std::exp(-t * 9));                           // the crunch
+        x += 1.2f * lp(noise.next()) * float(std::exp(-t * 6));                           // the crunch
         for (const Ring& r : rings) x += r.amp * float(std::sin(kTwoPi * r.hz * t) * std::exp(-t * r.decay));
         if (glass && t > 0.05) {
             float sparkle = noise.next() > 0.985f ? 1.0f : 0.0f;
             x += 0.7f * hp(noise.next() * sparkle * 3) * float(std::exp(-(t - 0.05) * 4));
         }
-        return soft(x);
+        // Driven hard into the clipper: a crash is a dense, loud burst, not one click.
+        return soft(2.2f * x);
     });
 }
 
@@ -144,6 +145,8 @@ Signal wind() {
     });
 }
 
+/// Tyre squeal: a wavering, slightly detuned tone with a little road noise under it. A squeal
+/// is a tone; mostly-noise reads as a hiss over the engine.
 Signal skid() {
     Noise noise(13);
     LowPass lo(1800, kRate), hi(4200, kRate);
@@ -152,16 +155,33 @@ Signal skid() {
         float tone = float(std::sin(kTwoPi * 1150 * t + wobble) + 0.6 * std::sin(kTwoPi * 1725 * t + 1.5 * wobble) +
                            0.3 * std::sin(kTwoPi * 2300 * t + 2 * wobble));
         float n = noise.next();
-        return 0.35f * tone + 1.5f * (hi(n) - lo(n));
+        return 0.8f * tone + 0.35f * (hi(n) - lo(n));
     });
 }
 
+/// Brake pads on the discs: a low grinding rumble with a faint squeak on top.
 Signal brake() {
     Noise noise(17);
-    LowPass lp(420, kRate);
+    LowPass lp(420, kRate), lp2(160, kRate);
     return loop(2.0, kRate, [&](double t, size_t) {
-        float rumble = lp(noise.next()) * float(0.8 + 0.2 * std::sin(kTwoPi * 6 * t));
-        return 2.5f * rumble + 0.05f * float(std::sin(kTwoPi * 2210 * t));
+        float rumble = lp2(lp(noise.next())) * float(0.8 + 0.2 * std::sin(kTwoPi * 6 * t));
+        return 6.0f * rumble + 0.05f * float(std::sin(kTwoPi * 2210 * t));
+    });
+}
+
+/// An exhaust pop: a sharp low bang with a short rattle of afterfire behind it.
+Signal exhaustPop(uint32_t seed, double bangHz, double rattle) {
+    Noise noise(seed);
+    LowPass lp(1400, kRate), body(260, kRate);
+    return render(0.32, kRate, [&](double t, size_t) {
+        float bang = float(std::sin(kTwoPi * (bangHz - 40 * t) * t) * std::exp(-t * 38));
+        float crack = lp(noise.next()) * float(std::exp(-t * 60));
+        float after = 0;
+        for (int k = 1; k <= 3; ++k) {
+            double u = t - k * rattle;
+            if (u > 0) after += 0.5f / float(k) * body(noise.next()) * float(std::exp(-u * 70));
+        }
+        return soft(1.4f * bang + 1.1f * crack + 2.0f * after);
     });
 }
 
@@ -312,7 +332,8 @@ bool writeSounds(const std::string& out) {
            ogg(out, "traffic_engine", trafficEngine(), 0.7f) && wav(out, "explosion", explosion(), 0.95f) &&
            wav(out, "near_miss", nearMiss(), 0.7f) && wav(out, "label_slide", whoosh(0.3, 0.1, 59), 0.5f) &&
            wav(out, "counting", beep(0.035, 0.03, 1800), 0.35f) && wav(out, "bomb_beep", beep(0.16, 0.14, 1500), 0.6f) &&
-           wav(out, "purchase", purchase(), 0.7f);
+           wav(out, "purchase", purchase(), 0.7f) && wav(out, "exhaust_pop_1", exhaustPop(61, 90, 0.045), 0.8f) &&
+           wav(out, "exhaust_pop_2", exhaustPop(67, 75, 0.06), 0.8f) && wav(out, "exhaust_pop_3", exhaustPop(71, 105, 0.035), 0.8f);
 }
 
 }  // namespace assetgen

@@ -135,6 +135,9 @@ json driveableCar(const DriveableCar& car) {
                     {"hornClip", car.role == Role::Police ? "sounds/siren.ogg" : "sounds/horn.ogg"},
                     {"minEngineSoundPitch", t.minPitch},
                     {"maxEngineSoundPitch", t.maxPitch},
+                    // Under the full 0.85: the engine's layers add up, and a crash or a squeal
+                    // must still stand out over a car at full throttle.
+                    {"maxEngineSoundVolume", 0.55},
                     {"COM", idRef("com")},
                     {"chassis", idRef("chassis")}};
     for (int i = 0; i < 4; ++i) {
@@ -294,6 +297,17 @@ json roadSegment(const std::string& name, const std::string& asphalt, int varian
     road["components"].push_back({{"type", "BoxCollider"}, {"center", vec({0, -0.25f, 30})}, {"size", vec({19.6f, 0.5f, 60})}});
     children.push_back(road);
     children.push_back(meshObject("Roadside", "models/road/roadside_" + std::to_string(variant) + ".glb", {0, 0, 0}));
+    // The lamps of the lamp-post verges (RoadModels' lampPost): dark until a level's weather
+    // switches them on for the night.
+    if (variant == 1)
+        for (V3 at : {V3{-8, 8.7f, 25}, V3{-8, 8.7f, 55}, V3{8, 8.7f, 10}, V3{8, 8.7f, 40}})
+            children.push_back({{"name", "Lamp"},
+                                {"position", vec(at)},
+                                {"components", json::array({{{"type", "Light"},
+                                                             {"lightType", "Point"},
+                                                             {"color", {1, 0.85, 0.6}},
+                                                             {"intensity", 0},
+                                                             {"range", 18}}})}});
     for (float s : {-1.0f, 1.0f}) {
         const bool right = s > 0;
         children.push_back({{"name", right ? "GuardRailRight" : "GuardRailLeft"},

@@ -6,11 +6,14 @@
 
 namespace engine {
 
-std::unique_ptr<AlDevice> AlDevice::open(bool loopback) {
+std::unique_ptr<AlDevice> AlDevice::open(bool loopback, int loopbackRate, bool keepOutput) {
     std::unique_ptr<AlDevice> d(new AlDevice());
     d->loopback_ = loopback;
+    d->keepOutput_ = loopback && keepOutput;
+    // OpenAL's own limiter is the last guard of the master: the mix is kept under full
+    // scale by its gains, and a pile-up that still overshoots is pulled down, not clipped.
     if (loopback) {
-        d->rate_ = 8000;
+        d->rate_ = loopbackRate;
         auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         d->renderSamples_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         if (!openLoopback || !d->renderSamples_) {
@@ -19,18 +22,20 @@ std::unique_ptr<AlDevice> AlDevice::open(bool loopback) {
         }
         d->device_ = openLoopback(nullptr);
         const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                ALC_FREQUENCY, d->rate_, 0};
+                                ALC_FREQUENCY, d->rate_, ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
         if (d->device_) d->context_ = alcCreateContext(d->device_, attrs);
     } else {
         d->device_ = alcOpenDevice(nullptr);
-        if (d->device_) d->context_ = alcCreateContext(d->device_, nullptr);
+        const ALCint attrs[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+        if (d->device_) d->context_ = alcCreateContext(d->device_, attrs);
     }
     if (!d->device_ || !d->context_) {
         log(loopback ? "Audio: cannot open OpenAL's loopback device" : "Audio: no sound device; playing silently");
         return nullptr;
     }
     alcMakeContextCurrent(d->context_);
-    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    // The engine fades sources with distance itself (AudioSystem); OpenAL only pans them.
+    alDistanceModel(AL_NONE);
     alDopplerFactor(1.0f);
     alSpeedOfSound(343.3f);
     if (alcIsExtensionPresent(d->device_, "ALC_EXT_EFX")) {
@@ -58,6 +63,12 @@ void AlDevice::render(double seconds) {
     auto frames = static_cast<ALCsizei>(std::floor(pending_));
     if (frames <= 0) return;
     pending_ -= frames;
+    if (keepOutput_) {
+        const size_t at = output_.size();
+        output_.resize(at + static_cast<size_t>(frames) * 2);
+        renderSamples_(device_, output_.data() + at, frames);
+        return;
+    }
     scratch_.resize(static_cast<size_t>(frames) * 2);
     renderSamples_(device_, scratch_.data(), frames);
 }

@@ -17,14 +17,19 @@ namespace engine {
 
 class AlDevice {
 public:
-    /// nullptr (and a log line) when no device can be opened.
-    static std::unique_ptr<AlDevice> open(bool loopback);
+    /// nullptr (and a log line) when no device can be opened. A loopback device mixes at
+    /// `loopbackRate` and, with `keepOutput`, keeps what it mixed.
+    static std::unique_ptr<AlDevice> open(bool loopback, int loopbackRate, bool keepOutput);
     ~AlDevice();
     AlDevice(const AlDevice&) = delete;
     AlDevice& operator=(const AlDevice&) = delete;
 
-    /// Mixes `seconds` of output on a loopback device (and drops it); nothing on a real one.
+    /// Mixes `seconds` of output on a loopback device (kept when asked, else dropped);
+    /// nothing on a real one.
     void render(double seconds);
+    int rate() const { return rate_; }
+    /// What the loopback device mixed, interleaved stereo, when it keeps its output.
+    const std::vector<int16_t>& output() const { return output_; }
     /// The AL buffer holding a clip, made on first use.
     ALuint buffer(const std::shared_ptr<AudioClip>& clip);
     bool hasEfx() const { return genFilters_ != nullptr; }
@@ -37,9 +42,9 @@ private:
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;
     bool loopback_ = false;
-    // Nobody listens to a headless run: its loopback device mixes at OpenAL's lowest
-    // rate, which keeps every source's state and offset on game time at a fifth of the cost.
+    bool keepOutput_ = false;
     int rate_ = 44100;
+    std::vector<int16_t> output_;
     double pending_ = 0;  // sample frames owed to the loopback device
     std::vector<int16_t> scratch_;
     struct ClipBuffer {

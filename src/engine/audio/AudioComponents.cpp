@@ -27,6 +27,7 @@ void FieldCodec<std::shared_ptr<AudioClip>>::write(nlohmann::json& v, const std:
 
 void AudioSource::describe(Fields& f) {
     f("clip", clip);
+    f("bus", bus);
     f("volume", volume, atLeast(0));
     f("pitch", pitch);
     f("loop", loop);
@@ -119,6 +120,51 @@ void AudioListener::setMasterVolume(double v) {
 double AudioListener::masterVolume() {
     const AudioSystem* a = services().audio;
     return a ? a->masterVolume : 1.0;
+}
+
+bool AudioRecording::isRecording() {
+    const AudioSystem* a = services().audio;
+    return a && a->isRecording();
+}
+
+int AudioRecording::sampleRate() {
+    const AudioSystem* a = services().audio;
+    return a ? a->recordedRate() : 0;
+}
+
+const std::vector<int16_t>& AudioRecording::samples() {
+    static const std::vector<int16_t> none;
+    const AudioSystem* a = services().audio;
+    return a ? a->recorded() : none;
+}
+
+std::string AudioRecording::wavBytes() {
+    const std::vector<int16_t>& pcm = samples();
+    const auto rate = static_cast<uint32_t>(sampleRate());
+    const auto bytes = static_cast<uint32_t>(pcm.size() * sizeof(int16_t));
+    std::string out;
+    out.reserve(44 + bytes);
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.push_back(static_cast<char>(v & 0xFF));
+        out.push_back(static_cast<char>(v >> 8));
+    };
+    out += "RIFF";
+    u32(36 + bytes);
+    out += "WAVEfmt ";
+    u32(16);
+    u16(1);  // PCM
+    u16(2);  // stereo
+    u32(rate);
+    u32(rate * 4);
+    u16(4);
+    u16(16);
+    out += "data";
+    u32(bytes);
+    for (int16_t v : pcm) u16(static_cast<uint16_t>(v));
+    return out;
 }
 
 void registerAudioComponents() {

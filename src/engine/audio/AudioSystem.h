@@ -34,14 +34,25 @@ public:
     void playOneShot(AudioSource& from, std::shared_ptr<AudioClip> clip, double volumeScale);
     /// True once an OpenAL device (real or loopback) is open.
     bool hasDevice() const;
+    /// The gain the mix gives a bus now (the music's falls while the world is loud).
+    double busGain(AudioBus bus) const;
+    /// The kept output of a recording run, and its rate; empty and 0 otherwise.
+    const std::vector<int16_t>& recorded() const;
+    int recordedRate() const;
+    bool isRecording() const { return record_; }
 
 private:
     void advance(AudioSource& s, double seconds);
-    void sync(AudioSource& s, const AudioListener* listener, double seconds);
+    /// Tells OpenAL what the source's state says; returns how loud it is heard (0..1).
+    double sync(AudioSource& s, const AudioListener* listener, double seconds);
+    /// Moves the music's ducking towards what the world's sounds ask for.
+    void duck(double worldLevel, double seconds);
     AlDevice* device();
 
     bool headless_;
     bool sound_;
+    bool record_;
+    double musicDuck_ = 1.0;  // 1: the music at its own level; lower while the world is loud
     bool triedDevice_ = false;
     std::unique_ptr<AlDevice> device_;
     struct OneShot {

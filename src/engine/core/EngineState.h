@@ -131,12 +131,14 @@ struct EngineState {
     int activeScene = -1;
     std::string activeSceneName;
     int pendingScene = -1;
+    std::optional<uint64_t> pendingSeed;  // the seed Scenes::load(index, seed) was given
     SceneLoad backgroundLoad;
     bool backgroundActive = false;
     std::optional<uint64_t> backgroundSeed;  // the seed a seeded background load starts its scene from
     std::optional<uint64_t> sceneSeed;       // Scenes::startSeed()
     bool firstSceneLoaded = false;
     Event<int> sceneLoadedEvent;
+    Event<int> sceneSwitchingEvent;  // Scenes::switching()
     std::unordered_map<std::string, std::shared_ptr<CachedDocument>> documents;
 
     std::vector<std::unique_ptr<EngineSystem>> systems;

@@ -154,6 +154,7 @@ bool switchTo(int buildIndex, const std::string& path, std::optional<uint64_t> s
     s.time.sceneStartTime = s.time.time;
     s.sceneSeed = seed ? seed : s.firstSceneLoaded ? std::nullopt : std::optional<uint64_t>(s.config.seed);
     s.firstSceneLoaded = true;
+    s.sceneSwitchingEvent(buildIndex);
     makeLive(builder.release());
     for (EngineSystem* sys : s.systemPtrs) sys->sceneLoaded(buildIndex);
     s.sceneLoadedEvent(buildIndex);
@@ -208,7 +209,7 @@ void switchScenes() {
     if (s.pendingScene >= 0) {
         int index = s.pendingScene;
         s.pendingScene = -1;
-        loadSceneIndexNow(index, std::nullopt);
+        loadSceneIndexNow(index, std::exchange(s.pendingSeed, std::nullopt));
     }
 }
 
@@ -216,8 +217,16 @@ int Scenes::activeIndex() { return state().activeScene; }
 std::string Scenes::activeName() { return state().activeSceneName; }
 int Scenes::count() { return static_cast<int>(state().scenePaths.size()); }
 bool Scenes::exists(int buildIndex) { return !scenePath(buildIndex).empty(); }
-void Scenes::load(int buildIndex) { state().pendingScene = buildIndex; }
+void Scenes::load(int buildIndex) {
+    state().pendingScene = buildIndex;
+    state().pendingSeed.reset();
+}
+void Scenes::load(int buildIndex, uint64_t seed) {
+    state().pendingScene = buildIndex;
+    state().pendingSeed = seed;
+}
 Event<int>& Scenes::loaded() { return state().sceneLoadedEvent; }
+Event<int>& Scenes::switching() { return state().sceneSwitchingEvent; }
 
 const SceneLoad& Scenes::loadInBackground(int buildIndex) {
     EngineState& s = state();

@@ -66,4 +66,12 @@ std::string Host::shareSubject() { return hostSetting("shareSubject"); }
 std::string Host::shareTextSetting() { return hostSetting("shareText"); }
 const std::string& Host::lastSharedText() { return sharedText(); }
 
+std::string Host::clipboardText() {
+    if (state().config.headless) return sharedText();
+    char* text = SDL_GetClipboardText();  // an empty text, never null, when there is none
+    std::string copy = text ? text : "";
+    SDL_free(text);
+    return copy;
+}
+
 }  // namespace engine

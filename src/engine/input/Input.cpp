@@ -24,6 +24,28 @@ const std::vector<Touch> kNoTouches;
 const Touch kNoTouch;
 }  // namespace
 
+void TextInput::start() {
+    InputSystem* input = services().input;
+    if (!input || input->textActive) return;
+    input->textActive = true;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();
+}
+
+void TextInput::stop() {
+    InputSystem* input = services().input;
+    if (!input || !input->textActive) return;
+    input->textActive = false;
+    input->typed.clear();
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
+}
+
+bool TextInput::isActive() { return in() && in()->textActive; }
+
+const std::string& TextInput::typed() {
+    static const std::string none;
+    return in() ? in()->typed : none;
+}
+
 bool Input::getKey(Key key) { return in() && in()->held[at(key)]; }
 bool Input::getKeyDown(Key key) { return in() && in()->down[at(key)]; }
 bool Input::getKeyUp(Key key) { return in() && in()->up[at(key)]; }

@@ -31,6 +31,8 @@ InputSystem::InputSystem(const EngineConfig& config) {
     else logLine("Input: SDL events: ", SDL_GetError());
     // A new engine starts with no input left over from an earlier one.
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    // Typed text only while a field asks for it (SDL starts it by default on a desktop).
+    if (!config.headless) SDL_StopTextInput();
     touches.reserve(16);
     if (!config.headless) {
         for (int i = 0; i < SDL_NumSensors(); ++i)
@@ -129,6 +131,7 @@ void InputSystem::playFrame() {
 }
 
 void InputSystem::beginFrame(double realSeconds) {
+    typed.clear();
     if (playback) {
         playFrame();
         if (recording) recording->record(*this);
@@ -211,6 +214,9 @@ void InputSystem::handle(const SDL_Event& e) {
                 Window::setFullscreen(!Window::isFullscreen());
             break;
         }
+        case SDL_TEXTINPUT:
+            if (textActive) typed += e.text.text;
+            break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             mouse = {e.motion.x * ratio, h - e.motion.y * ratio};

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/EngineSystem.h"
@@ -43,6 +44,9 @@ public:
     std::vector<SDL_GameController*> pads;
     std::array<bool, size_t(PadButton::Count)> padHeld{}, padDown{};
     int padCount = 0;
+    /// Text typed since the previous frame, and whether a field takes it (TextInput).
+    std::string typed;
+    bool textActive = false;
     /// A tilt sensor was found, or the engine is headless (scripted tilt is its sensor).
     bool hasAccelerometer = false;
     /// The axis of whichever pad pushes it furthest, in SDL's sense (-1..1, y down).

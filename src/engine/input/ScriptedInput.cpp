@@ -56,6 +56,19 @@ void user(int code, float a, float b) {
 }  // namespace
 
 void ScriptedInput::keyDown(Key k) { key(k, true); }
+
+void ScriptedInput::typeText(std::string_view text) {
+    // SDL carries typed text in pieces of up to 31 bytes; a piece never splits a character.
+    while (!text.empty()) {
+        size_t n = std::min<size_t>(text.size(), SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
+        while (n < text.size() && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::memcpy(e.text.text, text.data(), n);
+        push(e);
+        text.remove_prefix(n);
+    }
+}
 void ScriptedInput::keyUp(Key k) { key(k, false); }
 void ScriptedInput::touchDown(int id, Vec2 p) { finger(SDL_FINGERDOWN, id, p); }
 void ScriptedInput::touchMove(int id, Vec2 p) { finger(SDL_FINGERMOTION, id, p); }

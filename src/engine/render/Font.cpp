@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <unordered_map>
 
 #include "engine/core/AssetPaths.h"
 #include "platform/log.h"
@@ -33,6 +34,14 @@ std::string fontFile(std::string_view name) {
     }
     return {};
 }
+
+/// Where a glyph's search starts in a table of `size` slots (a power of two).
+size_t slotOf(uint64_t key, size_t size) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (size - 1);
+}
+
+/// Room for every glyph of several sizes of text from the start.
+constexpr size_t kFirstGlyphSlots = 4096;
 
 }  // namespace
 
@@ -100,6 +109,7 @@ Font* Font::get(std::string_view name) {
         for (int x = 0; x < kSolidSize; ++x) pixels[(static_cast<size_t>(y) * kAtlasSize + static_cast<size_t>(x)) * 4 + 3] = 255;
     font->atlas_ = Texture::fromPixels(kAtlasSize, kAtlasSize, std::move(pixels));
     font->atlas_->repeat = false;
+    font->atlas_->mipmaps = false;  // glyphs are rasterised at the size they are drawn
     Font* raw = font.get();
     fonts.emplace(key, std::move(font));
     return raw;
@@ -117,9 +127,14 @@ void Font::setSize(int pixelSize) {
 
 const Font::Glyph& Font::glyph(uint32_t codepoint, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 256);
-    uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | codepoint;
-    if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+    const uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | codepoint;
+    if (!glyphs_.empty())
+        for (size_t i = slotOf(key, glyphs_.size());; i = (i + 1) & (glyphs_.size() - 1)) {
+            if (glyphs_[i].key == key) return glyphs_[i].glyph;
+            if (glyphs_[i].key == 0) break;
+        }
     Glyph g;
+    bool restarted = false;
     setSize(pixelSize);
     auto face = static_cast<FT_Face>(face_);
     if (FT_Load_Char(face, codepoint, FT_LOAD_RENDER) == 0) {
@@ -140,7 +155,8 @@ const Font::Glyph& Font::glyph(uint32_t codepoint, int pixelSize) {
             // then everything is rasterised again as it is used. The old coverage goes too,
             // or the gaps between the new glyphs would keep pieces of the old ones, which
             // the filtering at a glyph's edge then draws as lines through the text.
-            glyphs_.clear();
+            clearGlyphs();
+            restarted = true;
             penX_ = kSolidSize + 1;
             penY_ = 1;
             rowHeight_ = 0;
@@ -158,9 +174,31 @@ const Font::Glyph& Font::glyph(uint32_t codepoint, int pixelSize) {
                     bm.buffer[row * bm.pitch + col];
         penX_ += g.width + 1;
         rowHeight_ = std::max(rowHeight_, g.height);
-        TextureAccess::touched(*atlas_);
+        if (restarted) TextureAccess::touched(*atlas_);
+        else TextureAccess::touchedRows(*atlas_, g.y, g.y + g.height);
     }
-    return glyphs_.emplace(key, g).first->second;
+    return insertGlyph(key, g);
+}
+
+Font::Glyph& Font::insertGlyph(uint64_t key, const Glyph& g) {
+    // Kept at most half full; the table grows (the only time it takes memory) by doubling.
+    if ((glyphCount_ + 1) * 2 > glyphs_.size()) {
+        std::vector<Slot> old = std::move(glyphs_);
+        glyphs_.assign(std::max<size_t>(kFirstGlyphSlots, old.size() * 2), Slot{});
+        glyphCount_ = 0;
+        for (const Slot& s : old)
+            if (s.key) insertGlyph(s.key, s.glyph);
+    }
+    size_t i = slotOf(key, glyphs_.size());
+    while (glyphs_[i].key != 0) i = (i + 1) & (glyphs_.size() - 1);
+    glyphs_[i] = {key, g};
+    ++glyphCount_;
+    return glyphs_[i].glyph;
+}
+
+void Font::clearGlyphs() {
+    std::fill(glyphs_.begin(), glyphs_.end(), Slot{});
+    glyphCount_ = 0;
 }
 
 double Font::lineHeight(int pixelSize) {

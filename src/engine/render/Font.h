@@ -6,17 +6,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/render/TextureAccess.h"
 #include "platform/rendering.h"
 
 namespace engine {
-
-struct TextureAccess {
-    static std::vector<uint8_t>& pixels(Texture& t) { return t.rgba_; }
-    static void touched(Texture& t) { ++t.version_; }
-};
 
 class Font {
 public:
@@ -59,7 +54,17 @@ private:
     void setSize(int pixelSize);
     void* face_ = nullptr;
     int currentSize_ = 0;
-    std::unordered_map<uint64_t, Glyph> glyphs_;
+    /// The glyphs rasterised so far, by pixel size and code point: an open-addressed table,
+    /// so a glyph seen for the first time in a running game (a counter growing a digit, text
+    /// scaled by an animation) takes no memory of its own.
+    struct Slot {
+        uint64_t key = 0;  // 0: empty (no glyph has pixel size 0)
+        Glyph glyph;
+    };
+    std::vector<Slot> glyphs_;
+    size_t glyphCount_ = 0;
+    Glyph& insertGlyph(uint64_t key, const Glyph& g);
+    void clearGlyphs();
     std::shared_ptr<Texture> atlas_;
     int penX_ = kSolidSize + 1, penY_ = 1, rowHeight_ = 0;
     std::vector<unsigned char> fileData_;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/render/RenderSystem.h"
+#include "platform/time.h"
 
 namespace engine {
 
@@ -46,7 +47,7 @@ FrameDrawer::~FrameDrawer() {
 }
 
 bool FrameDrawer::init(std::string& error) {
-    if (!scene_.init(error) || !effects_.init(error)) return false;
+    if (!scene_.init(error) || !effects_.init(error) || !weather_.init(error)) return false;
     if (makeOverlay_) overlay_ = makeOverlay_(OverlayTools{cache_, effects_.unlit()});
     statsOverlay_ = std::make_unique<StatsOverlay>(cache_, effects_.unlit());
     glFrontFace(GL_CW);  // the engine's meshes wind clockwise seen from the front
@@ -106,7 +107,9 @@ void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, b
         view.setup(*cam, vw, vh);
         view.pixelX = vx, view.pixelY = vy;
         scene_.draw(rs, view, quality);
+        weather_.drawShadows(rs, view, quality, effects_.unlit(), cache_);
         effects_.drawWorld(rs, view, quality);
+        weather_.drawPrecipitation(rs, view, quality, Time::time());
         if (cam == Camera::main() || !haveMain) {
             mainView = view;
             haveMain = true;

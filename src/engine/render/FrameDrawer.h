@@ -12,6 +12,7 @@
 #include "engine/render/SceneDrawer.h"
 #include "engine/render/ScreenOverlay.h"
 #include "engine/render/StatsOverlay.h"
+#include "engine/render/WeatherDrawer.h"
 
 namespace engine {
 
@@ -41,6 +42,7 @@ private:
     GpuCache cache_;
     SceneDrawer scene_;
     EffectsDrawer effects_;
+    WeatherDrawer weather_;
     ScreenOverlayFactory makeOverlay_;
     std::unique_ptr<ScreenOverlay> overlay_;
     std::unique_ptr<StatsOverlay> statsOverlay_;

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/TextureAccess.h"
 
 namespace engine {
 
@@ -107,24 +108,40 @@ GLuint GpuCache::texture(const Texture* t) {
     if (!t || t->width() <= 0 || t->height() <= 0) return white_;
     GpuTexture& g = textures_[t->assetId()];
     if (g.id && g.version == t->version()) return g.id;
+    // Images come with their top row first; GL's first row is the bottom one, where a
+    // texture coordinate v of 0 samples.
+    const size_t row = static_cast<size_t>(t->width()) * 4;
+    const auto& src = t->pixels();
+    auto flipped = [&](int top, int end) {  // rows [top, end) from the top, bottom row first
+        pixelScratch_.resize(row * static_cast<size_t>(end - top));
+        for (int y = top; y < end; ++y)
+            std::copy_n(src.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)), row,
+                        pixelScratch_.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(end - 1 - y)));
+    };
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    int top = 0, end = 0;
+    if (g.id && !g.mipmaps && !t->mipmaps && TextureAccess::rowsChangedSince(*t, g.version, top, end)) {
+        // A few new glyphs: only their rows go up, not the whole atlas.
+        glBindTexture(GL_TEXTURE_2D, g.id);
+        if (end > top) {
+            flipped(top, end);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, t->height() - end, t->width(), end - top, GL_RGBA, GL_UNSIGNED_BYTE,
+                            pixelScratch_.data());
+        }
+        g.version = t->version();
+        return g.id;
+    }
     if (!g.id) {
         glGenTextures(1, &g.id);
         g.owner = t->weak_from_this();
     }
     glBindTexture(GL_TEXTURE_2D, g.id);
-    // Images come with their top row first; GL's first row is the bottom one, where a
-    // texture coordinate v of 0 samples.
-    const size_t row = static_cast<size_t>(t->width()) * 4;
-    pixelScratch_.resize(row * static_cast<size_t>(t->height()));
-    const auto& src = t->pixels();
-    for (int y = 0; y < t->height(); ++y)
-        std::copy_n(src.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(t->height() - 1 - y)), row,
-                    pixelScratch_.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    flipped(0, t->height());
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  pixelScratch_.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    g.mipmaps = t->mipmaps;
+    if (g.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, g.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

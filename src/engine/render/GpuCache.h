@@ -21,6 +21,7 @@ struct GpuMesh {
 struct GpuTexture {
     GLuint id = 0;
     uint64_t version = 0;
+    bool mipmaps = true;  // as uploaded
     std::weak_ptr<const Asset> owner;
 };
 

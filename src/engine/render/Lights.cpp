@@ -1,4 +1,4 @@
-// Lights, lens flares and projectors: settings plus their place in the renderer's lists.
+// Lights, lens flares, projectors and precipitation: settings plus their place in the renderer's lists.
 
 #include "engine/render/RenderSystem.h"
 
@@ -48,6 +48,24 @@ void Projector::onEnable() {
 }
 void Projector::onDisable() {
     if (RenderSystem* rs = services().render) listRemove(rs->projectors, this);
+}
+
+void Precipitation::describe(Fields& f) {
+    f("kind", kind);
+    f("count", count, between(0, 20000));
+    f("radius", radius, between(1, 200));
+    f("height", height, between(1, 200));
+    f("fallSpeed", fallSpeed, atLeast(0));
+    f("wind", wind);
+    f("length", length, atLeast(0));
+    f("width", width, atLeast(0));
+    f("color", color);
+}
+void Precipitation::onEnable() {
+    if (RenderSystem* rs = services().render) listAdd(rs->precipitation, this);
+}
+void Precipitation::onDisable() {
+    if (RenderSystem* rs = services().render) listRemove(rs->precipitation, this);
 }
 
 }  // namespace engine

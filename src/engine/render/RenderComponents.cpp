@@ -11,6 +11,7 @@ void registerRenderComponents() {
     registerComponent<Projector>("Projector");
     registerComponent<TrailRenderer>("TrailRenderer");
     registerComponent<ParticleSystem>("ParticleSystem");
+    registerComponent<Precipitation>("Precipitation");
     registerComponent<TextMesh>("TextMesh");
     registerComponent<Environment>("Environment");
 }

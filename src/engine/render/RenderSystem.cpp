@@ -20,7 +20,16 @@ const RenderStats kNoStats;
 RenderSystem* rs() { return services().render; }
 }  // namespace
 
-RenderSystem::RenderSystem(ScreenOverlayFactory overlay) : overlay_(std::move(overlay)) { registerRenderComponents(); }
+RenderSystem::RenderSystem(ScreenOverlayFactory overlay) : overlay_(std::move(overlay)) {
+    registerRenderComponents();
+    // Room for a busy road from the start: pooled cars switch their meshes, lamps and flares
+    // on and off as they come and go, and a list that grew mid-run would allocate.
+    renderers.reserve(2048);
+    lights.reserve(512);
+    flares.reserve(512);
+    projectors.reserve(64);
+    cameras.reserve(16);
+}
 
 void RenderSystem::start(const EngineConfig& config) {
     if (!config.headless) {
@@ -250,7 +259,7 @@ const std::vector<Quality::Level>& Quality::levels() {
     // its two, a car's own lamps included: the near roadside otherwise lights all four of the
     // player's per pixel across most of the screen.
     static const std::vector<Level> levels = {
-        {"Low", 0.5, 0, false, false, false, false, false, false},
+        {"Low", 0.5, 0, false, false, false, false, false, false, false, 0.4, true},
         {"Medium", 1.0, 2, true, true, true, true, true, false, true},
         {"High", 1.0, 3, true, true, true, true, true, true},
         {"VeryHigh", 1.0, 4, true, true, true, true, true, true},

@@ -41,6 +41,7 @@ public:
     std::vector<Light*> lights;
     std::vector<LensFlare*> flares;
     std::vector<Projector*> projectors;
+    std::vector<Precipitation*> precipitation;
     /// Cameras sorted by depth, rebuilt on demand.
     const std::vector<Camera*>& sortedCameras();
     void camerasChanged() { camerasSorted_ = false; }

@@ -10,6 +10,7 @@ void Renderer::describe(Fields& f) {
     f("materials", materials);
     f("lightmapIndex", lightmapIndex);
     f("lightmapScaleOffset", lightmapScaleOffset);
+    f("castShadows", castShadows);
 }
 
 void Renderer::onEnable() {
@@ -86,6 +87,19 @@ std::vector<Environment*>& environments() {
 }
 }  // namespace
 
+void Environment::describe(Fields& f) {
+    f("ambientColor", ambientColor);
+    f("fogColor", fogColor);
+    f("fogStart", fogStart, atLeast(0));
+    f("fogEnd", fogEnd, atLeast(0));
+    f("sky", sky);
+    f("skyColor", skyColor);
+    f("horizonColor", horizonColor);
+    f("groundCover", groundCover);
+    f("wetness", wetness, between(0, 1));
+    f("groundLayers", groundLayers);
+}
+
 void Environment::onEnable() { listAdd(environments(), this); }
 void Environment::onDisable() { listRemove(environments(), this); }
 Color Environment::ambient() {
@@ -93,6 +107,11 @@ Color Environment::ambient() {
         if (e->isActiveAndEnabled()) return e->ambientColor;
     static const Color kDefault = Environment{}.ambientColor;
     return kDefault;
+}
+const Environment* Environment::active() {
+    for (Environment* e : environments())
+        if (e->isActiveAndEnabled()) return e;
+    return nullptr;
 }
 
 }  // namespace engine

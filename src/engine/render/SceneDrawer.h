@@ -25,14 +25,16 @@ struct CameraView {
     std::array<std::array<double, 4>, 6> planes{};  // frustum, camera-relative, inside >= 0
     int pixelWidth = 0, pixelHeight = 0;
     int pixelX = 0, pixelY = 0;  // where the view starts in the target
+    double nearClip = 0.3;       // m
     uint32_t cullingMask = 0xFFFFFFFFu;
 
     void setup(const Camera& cam, int width, int height);
     /// True when the camera-relative box may be seen.
     bool sees(const Bounds& relative) const;
-    /// The target pixels a camera-relative box covers (x, y, width, height); false when
-    /// part of it lies behind the camera.
-    bool screenRect(const Bounds& relative, std::array<int, 4>& rect) const;
+    /// The target pixels a camera-relative box may cover (x, y, width, height): the part
+    /// of it before the near plane; false when none is. `crossesNear` tells whether part
+    /// of the box lies behind the near plane.
+    bool screenRect(const Bounds& relative, std::array<int, 4>& rect, bool* crossesNear = nullptr) const;
 };
 
 struct PreparedLight {
@@ -66,6 +68,13 @@ struct DrawLights {
     };
     std::array<AddedPass, kMaxLightsPerDraw> passes{};
     int passCount = 0;
+    /// Per-pixel lights that reach only part of a large draw: the draw goes in two, its part
+    /// of the screen they may reach (`insideRect`, target pixels) lit with them too, then the
+    /// rest without them, where they add exactly nothing. Unlike an added pass, no pixel is
+    /// drawn twice.
+    std::array<const PreparedLight*, kMaxLightsPerDraw> inside{};
+    int insideCount = 0;
+    std::array<int, 4> insideRect{};
     bool operator==(const DrawLights&) const = default;
 };
 
@@ -78,6 +87,9 @@ bool overlap(const Bounds& a, const Bounds& b, Bounds& out);
 class SceneDrawer {
 public:
     explicit SceneDrawer(GpuCache& cache) : cache_(cache) {}
+    ~SceneDrawer();
+    SceneDrawer(const SceneDrawer&) = delete;
+    SceneDrawer& operator=(const SceneDrawer&) = delete;
     bool init(std::string& error);
     /// Draws the meshes a camera sees and the projectors onto them.
     void draw(RenderSystem& rs, const CameraView& view, const Quality::Level& quality);
@@ -95,6 +107,7 @@ private:
         int subMesh;
         int layer;
         int program;
+        int insideProgram;  // for the part of the draw its inside lights reach
         Mat4 model;
         uint64_t key;
         double depth;
@@ -106,12 +119,30 @@ private:
     DrawLights chooseLights(int layer, const Bounds& relBounds, int pixelLights, bool capForced,
                             const CameraView* view) const;
     void addLocalLights(const DrawItem& item, RenderStats& stats);
+    /// Draws an item whose lights have an inside part: that part with them, then the rest.
+    void drawInTwo(const DrawItem& item, RenderStats& stats);
+    void setMaterial(const LitProgram& p, const Material& m);
     /// The program of an index, built on first use; nullptr when it cannot be built.
     LitProgram* program(int index);
     void bindLights(const LitProgram& p, const DrawLights& lights);
     void drawProjectors(RenderSystem& rs, const CameraView& view);
 
+    /// The environment's air and ground for this frame's programs.
+    struct Air {
+        std::array<float, 3> fog{0, 0, 0}, fogColor{0, 0, 0}, horizon{0, 0, 0}, sky{0, 0, 0};
+        std::array<float, 4> cover{0, 0, 0, 0};
+        float wetness = 0;
+        double fogEnd = 0;  // m; 0: no fog
+        bool sky_ = false;
+        uint32_t groundLayers = 0;
+    };
+    void prepareAir();
+    void drawSky(const CameraView& view);
+
     GpuCache& cache_;
+    Air air_;
+    SkyProgram sky_;
+    GLuint skyVao_ = 0;
     std::array<LitProgram, kProgramCount> programs_;
     std::array<bool, kProgramCount> prepared_{};  // per-frame uniforms set this draw() call
     const float* viewProj_ = nullptr;

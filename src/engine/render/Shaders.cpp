@@ -49,7 +49,11 @@ uniform mat4 uModel;        // object to world, relative to the camera position
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
 uniform vec4 uTexST;
+uniform vec3 uFog;          // start, 1 / (end - start), 1 with fog (0 without)
+uniform float uGround;      // 1 where this draw's upward faces take the ground cover and wetness
+uniform float uWetness;
 out vec4 vColor;
+out vec3 vAir;              // fog, ground cover, wet sheen
 #if TEXTURED
 out vec2 vUv;
 #endif
@@ -82,6 +86,14 @@ const char* kLitVertexMain = R"(void main() {
 #endif
     vLight = light;
 #endif
+    float dist = length(wp.xyz);
+    vAir = vec3(clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z, 0.0, 0.0);
+#if LIT
+    // Snow and rain lie on what faces up; a wet face mirrors the horizon at a glancing view.
+    float up = smoothstep(0.6, 0.95, n.y) * uGround;
+    float glance = 1.0 - max(dot(n, wp.xyz / -max(dist, 1e-3)), 0.0);
+    vAir.yz = vec2(up, up * uWetness * glance * glance * glance * glance);
+#endif
     gl_Position = uViewProj * wp;
 }
 )";
@@ -89,6 +101,7 @@ const char* kLitVertexMain = R"(void main() {
 const char* kLitFragmentHead = R"(precision highp float;
 precision highp int;
 in vec4 vColor;
+in vec3 vAir;
 #if TEXTURED
 in vec2 vUv;
 #endif
@@ -102,7 +115,14 @@ in vec3 vNormal;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTexture;
+uniform vec3 uFogColor;
+uniform vec4 uCover;        // the ground cover's colour and how much of it lies on upward faces
+uniform float uWetness;
+uniform vec3 uHorizon;
 out vec4 fragColor;
+
+vec3 covered(vec3 c) { return mix(c, uCover.rgb, vAir.y * uCover.a) * (1.0 - 0.45 * vAir.y * uWetness); }
+vec3 aired(vec3 c) { return mix(c + uHorizon * vAir.z, uFogColor, vAir.x); }
 
 )";
 
@@ -113,9 +133,9 @@ const char* kLitFragmentMain = R"(void main() {
     vec4 base = uColor * vColor;
 #endif
 #if !LIT
-    fragColor = base;
+    fragColor = vec4(mix(base.rgb, uFogColor, vAir.x), base.a);
 #elif !PER_PIXEL
-    fragColor = vec4(base.rgb * vLight + uEmission, base.a);
+    fragColor = vec4(aired(covered(base.rgb) * vLight + uEmission), base.a);
 #else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
@@ -128,9 +148,9 @@ const char* kLitFragmentMain = R"(void main() {
 #endif
     for (int i = 0; i < PIXEL_LIGHTS; ++i) light += spotOrPoint(i, vPos, n);
 #if ADDED
-    fragColor = vec4(base.rgb * light, 0.0);
+    fragColor = vec4(covered(base.rgb) * light * (1.0 - vAir.x), 0.0);
 #else
-    fragColor = vec4(base.rgb * light + uEmission, base.a);
+    fragColor = vec4(aired(covered(base.rgb) * light + uEmission), base.a);
 #endif
 #endif
 }
@@ -204,7 +224,45 @@ void main() {
 }
 )";
 
+// The sky: one triangle over the whole view at the far plane, drawn after the opaque meshes
+// so only the pixels they left pay for it. Its ray runs through the camera's frustum.
+const char* kSkyVertex = R"(#version 300 es
+precision highp float;
+uniform vec3 uForward;
+uniform vec3 uRight;        // camera right times the tangent of half the horizontal view
+uniform vec3 uUp;           // camera up times the tangent of half the vertical view
+out vec3 vRay;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vRay = uForward + p.x * uRight + p.y * uUp;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec3 vRay;
+uniform vec3 uSky;
+uniform vec3 uHorizon;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    float h = normalize(vRay).y;
+    vec3 sky = mix(uHorizon, uSky, smoothstep(0.0, 0.5, h));
+    // The haze of the distance at the horizon, the colour the fog gives far ground.
+    fragColor = vec4(mix(uFogColor, sky, smoothstep(-0.01, 0.12, h)), 1.0);
+}
+)";
+
 }  // namespace
+
+bool SkyProgram::build(std::string& error) {
+    if (!program.build(kSkyVertex, kSkyFragment, error)) return false;
+    ShaderProgram& p = program;
+    forward = p.uniform("uForward"), right = p.uniform("uRight"), up = p.uniform("uUp");
+    sky = p.uniform("uSky"), horizon = p.uniform("uHorizon"), fogColor = p.uniform("uFogColor");
+    return true;
+}
 
 bool LitProgram::build(Shading shading, int pixelLights, bool textured, std::string& error) {
     const bool added = shading == Shading::Added;
@@ -227,6 +285,8 @@ bool LitProgram::build(Shading shading, int pixelLights, bool textured, std::str
     texture = p.uniform("uTexture"), ambient = p.uniform("uAmbient");
     dirDir = p.uniform("uDirDir"), dirColor = p.uniform("uDirColor"), lightCount = p.uniform("uLightCount");
     lightPos = p.uniform("uLightPos"), lightDir = p.uniform("uLightDir"), lightColor = p.uniform("uLightColor");
+    fog = p.uniform("uFog"), fogColor = p.uniform("uFogColor"), ground = p.uniform("uGround");
+    cover = p.uniform("uCover"), wetness = p.uniform("uWetness"), horizon = p.uniform("uHorizon");
     return true;
 }
 

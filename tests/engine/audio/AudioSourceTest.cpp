@@ -145,3 +145,77 @@ TEST(AudioClips, LoadFromWavAndOggWithTheirLength) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Peak of the kept mix from sample frame `from` on, 0..1.
+double recordedPeak(size_t from) {
+    const std::vector<int16_t>& s = engine::AudioRecording::samples();
+    double peak = 0;
+    for (size_t i = 2 * from; i < s.size(); ++i) peak = std::max(peak, std::abs(s[i] / 32768.0));
+    return peak;
+}
+
+/// A full-scale square wave: the loudest a clip can be.
+std::shared_ptr<engine::AudioClip> fullScale() {
+    std::vector<int16_t> samples(22050);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = (i / 50) % 2 ? 32767 : -32767;
+    return engine::AudioClip::fromSamples("square", 1, 22050, std::move(samples));
+}
+
+}  // namespace
+
+TEST(AudioMix, PlacedSourcesFadeToSilencePastTheirRangeAndTheMixKeepsHeadroom) {
+    engine::EngineConfig config;
+    config.recordAudio = true;
+    engine::Engine engine(config);
+    engine::createObject("Ears").addComponent<engine::AudioListener>();
+    engine::SceneObject& o = engine::createObject("Traffic");
+    auto* s = o.addComponent<engine::AudioSource>();
+    s->clip = fullScale();
+    s->loop = true;
+    s->spatialBlend = 1;
+    s->minDistance = 2;
+    s->maxDistance = 5;
+    s->play();
+    const struct Case {
+        double distance;  // m
+        double peakFrom, peakTo;
+    } cases[] = {
+        {1, 0.2, 0.6},     // full volume under the master's headroom (and the pan)
+        {5, 0.08, 0.2},    // min / max of it
+        {10, 0.02, 0.08},  // fading out past the range
+        {30, 0, 0.001},    // silent: far traffic is not heard at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        o.transform().setPosition({0, 0, c.distance});
+        engine.runFrames(2);
+        const size_t from = engine::AudioRecording::samples().size() / 2;
+        engine.runFrames(10);
+        const double peak = recordedPeak(from);
+        EXPECT_GE(peak, c.peakFrom);
+        EXPECT_LE(peak, c.peakTo);
+    }
+
+    // Eight full-scale sources at once: far more than the headroom, still no sample past full
+    // scale, and the music's bus under the world's.
+    o.transform().setPosition({0, 0, 0});
+    for (int i = 0; i < 7; ++i) {
+        auto* more = engine::createObject("More").addComponent<engine::AudioSource>();
+        more->clip = s->clip;
+        more->loop = true;
+        more->play();
+    }
+    engine.runFrames(30);
+    const std::vector<int16_t>& mix = engine::AudioRecording::samples();
+    EXPECT_LE(recordedPeak(0), 1.0);
+    EXPECT_FALSE(mix.empty());
+    EXPECT_EQ(engine::AudioRecording::sampleRate(), 44100);
+    EXPECT_LT(engine::services().audio->busGain(engine::AudioBus::Music),
+              engine::services().audio->busGain(engine::AudioBus::World));
+    const std::string wav = engine::AudioRecording::wavBytes();
+    ASSERT_EQ(wav.size(), 44 + mix.size() * 2);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+}

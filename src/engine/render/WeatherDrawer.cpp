@@ -1,0 +1,234 @@
+#include "engine/render/WeatherDrawer.h"
+
+#include <cmath>
+
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+namespace {
+
+// Each instance is one drop: a hash of its number places it in the box, the box is laid
+// over the world in tiles (so a drop stays where it is as the camera moves), and the tile
+// nearest the camera is the one drawn. GLSL ES 3.00's integers make the hash exact.
+const char* kPrecipitationVertex = R"(#version 300 es
+precision highp float;
+precision highp int;
+uniform mat4 uViewProj;
+uniform vec3 uBox;        // width, height, depth of the box
+uniform vec3 uOffset;     // the camera's place within the tiling of the box
+uniform vec3 uFall;       // how far everything has fallen and drifted, within one box
+uniform vec2 uSize;       // length and width of a streak, or a flake's size twice
+uniform float uSnow;      // 1 for flakes, 0 for streaks
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform float uTime;
+uniform vec4 uColor;
+out vec4 vColor;
+out vec2 vCorner;
+
+uint hash(uint x) {
+    x ^= x >> 16; x *= 0x7feb352du;
+    x ^= x >> 15; x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
+float unit(uint h) { return float(h >> 8) * (1.0 / 16777216.0); }
+
+void main() {
+    uint id = uint(gl_InstanceID);
+    uint h1 = hash(id * 3u + 1u), h2 = hash(id * 3u + 2u), h3 = hash(id * 3u + 3u);
+    vec3 r = vec3(unit(h1), unit(h2), unit(h3));
+    vec3 q = r * uBox - uFall;
+    // Flakes sway as they fall, each in its own rhythm.
+    q.xz += uSnow * 0.35 * vec2(sin(uTime * 1.3 + r.y * 40.0), cos(uTime * 1.1 + r.x * 40.0));
+    vec3 p = mod(q - uOffset, uBox) - 0.5 * uBox;
+    vec2 c = vec2(gl_VertexID == 1 || gl_VertexID == 3 ? 1.0 : -1.0, gl_VertexID >= 2 ? 1.0 : -1.0);
+    vec3 streakSide = normalize(cross(vec3(0.0, -1.0, 0.0), p + vec3(1e-3, 0.0, 0.0))) * uSize.y;
+    vec3 streak = p + vec3(0.0, -0.5, 0.0) * c.y * uSize.x + streakSide * c.x;
+    vec3 flake = p + (uRight * c.x + uUp * c.y) * uSize.y;
+    vec3 at = mix(streak, flake, uSnow);
+    float d = length(p);
+    float reach = 0.5 * min(uBox.x, uBox.z);
+    vColor = vec4(uColor.rgb, uColor.a * (1.0 - smoothstep(0.55 * reach, reach, d)) * smoothstep(0.8, 2.5, d));
+    vCorner = c;
+    gl_Position = uViewProj * vec4(at, 1.0);
+}
+)";
+
+const char* kPrecipitationFragment = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+in vec2 vCorner;
+uniform float uSnow;
+out vec4 fragColor;
+void main() {
+    // A flake is round and soft; a streak fades to its ends.
+    float flake = max(1.0 - dot(vCorner, vCorner), 0.0);
+    float streak = 1.0 - abs(vCorner.y);
+    fragColor = vec4(vColor.rgb, vColor.a * mix(streak, flake, uSnow));
+}
+)";
+
+uint8_t byte(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); }
+
+}  // namespace
+
+int drawnDrops(const Precipitation& p, const Quality::Level& level) {
+    return std::clamp(static_cast<int>(std::lround(p.count * std::clamp(level.precipitation, 0.0, 1.0))), 0, 20000);
+}
+
+std::shared_ptr<Texture> footprintTexture() {
+    static std::shared_ptr<Texture> tex = [] {
+        const int n = 32;
+        std::vector<uint8_t> px(static_cast<size_t>(n) * n * 4);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                // A superellipse: squarer than a disc, like the ground under a car.
+                const double dx = std::abs((x + 0.5) / n * 2 - 1), dy = std::abs((y + 0.5) / n * 2 - 1);
+                const double r = std::pow(std::pow(dx, 4.0) + std::pow(dy, 4.0), 0.25);
+                const double a = 1.0 - std::clamp((r - 0.45) / 0.55, 0.0, 1.0);
+                const size_t i = (static_cast<size_t>(y) * n + static_cast<size_t>(x)) * 4;
+                px[i] = px[i + 1] = px[i + 2] = 0;
+                px[i + 3] = byte(a * a * (3 - 2 * a));
+            }
+        auto t = Texture::fromPixels(n, n, std::move(px));
+        t->repeat = false;
+        return t;
+    }();
+    return tex;
+}
+
+bool PrecipitationProgram::build(std::string& error) {
+    if (!program.build(kPrecipitationVertex, kPrecipitationFragment, error)) return false;
+    ShaderProgram& p = program;
+    viewProj = p.uniform("uViewProj"), box = p.uniform("uBox"), offset = p.uniform("uOffset");
+    fall = p.uniform("uFall"), size = p.uniform("uSize"), color = p.uniform("uColor");
+    snow = p.uniform("uSnow"), right = p.uniform("uRight"), up = p.uniform("uUp"), time = p.uniform("uTime");
+    return true;
+}
+
+WeatherDrawer::~WeatherDrawer() {
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+bool WeatherDrawer::init(std::string& error) {
+    if (!program_.build(error)) return false;
+    glGenVertexArrays(1, &vao_);
+    shadows_ = std::make_unique<QuadBatch>();
+    shadows_->vertices().reserve(256);
+    footprint_ = footprintTexture();
+    return true;
+}
+
+void WeatherDrawer::drawShadows(RenderSystem& rs, const CameraView& view, const Quality::Level& quality,
+                                UnlitProgram& unlit, GpuCache& cache) {
+    if (!quality.shadows) return;
+    shadows_->clear();
+    // The brightest directional light throws the footprint away from itself, by how high the
+    // caster stands over how high the light is; without one it lies straight below.
+    const Light* sun = nullptr;
+    for (const Light* l : rs.lights)
+        if (l->isActiveAndEnabled() && l->type == LightType::Directional && (!sun || l->intensity > sun->intensity)) sun = l;
+    Vec3 throwBy{};
+    if (sun) {
+        const Vec3 d = sun->transform().forward();
+        if (d.y < -0.2) throwBy = Vec3{d.x, 0, d.z} * (1.0 / -d.y);
+    }
+    const float strength = 0.7f;
+    for (Renderer* r : rs.renderers) {
+        if (!r->castShadows || !r->isVisible() || !(view.cullingMask & (1u << r->object().layer()))) continue;
+        auto* mr = dynamic_cast<MeshRenderer*>(r);
+        const Mesh* mesh = mr ? mr->mesh() : nullptr;
+        if (!mesh) continue;
+        const Bounds world = mr->bounds();
+        const Bounds rel{world.center - view.position, world.size()};
+        if (!view.sees(rel)) continue;
+        // The footprint of the mesh's own box, a little wider, flat on the ground below it.
+        const Transform& t = mr->transform();
+        const Bounds& local = mesh->bounds();
+        const Vec3 scale = t.lossyScale();
+        Vec3 right = t.rotation() * Vec3::right(), forward = t.rotation() * Vec3::forward();
+        right.y = 0, forward.y = 0;
+        right = right.normalized() * (local.extents.x * std::abs(scale.x) * 1.3);
+        forward = forward.normalized() * (local.extents.z * std::abs(scale.z) * 1.15);
+        Vec3 centre = t.rotation() * Vec3{local.center.x * scale.x, 0, local.center.z * scale.z} + t.position() - view.position;
+        centre += throwBy * (world.extents.y * 0.6);
+        centre.y = world.min().y - view.position.y + 0.03;
+        const uint8_t a = byte(strength);
+        auto v = [&](Vec3 p, float u, float w) {
+            return QuadVertex{float(p.x), float(p.y), float(p.z), 255, 255, 255, a, u, w};
+        };
+        shadows_->quad(v(centre - right - forward, 0, 0), v(centre - right + forward, 0, 1),
+                       v(centre + right + forward, 1, 1), v(centre + right - forward, 1, 0));
+    }
+    if (shadows_->quadCount() == 0) return;
+    shadows_->upload();
+    glUseProgram(unlit.program.id());
+    const auto vp = view.viewProj.toFloat();
+    glUniformMatrix4fv(unlit.viewProj, 1, GL_FALSE, vp.data());
+    glUniform1i(unlit.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cache.texture(footprint_.get()));
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -2.0f);
+    shadows_->drawQuads(0, shadows_->quadCount());
+    ++rs.stats.drawCalls;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void WeatherDrawer::drawPrecipitation(RenderSystem& rs, const CameraView& view, const Quality::Level& quality,
+                                      double seconds) {
+    bool started = false;
+    for (const Precipitation* p : rs.precipitation) {
+        const int drops = drawnDrops(*p, quality);
+        if (!p->isActiveAndEnabled() || drops <= 0) continue;
+        if (!started) {
+            started = true;
+            glUseProgram(program_.program.id());
+            const auto vp = view.viewProj.toFloat();
+            glUniformMatrix4fv(program_.viewProj, 1, GL_FALSE, vp.data());
+            const Vec3 r = view.rotation * Vec3::right(), u = view.rotation * Vec3::up();
+            glUniform3f(program_.right, float(r.x), float(r.y), float(r.z));
+            glUniform3f(program_.up, float(u.x), float(u.y), float(u.z));
+            glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glBindVertexArray(vao_);
+        }
+        const double w = 2 * p->radius, h = p->height;
+        // Worked out in double and wrapped into one box, so floats keep their precision far out.
+        auto wrap = [](double v, double size) { return v - std::floor(v / size) * size; };
+        const Vec3 cam = view.position;
+        const double t = std::fmod(seconds, 3600.0);
+        const Vec3 fall{p->wind.x * t, -p->fallSpeed * t, p->wind.z * t};
+        glUniform3f(program_.box, float(w), float(h), float(w));
+        glUniform3f(program_.offset, float(wrap(cam.x, w)), float(wrap(cam.y, h)), float(wrap(cam.z, w)));
+        // The shader subtracts the fall: a drop's height drops with time.
+        glUniform3f(program_.fall, float(-wrap(fall.x, w)), float(wrap(-fall.y, h)), float(-wrap(fall.z, w)));
+        const bool snow = p->kind == PrecipitationKind::Snow;
+        glUniform2f(program_.size, float(p->length), float(p->width));
+        glUniform1f(program_.snow, snow ? 1.0f : 0.0f);
+        glUniform1f(program_.time, float(t));
+        glUniform4f(program_.color, p->color.r, p->color.g, p->color.b, p->color.a);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, drops);
+        ++rs.stats.drawCalls;
+        rs.stats.triangles += 2 * drops;
+    }
+    if (!started) return;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+}  // namespace engine
