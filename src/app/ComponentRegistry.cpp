@@ -53,7 +53,10 @@
 #include "shell/MenuFocus.h"
 #include "shell/PictureEffectToggle.h"
 #include "shell/PictureEffects.h"
+#include "shell/DesktopSettingButton.h"
 #include "shell/QualityButton.h"
+#include "shell/SettingsPanel.h"
+#include "shell/BindingsPage.h"
 #include "shell/ModApplier.h"
 #include "shell/SoundButton.h"
 #include "shell/SplashScreen.h"
@@ -131,6 +134,9 @@ void registerGameComponents() {
     registerComponent<shell::AmbientOcclusionToggle>("AmbientOcclusionToggle");
     registerComponent<shell::HqLightsToggle>("HqLightsToggle");
     registerComponent<shell::QualityButton>("QualityButton");
+    registerComponent<shell::DesktopSettingButton>("DesktopSettingButton");
+    registerComponent<shell::SettingsPanel>("SettingsPanel");
+    registerComponent<shell::BindingsPage>("BindingsPage");
     registerComponent<shell::ButtonClickSound>("ButtonClickSound");
     registerComponent<shell::LoadingOverlay>("LoadingOverlay");
     registerComponent<shell::SplashScreen>("SplashScreen");

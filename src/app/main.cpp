@@ -35,6 +35,7 @@
 #include "platform/window.h"
 #include "app/ComponentRegistry.h"
 #include "shell/DesktopSettings.h"
+#include "shell/QualitySetting.h"
 #include "shell/FirstRunDefaults.h"
 
 
@@ -282,6 +283,8 @@ int main(int argc, char** argv) {
         // The player's stored volume and full-screen choice; --fullscreen adds to the latter.
         shell::DesktopSettings::applyStored();
         if (!headless && cl.fullscreen) engine::Window::setFullscreen(true);
+        // The player's stored picture quality, unless --quality asks for another for this run.
+        shell::QualitySetting::applyStored();
         if (cl.quality >= 0) engine::Quality::setLevel(cl.quality);
         engine::Quality::setRenderScale(cl.renderScale);
         if (!cl.challenge.empty()) {

@@ -15,6 +15,7 @@
 #include "road/RoadPool.h"
 #include "traffic/TrafficCar.h"
 #include "traffic/TrafficPool.h"
+#include "vehicle/BoosterAndResets.h"
 #include "vehicle/CarController.h"
 #include "vehicle/DrivingControls.h"
 #include "vehicle/VehicleSceneManager.h"
@@ -204,12 +205,15 @@ void Autopilot::onLateFrame() {
     if (yaw > 180) yaw -= 360;
     CarState me{p.x, p.z, v.x, v.z, yaw, 0.95, 2.3};
     me.topSpeed = c->tuning.maxSpeed;
-    // Nitrous is tried once; when the boost leaves the car a lower top speed than its own (a
-    // fast car), it is not used again.
+    // The boost gives the car fixed engine values; a car already stronger or faster than
+    // those (every player car) only drives slower with it, so it is left alone.
     if (vehicle::CarController::boosterIsOn) {
         if (ownTopSpeed_ > 0 && c->tuning.maxSpeed < ownTopSpeed_) nitrousSlows_ = true;
     } else {
         ownTopSpeed_ = c->tuning.maxSpeed;
+        if (c->tuning.maxSpeed > vehicle::BoosterAndResets::kMaxSpeed ||
+            c->tuning.engineTorque > vehicle::BoosterAndResets::kEngineTorque)
+            nitrousSlows_ = true;
     }
     const vehicle::ControlButton* nos = buttons.nitrousButton.get();
     me.nitrousReady = c->tuning.useNitrous && c->state.nitrous > 5 && nos && nos->object().activeInHierarchy() && !nitrousSlows_;

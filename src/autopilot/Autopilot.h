@@ -93,7 +93,7 @@ private:
     Road road_;                        // kept so a steady frame allocates nothing
     bool controlsMissingLogged_ = false;
     double ownTopSpeed_ = 0;      // the car's top speed without a boost, km/h
-    bool nitrousSlows_ = false;   // the boost has been seen to lower the top speed
+    bool nitrousSlows_ = false;   // the boost would lower the car's top speed or torque
     engine::Ref<engine::SceneObject> offerPanel_;
     bool offerPanelSearched_ = false;
     engine::Ref<engine::SceneObject> pageShown_;  // the offer's page seen last frame

@@ -31,10 +31,14 @@ const std::array<Defaults, static_cast<size_t>(ControlAction::Count)>& defaults(
         {"Handbrake", {Key::Space}, {}},
         {"Nitro", {Key::F}, {PadButton::X, PadButton::RightShoulder}},
         {"Horn", {Key::K}, {PadButton::Y}},
-        {"Confirm", {Key::Return}, {PadButton::A}},
+        {"Confirm", {Key::Return, Key::Space}, {PadButton::A}},
         {"Back", {Key::Escape}, {PadButton::B, PadButton::Back}},
         {"Pause", {Key::Escape, Key::P}, {PadButton::Start}},
         {"Restart", {Key::R}, {PadButton::Y}},
+        {"MenuUp", {Key::UpArrow}, {PadButton::DPadUp}},
+        {"MenuDown", {Key::DownArrow}, {PadButton::DPadDown}},
+        {"MenuLeft", {Key::LeftArrow}, {PadButton::DPadLeft}},
+        {"MenuRight", {Key::RightArrow}, {PadButton::DPadRight}},
     }};
     return table;
 }

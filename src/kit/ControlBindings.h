@@ -5,7 +5,8 @@
 // from then on, across restarts. A stored binding that cannot be read is reported once and
 // the action keeps its defaults; the stored text is left alone.
 //
-// The pad's left stick and triggers always steer and drive as well; they are not bindings.
+// The pad's left stick and triggers always steer and drive as well, and the stick moves a
+// menu's focus; they are not bindings.
 
 #include <array>
 #include <string_view>
@@ -20,6 +21,8 @@ enum class ControlAction {
     Gas, Brake, SteerLeft, SteerRight, Handbrake, Nitro, Horn,
     // Menus and panels.
     Confirm, Back, Pause, Restart,
+    // Moving the focus between a menu's buttons.
+    MenuUp, MenuDown, MenuLeft, MenuRight,
     Count
 };
 

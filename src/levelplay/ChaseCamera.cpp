@@ -164,7 +164,7 @@ void ChaseCamera::onLateFrame() {
         if (Camera* c = camera.get()) c->fieldOfView = mathf::lerp(c->fieldOfView, targetFieldOfView, 3 * dt);
         if (!playerCrashed) {
             drawView();
-            if (kit().shakeCamera) targetPosition += Random::insideUnitSphere() * (speed * maxShakeAmount);
+            if (kit().shakeCamera) targetPosition += LooksRandom::insideUnitSphere() * (speed * maxShakeAmount);
         } else if (Time::timeScale() >= 1) {
             // Keep the last frame's advance: the camera glides on past the wreck.
             t.setPosition(t.position() + Vec3(0, 0, std::max(lastAdvance, 0.0)));

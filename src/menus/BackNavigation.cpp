@@ -6,6 +6,7 @@
 #include "platform/host.h"
 #include "platform/input.h"
 #include "platform/ui.h"
+#include "shell/BindingsPage.h"
 #include "shell/GameServicesScreen.h"
 #include "shell/MenuFocus.h"
 #include "shell/SplashScreen.h"
@@ -61,10 +62,12 @@ void BackNavigation::onFrame() {
     // Keys wait while the splash is up, the menu behind it not the player's yet, and while a
     // full-screen ad is up, which takes the back key itself.
     // A game-services screen over the menu answers the back key with its own close button.
-    // A text field being typed in takes Escape for itself (it stops the typing).
+    // A text field being typed in takes Escape for itself (it stops the typing), and a binding
+    // waiting for its new key takes Escape as its cancel.
     const shell::MenuFocus* focus = getComponentInParent<shell::MenuFocus>();
     const bool covered = shell::SplashScreen::isShowing() || AdNetworks::fullScreenAd() != ShownAd::None ||
-                         shell::GameServicesScreen::isShowing() || (focus && focus->fieldHasKeys());
+                         shell::GameServicesScreen::isShowing() || shell::BindingsPage::isCapturing() ||
+                         (focus && focus->fieldHasKeys());
     if (backPressed() && !covered) onClick();
     const bool control = Input::getKey(Key::LeftControl) || Input::getKey(Key::RightControl);
     const bool shift = Input::getKey(Key::LeftShift) || Input::getKey(Key::RightShift);

@@ -20,4 +20,15 @@ struct Random {
     static Vec2 insideUnitCircle();
 };
 
+/// A second stream, for what only looks or sounds different: which clip a sound plays, a pitch
+/// wobble, a camera shake. `Random::seed` seeds it too, but it never draws from the game's own
+/// stream, so sound on or off, in a window or headless, the traffic and the run stay the same.
+struct LooksRandom {
+    /// An integer from lo up to but not including hi; lo itself when lo >= hi.
+    static int range(int lo, int hi);
+    /// A number from lo to hi, both included.
+    static double range(double lo, double hi);
+    static Vec3 insideUnitSphere();
+};
+
 }  // namespace engine

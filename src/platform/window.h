@@ -35,9 +35,13 @@ struct Window {
 
     /// Resizes the window (in window points) or the headless surface (in pixels).
     static void setSize(int width, int height);
+    /// Headless, the last choice made (nothing is drawn differently).
     static bool isFullscreen();
     /// Switches between a desktop-sized borderless window and the windowed size.
     static void setFullscreen(bool fullscreen);
+    /// Raised with the new choice after the player switched full screen with the desktop's
+    /// own keys (F11, Alt+Enter), so the game can keep the choice.
+    static Event<bool>& fullscreenSwitched();
     /// Waits for the display's refresh between frames; on by default.
     static void setVsync(bool on);
     /// Runs frames without drawing them (the window keeps its last picture) until resumed:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio.h"
+#include "platform/event.h"
 #include "platform/prefs.h"
 #include "platform/window.h"
 
@@ -12,6 +13,8 @@ using namespace engine;
 namespace {
 constexpr const char* kVolumeKey = "MasterVolume";
 constexpr const char* kFullscreenKey = "Fullscreen";
+// Whether this engine's full-screen keys already store their switch.
+ClassField<bool> followingSwitchKeys{false};
 }  // namespace
 
 int DesktopSettings::masterVolumePercent() {
@@ -34,6 +37,11 @@ void DesktopSettings::setFullscreen(bool on) {
 void DesktopSettings::applyStored() {
     AudioListener::setMasterVolume(masterVolumePercent() / 100.0);
     if (fullscreen()) Window::setFullscreen(true);
+    if (!followingSwitchKeys) {
+        followingSwitchKeys = true;
+        // The window has switched already; only the choice is kept.
+        Window::fullscreenSwitched().subscribe([](bool on) { Prefs::setInt(kFullscreenKey, on ? 1 : 0); });
+    }
 }
 
 }  // namespace shell

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "kit/ControlBindings.h"
 #include "platform/ads.h"
+#include "shell/BindingsPage.h"
 #include "shell/GameServicesScreen.h"
 #include "shell/SplashScreen.h"
 
@@ -39,18 +41,22 @@ void MenuFocus::setTyping(bool typing) {
     else typingEndedFrame_ = Time::frameCount();
 }
 
+bool MenuFocus::actionPressed(kit::ControlAction action, bool& padHeld) {
+    bool pressed = false;
+    for (Key k : kit::ControlBindings::keys(action)) pressed = pressed || Input::getKeyDown(k);
+    bool pad = false;
+    for (PadButton b : kit::ControlBindings::padButtons(action)) pad = pad || Input::getPadButton(b);
+    pressed = pressed || (pad && !padHeld);
+    padHeld = pad;
+    return pressed;
+}
+
 MenuFocus::Move MenuFocus::readMove() {
     Move move = Move::None;
-    if (Input::getKeyDown(Key::LeftArrow)) move = Move::Left;
-    else if (Input::getKeyDown(Key::RightArrow)) move = Move::Right;
-    else if (Input::getKeyDown(Key::UpArrow)) move = Move::Up;
-    else if (Input::getKeyDown(Key::DownArrow)) move = Move::Down;
-    const PadButton pads[] = {PadButton::DPadLeft, PadButton::DPadRight, PadButton::DPadUp, PadButton::DPadDown};
-    for (int i = 0; i < 4; ++i) {
-        const bool down = Input::getPadButton(pads[i]);
-        if (down && !padHeld_[i] && move == Move::None) move = static_cast<Move>(i + 1);
-        padHeld_[i] = down;
-    }
+    const kit::ControlAction actions[] = {kit::ControlAction::MenuLeft, kit::ControlAction::MenuRight,
+                                          kit::ControlAction::MenuUp, kit::ControlAction::MenuDown};
+    for (int i = 0; i < 4; ++i)
+        if (actionPressed(actions[i], padHeld_[i]) && move == Move::None) move = static_cast<Move>(i + 1);
     const double x = Input::getPadAxis(PadAxis::LeftX), y = Input::getPadAxis(PadAxis::LeftY);
     const bool stick = std::abs(x) > kStickPress || std::abs(y) > kStickPress;
     if (stick && !stickHeld_ && move == Move::None) {
@@ -61,12 +67,7 @@ MenuFocus::Move MenuFocus::readMove() {
     return move;
 }
 
-bool MenuFocus::readPress() {
-    const bool padA = Input::getPadButton(PadButton::A);
-    const bool padPress = padA && !padHeld_[4];
-    padHeld_[4] = padA;
-    return Input::getKeyDown(Key::Return) || Input::getKeyDown(Key::Space) || padPress;
-}
+bool MenuFocus::readPress() { return actionPressed(kit::ControlAction::Confirm, padHeld_[4]); }
 
 const std::vector<Button*>& MenuFocus::reachableButtons() {
     all_.clear();
@@ -117,8 +118,10 @@ void MenuFocus::onFrame() {
     const Move move = readMove();
     const bool press = readPress();
     // Nothing of the menu takes keys under the splash or a full-screen ad, nor while a text
-    // field takes them.
-    if (SplashScreen::isShowing() || AdNetworks::fullScreenAd() != ShownAd::None || GameServicesScreen::isShowing()) return;
+    // field takes them or a binding waits for its new key (that key is the binding's).
+    if (SplashScreen::isShowing() || AdNetworks::fullScreenAd() != ShownAd::None || GameServicesScreen::isShowing() ||
+        BindingsPage::isCapturing())
+        return;
     if (fieldHasKeys()) return;
 
     Button* current = focused_.get();

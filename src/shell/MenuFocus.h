@@ -1,6 +1,7 @@
 #pragma once
-// Keyboard and pad play of a menu: the arrow keys, the pad's d-pad or left stick move a
-// focus between the buttons shown under this object, Enter, Space or the pad's A press
+// Keyboard and pad play of a menu: the menu's move keys and pad buttons (the arrow keys and
+// the d-pad unless the player rebound them) or the pad's left stick move a focus between the
+// buttons shown under this object, the confirm keys (Enter, Space, the pad's A) press
 // the focused one. The focus shows as the button's highlighted colour at a slightly larger
 // size; it appears with the first key and goes when the mouse moves, so a mouse player
 // sees only the hover. Only buttons the pointer could reach count (not those under the
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kit/ControlBindings.h"
 #include "platform/engine.h"
 #include "platform/time.h"
 #include "platform/input.h"
@@ -39,6 +41,8 @@ public:
 private:
     enum class Move { None, Left, Right, Up, Down };
     Move readMove();
+    /// One of the action's keys went down this frame, or one of its pad buttons (none was held).
+    static bool actionPressed(kit::ControlAction action, bool& padHeld);
     bool readPress();
     /// The buttons under this object that are shown, can be pressed and are not covered.
     const std::vector<engine::Button*>& reachableButtons();

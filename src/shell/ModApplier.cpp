@@ -107,10 +107,10 @@ void ModApplier::load() {
     }
     isSirenPurchased = PreferenceCodec::getBool(p + "Siren");
     isSirenAttached = PreferenceCodec::getBool(p + "SirenAttached");
-    // Nitro and turbo are bought in the shop; until then a car has what its template gives it.
-    const vehicle::CarController* car = carController.get();
-    isNOSPurchased = Prefs::hasKey(p + "NOS") ? PreferenceCodec::getBool(p + "NOS") : car && car->tuning.useNitrous;
-    isTurboPurchased = Prefs::hasKey(p + "Turbo") ? PreferenceCodec::getBool(p + "Turbo") : car && car->tuning.useTurbo;
+    // Every car drives with nitro and turbo, whatever "NOS" and "Turbo" hold: the shop's two
+    // buttons show them bought from the start, and the keys are stored as 1 again.
+    isNOSPurchased = true;
+    isTurboPurchased = true;
 }
 
 void ModApplier::onEnable() {

@@ -1,6 +1,7 @@
 #include "shell/QualityButton.h"
 
 #include "platform/rendering.h"
+#include "shell/QualitySetting.h"
 #include "shell/SettingColors.h"
 
 namespace shell {
@@ -26,6 +27,6 @@ void QualityButton::onFrame() {
     image->color = Quality::level() == static_cast<int>(graphicsLevel) ? setting_colors::kOn : defaultColor;
 }
 
-void QualityButton::choose() { Quality::setLevel(static_cast<int>(graphicsLevel), true); }
+void QualityButton::choose() { QualitySetting::choose(static_cast<int>(graphicsLevel)); }
 
 }  // namespace shell

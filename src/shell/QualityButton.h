@@ -1,7 +1,7 @@
 #pragma once
-// One of the three picture-quality buttons: low, medium or high, the engine's quality
-// levels 0, 1 and 2. The button of the level in force shows green; the choice lives in the
-// engine's quality setting, not in the saved game.
+// One of the picture-quality buttons, one per engine quality level ("Low" 0 to "Extreme" 5).
+// The button of the level in force shows green; a click sets the engine's level and keeps
+// it for the next start.
 
 #include <array>
 
@@ -11,7 +11,7 @@
 namespace shell {
 class QualityButton : public engine::Component {
 public:
-    enum class GraphicsLevel { Low, Medium, High };
+    enum class GraphicsLevel { Low, Medium, High, VeryHigh, Ultra, Extreme };
 
     /// Which button this is (scene data).
     GraphicsLevel graphicsLevel = GraphicsLevel::Low;
@@ -20,7 +20,7 @@ public:
     /// The button image's colour when created.
     engine::Color defaultColor = engine::Color::white();
 
-    /// Sets the engine's quality level to this button's.
+    /// Sets the engine's quality level to this button's and stores it.
     void choose();
 
     void describe(engine::Fields& f) override;
@@ -33,5 +33,5 @@ public:
 
 template <>
 struct engine::EnumNames<shell::QualityButton::GraphicsLevel> {
-    static constexpr std::array names{"Low", "Medium", "High"};
+    static constexpr std::array names{"Low", "Medium", "High", "VeryHigh", "Ultra", "Extreme"};
 };

@@ -43,7 +43,7 @@ void SplashScreen::showValue() {
 
 Sequence SplashScreen::climb() {
     for (const Step& step : kSteps) {
-        if (Slider* bar = slider.get()) bar->setValue(Random::range(step.lowest, step.highestExcluded));
+        if (Slider* bar = slider.get()) bar->setValue(LooksRandom::range(step.lowest, step.highestExcluded));
         showValue();
         co_await WaitSeconds{step.waitSeconds};
     }

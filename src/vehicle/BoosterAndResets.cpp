@@ -66,8 +66,8 @@ void BoosterAndResets::start(CarController& car) {
     booster.savedMaxEngineRpm = tuning.maxEngineRpm;
     booster.savedMinEngineRpm = tuning.minEngineRpm;
     // Absolute values: a car faster than 220 km/h of its own drives slower while boosted.
-    tuning.maxSpeed = 220;
-    tuning.engineTorque = 2000;
+    tuning.maxSpeed = kMaxSpeed;
+    tuning.engineTorque = kEngineTorque;
     tuning.maxEngineRpm = 7000;
     tuning.minEngineRpm = 2000;
     tuning.engineInertia = 1;

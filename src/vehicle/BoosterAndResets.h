@@ -17,6 +17,9 @@ public:
         double savedMinEngineRpm = 0;  ///< rpm
     };
     BoosterMemory booster;
+    /// The booster's engine values, whatever the car's own are.
+    static constexpr double kMaxSpeed = 220;        ///< km/h
+    static constexpr double kEngineTorque = 2000;  ///< N m
 
     /// Every frame: a slow car rolled or turned away for 3 s is put back upright.
     void resetIfOverturned(CarController& car);

@@ -85,7 +85,7 @@ void CarDamage::contact(CarController& car, const Contact& contact) {
     const auto& clips = car.crashClips();
     const SceneObject* parent = car.object().parent();
     if (!clips.empty() && !(first.thisCollider && parent && &first.thisCollider->object() == parent)) {
-        car.sounds.playCrash(car, contact, clips[Random::range(0, static_cast<int>(clips.size()))]);
+        car.sounds.playCrash(car, contact, clips[LooksRandom::range(0, static_cast<int>(clips.size()))]);
     }
 }
 

@@ -125,7 +125,7 @@ void CarEngine::nitrous(CarController& car) {
         s->stop();
         const auto& clips = car.settings().blowoutClip;
         if (blow && !clips.empty()) {
-            blow->clip = clips[Random::range(0, static_cast<int>(clips.size()))];
+            blow->clip = clips[LooksRandom::range(0, static_cast<int>(clips.size()))];
             blow->play();
         }
     }
@@ -152,7 +152,7 @@ void CarEngine::turbo(CarController& car) {
     if (state.turboBoost >= 25 && state.turboBoost < turbo->volume * 30 && blow && !blow->isPlaying()) {
         const auto& clips = car.settings().blowoutClip;
         if (!clips.empty()) {
-            blow->clip = clips[Random::range(0, static_cast<int>(clips.size()))];
+            blow->clip = clips[LooksRandom::range(0, static_cast<int>(clips.size()))];
             blow->play();
         }
     }

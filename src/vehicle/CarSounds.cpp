@@ -210,7 +210,7 @@ void CarSounds::frame(CarController& car) {
     const VehicleSettings& shared = car.settings();
     if (AudioSource* wind = windSound.get()) {
         wind->volume = mathf::lerp(0, shared.maxWindSoundVolume, state.speed / 300);
-        wind->pitch = Random::range(0.9, 1.0);
+        wind->pitch = LooksRandom::range(0.9, 1.0);
     }
     if (AudioSource* brake = brakeSound.get()) {
         const CarWheel* fl = car.frontLeftWheel.get();

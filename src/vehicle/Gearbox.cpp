@@ -106,7 +106,7 @@ Sequence Gearbox::changeGearSequence(CarController& car, int gear) {
         const auto& clips = shared.gearShiftingClips;
         car.sounds.gearShiftingSound = CarAudioSources::newAudioSource(
             car.object(), "Gear Shifting AudioSource", 0, 0.5, shared.maxGearShiftingSoundVolume,
-            clips[Random::range(0, static_cast<int>(clips.size()))], false, true, true);
+            clips[LooksRandom::range(0, static_cast<int>(clips.size()))], false, true, true);
     }
     co_await WaitSeconds{tuning.gearShiftingDelay};
     if (gear == -1) {

@@ -284,28 +284,29 @@ TEST(LevelRun, TheAutopilotDrivesOnlyThroughTheOnScreenControls) {
     }
 }
 
-TEST(LevelRun, TheAutopilotLeavesTheNitrousAloneOnceItHasSeenItSlowTheCarDown) {
-    // The fastest car: its nitrous boost drives slower than the car does on its own.
-    registerGameComponents();
-    testsupport::TempPrefs prefs;
-    engine::Prefs::setInt("SelectedPlayerCarIndex", 10);
-    engine::EngineConfig config;
-    config.sound = false;
-    engine::Engine engine(config);
-    ASSERT_TRUE(engine.loadScene(1));
-    engine::createObject("Autopilot").addComponent<autopilot::Autopilot>();
-    int boosts = 0;
-    bool boosting = false;
-    for (int frame = 0; frame < 90 * 60; ++frame) {
-        engine.runFrame();
-        if (vehicle::CarController::boosterIsOn && !boosting) ++boosts;
-        boosting = vehicle::CarController::boosterIsOn;
+TEST(LevelRun, TheAutopilotLeavesTheNitrousAloneOnCarsTheBoostWouldSlowDown) {
+    // The boost's engine values are below every player car's own: the first car's torque
+    // and the fastest car's top speed and torque.
+    for (int carIndex : {0, 10}) {
+        registerGameComponents();
+        testsupport::TempPrefs prefs;
+        engine::Prefs::setInt("SelectedPlayerCarIndex", carIndex);
+        engine::EngineConfig config;
+        config.sound = false;
+        engine::Engine engine(config);
+        ASSERT_TRUE(engine.loadScene(1));
+        engine::createObject("Autopilot").addComponent<autopilot::Autopilot>();
+        int boostedFrames = 0;
+        for (int frame = 0; frame < 90 * 60; ++frame) {
+            engine.runFrame();
+            if (vehicle::CarController::boosterIsOn) ++boostedFrames;
+        }
+        vehicle::CarController* car = vehicle::VehicleSceneManager::instance()->activePlayerVehicle.get();
+        ASSERT_NE(car, nullptr);
+        ASSERT_TRUE(car->tuning.useNitrous) << "every car has nitro";
+        EXPECT_EQ(boostedFrames, 0) << "car " << carIndex + 1;
+        EXPECT_GT(engine::Time::timeSinceLevelLoad(), 85) << "car " << carIndex + 1 << " was driven all along";
     }
-    vehicle::CarController* car = vehicle::VehicleSceneManager::instance()->activePlayerVehicle.get();
-    ASSERT_NE(car, nullptr);
-    ASSERT_TRUE(car->tuning.useNitrous);
-    EXPECT_EQ(boosts, 1) << "tried once, then left alone";
-    EXPECT_GT(car->tuning.maxSpeed, 300) << "km/h: its own top speed again";
 }
 
 }  // namespace app

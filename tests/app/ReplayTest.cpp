@@ -107,14 +107,14 @@ Recorded playBack(const Replay& replay) {
 
 TEST(Replay, ARecordedRunPlayedBackHeadlessGivesTheSameSummary) {
     const std::filesystem::path path = tempFile("keys");
-    const Recorded recorded = record(path.string(), true, 5);
+    const Recorded recorded = record(path.string(), true, 7);
     ASSERT_EQ(recorded.code, 0) << recorded.summary.toJson();
     std::string error;
     const std::optional<Replay> replay = Replay::read(path.string(), error);
     ASSERT_TRUE(replay) << error;
     std::filesystem::remove(path);
     EXPECT_EQ(replay->level, 1);
-    EXPECT_EQ(replay->seed, 5u);
+    EXPECT_EQ(replay->seed, 7u);
     EXPECT_FALSE(replay->autopilot);
     EXPECT_EQ(recorded.summary.result, "lost") << "the crash's revive offer was declined";
     EXPECT_GT(replay->frames, recorded.summary.frames) << "the results panel's frames are kept too";

@@ -66,10 +66,8 @@ protected:
     }
 };
 
-constexpr const char* kSheet1 = "OptionsMenu_PP/SoundAndSteering";
-constexpr const char* kSheet2 = "OptionsMenu_PP/Picture";
-const Color kYellow{1.0f, 0.78f, 0.12f, 1};
-const Color kSlate{0.5f, 0.55f, 0.65f, 1};
+constexpr const char* kPage = "OptionsMenu_PP/Card/General";
+const Color kOrange{1.0f, 0.72f, 0.1f, 1};
 
 }  // namespace
 
@@ -98,25 +96,25 @@ TEST_F(LevelLayout, TheOptionsPageShowsAndChangesTheSound) {
     EXPECT_FALSE(menu().pausedButtons->activeSelf());
     EXPECT_TRUE(menu().optionsMenuWithEffects->activeSelf()) << "the kit uses picture effects";
     EXPECT_FALSE(menu().optionsMenu->activeSelf());
-    EXPECT_EQ(colour(std::string(kSheet1) + "/SoundOff"), kYellow);
-    EXPECT_EQ(colour(std::string(kSheet1) + "/SoundOn"), shell::setting_colors::kNotChosen);
+    EXPECT_EQ(colour(std::string(kPage) + "/SoundRow/SoundOff"), kOrange);
+    EXPECT_EQ(colour(std::string(kPage) + "/SoundRow/SoundOn"), shell::setting_colors::kNotChosen);
     EXPECT_TRUE(AudioListener::pause());
 
     // The chase camera hears the world from a child of its own.
     AudioListener* listener = findWithTag("MainCamera")->getComponentInChildren<AudioListener>();
     ASSERT_NE(listener, nullptr);
-    click(std::string(kSheet1) + "/SoundOn");
+    click(std::string(kPage) + "/SoundRow/SoundOn");
     EXPECT_EQ(Prefs::getInt("soundz"), 0);
     EXPECT_FALSE(AudioListener::pause());
     EXPECT_TRUE(listener->enabled());
-    EXPECT_EQ(colour(std::string(kSheet1) + "/SoundOn"), kYellow);
-    EXPECT_EQ(colour(std::string(kSheet1) + "/SoundOff"), shell::setting_colors::kNotChosen);
-    click(std::string(kSheet1) + "/SoundOff");
+    EXPECT_EQ(colour(std::string(kPage) + "/SoundRow/SoundOn"), kOrange);
+    EXPECT_EQ(colour(std::string(kPage) + "/SoundRow/SoundOff"), shell::setting_colors::kNotChosen);
+    click(std::string(kPage) + "/SoundRow/SoundOff");
     EXPECT_EQ(Prefs::getInt("soundz"), 1);
     EXPECT_TRUE(AudioListener::pause());
     EXPECT_FALSE(listener->enabled()) << "muted, the music stops too";
 
-    click(std::string(kSheet1) + "/DoneButton");
+    click(std::string(kPage) + "/DoneButton");
     EXPECT_FALSE(menu().optionsMenuWithEffects->activeSelf());
     EXPECT_TRUE(menu().pausedButtons->activeSelf());
     click("PausedButtons/ResumeButton");
@@ -134,13 +132,13 @@ TEST_F(LevelLayout, TiltChosenDuringALevelSteersTheLiveCarAtOnce) {
         int stored;
         vehicle::VehicleSettings::MobileController layout;
         bool arrowsShown;
-    } cases[] = {{"Accelerometer", 1, vehicle::VehicleSettings::MobileController::Gyro, false},
+    } cases[] = {{"Tilt", 1, vehicle::VehicleSettings::MobileController::Gyro, false},
                  {"Keypad", 0, vehicle::VehicleSettings::MobileController::TouchScreen, true}};
     for (const auto& c : cases) {
-        click(std::string(kSheet1) + "/" + c.button);
+        click(std::string(kPage) + "/SteeringRow/" + c.button);
         EXPECT_EQ(Prefs::getInt("ControllerType"), c.stored) << c.button;
         EXPECT_EQ(vehicle::VehicleSettings::instance()->mobileController, c.layout) << c.button;
-        click(std::string(kSheet1) + "/DoneButton");
+        click(std::string(kPage) + "/DoneButton");
         click("PausedButtons/ResumeButton");
         engine.runFrame();
         EXPECT_EQ(left->activeSelf(), c.arrowsShown) << c.button;
@@ -148,39 +146,32 @@ TEST_F(LevelLayout, TiltChosenDuringALevelSteersTheLiveCarAtOnce) {
     }
 }
 
-TEST_F(LevelLayout, ThePictureSheetSetsTheQualityAndSwitchesTheRealTimeLight) {
+TEST_F(LevelLayout, TheOptionsPageSetsTheQualityAndSwitchesTheRealTimeLight) {
     play(12);
     openOptions();
-    click(std::string(kSheet1) + "/NextButton");
-    engine.runFrame();
-    EXPECT_FALSE(find("KX_PauseMenu Canvas")->findChild(kSheet1)->activeSelf());
-    EXPECT_EQ(colour(std::string(kSheet2) + "/Medium"), shell::setting_colors::kOn) << "a game starts at medium quality";
-    const struct {
-        const char* button;
-        int level;
-    } cases[] = {{"High", 2}, {"Low", 0}, {"Medium", 1}};
-    for (const auto& c : cases) {
-        click(std::string(kSheet2) + "/" + c.button);
+    const std::string row = std::string(kPage) + "/QualityRow/";
+    EXPECT_EQ(colour(row + "Medium"), shell::setting_colors::kOn) << "a game starts at medium quality";
+    const char* const levels[] = {"Low", "Medium", "High", "VeryHigh", "Ultra", "Extreme"};
+    for (int level : {5, 0, 3, 1}) {
+        click(row + levels[level]);
         engine.runFrame();
-        EXPECT_EQ(Quality::level(), c.level) << c.button;
-        for (const char* other : {"Low", "Medium", "High"})
-            EXPECT_EQ(colour(std::string(kSheet2) + "/" + other), other == std::string(c.button) ? shell::setting_colors::kOn : kSlate)
-                << c.button << " chosen, " << other << " shown";
+        EXPECT_EQ(Quality::level(), level) << levels[level];
+        EXPECT_EQ(Prefs::getInt("QualityLevel"), level) << levels[level] << " is kept for the next start";
+        for (const char* other : levels)
+            EXPECT_EQ(colour(row + other), other == std::string(levels[level]) ? shell::setting_colors::kOn : kOrange)
+                << levels[level] << " chosen, " << other << " shown";
     }
 
     SceneObject* light = find("KX_DirectionalLight_RT");
     ASSERT_EQ(light, nullptr) << "the kit's default leaves the high-quality lights off";
-    click(std::string(kSheet2) + "/HQLights");
+    click(std::string(kPage) + "/EffectsRow/HQLights");
     EXPECT_EQ(Prefs::getInt("HQLights"), 1);
     EXPECT_NE(find("KX_DirectionalLight_RT"), nullptr);
-    EXPECT_EQ(colour(std::string(kSheet2) + "/HQLights"), shell::setting_colors::kOn);
+    EXPECT_EQ(colour(std::string(kPage) + "/EffectsRow/HQLights"), shell::setting_colors::kOn);
 
-    // Done on the second sheet closes the page, which opens on its first sheet again.
-    click(std::string(kSheet2) + "/DoneButton");
+    click(std::string(kPage) + "/DoneButton");
     EXPECT_TRUE(menu().pausedButtons->activeSelf());
-    click("PausedButtons/OptionsButton");
-    EXPECT_TRUE(find("KX_PauseMenu Canvas")->findChild(kSheet1)->activeInHierarchy());
-    EXPECT_FALSE(find("KX_PauseMenu Canvas")->findChild(kSheet2)->activeSelf());
+    EXPECT_FALSE(menu().optionsMenuWithEffects->activeSelf());
 }
 
 TEST_F(LevelLayout, ACrashInLevelOneOpensTheReviveOffer) {

@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(ModShopTest, ANewCarHasNoUpgradesItsDefaultPaintItsOwnWheelsAndTheExtrasOfItsTemplate) {
+TEST_F(ModShopTest, ANewCarHasNoUpgradesItsDefaultPaintItsOwnWheelsAndNitroAndTurbo) {
     openShop();
     shell::ModApplier& a = applier();
     EXPECT_EQ(a.speedLevel(), 0);
@@ -60,30 +60,31 @@ TEST_F(ModShopTest, ANewCarHasNoUpgradesItsDefaultPaintItsOwnWheelsAndTheExtrasO
     for (const auto& w : garage().currentCar->allWheels)
         EXPECT_TRUE(w->wheelModel->getComponent<MeshRenderer>()->enabled()) << w->object().name();
     EXPECT_EQ(garage().currentCar->tuning.maxSpeed, 165);
-    EXPECT_FALSE(garage().currentCar->tuning.useNitrous) << "the first car comes without nitro";
+    EXPECT_TRUE(garage().currentCar->tuning.useNitrous);
+    EXPECT_TRUE(garage().currentCar->tuning.useTurbo);
+    EXPECT_EQ(Prefs::getInt(key("NOS")), 1);
+    EXPECT_EQ(Prefs::getInt(key("Turbo")), 1);
     openPage("UpgradesTab");
     EXPECT_EQ(label("UpgradePage/SpeedRow/Level"), "0");
-    EXPECT_EQ(label("UpgradePage/NOSRow/Level"), "OFF");
+    EXPECT_EQ(label("UpgradePage/NOSRow/Level"), "ON");
+    EXPECT_EQ(label("UpgradePage/TurboRow/Level"), "ON");
     EXPECT_EQ(label("UpgradePage/SirenRow/Level"), "OFF");
-
-    // A car whose template fits nitro has it from the start, with nothing to pay.
-    shell::ModApplier* sixth = garage().createdCars[5]->getComponent<shell::ModApplier>();
-    ASSERT_TRUE(sixth->carController->tuning.useNitrous);
-    EXPECT_TRUE(sixth->isNOSPurchased);
 }
 
-TEST_F(ModShopTest, NitroBoughtForACarIsOnItAndStoredAndCannotBeBoughtTwice) {
+TEST_F(ModShopTest, NitroAndTurboStayOnWhateverIsStoredAndCostNothing) {
+    Prefs::setInt(key("NOS"), 0);
+    Prefs::setInt(key("Turbo"), 0);
     openShop(10000);
-    openPage("UpgradesTab");
-    const int price = at(std::string(kShop) + "UpgradePage/NOSRow/Buy")->getComponent<ModificationUpgrade>()->upgradePrice;
-    ASSERT_TRUE(press("UpgradePage/NOSRow/Buy"));
+    EXPECT_TRUE(applier().isNOSPurchased);
+    EXPECT_TRUE(applier().isTurboPurchased);
     EXPECT_TRUE(garage().currentCar->tuning.useNitrous);
-    EXPECT_EQ(Prefs::getInt(key("NOS")), 1);
-    EXPECT_EQ(Prefs::getInt("Currency"), 10000 - price);
-    EXPECT_EQ(label("UpgradePage/NOSRow/Level"), "ON");
+    EXPECT_EQ(Prefs::getInt(key("NOS")), 1) << "stored again as the car has it";
+    openPage("UpgradesTab");
     EXPECT_EQ(label("UpgradePage/NOSRow/Buy/PriceTag/Price"), "UPGRADED");
     ASSERT_TRUE(press("UpgradePage/NOSRow/Buy"));
-    EXPECT_EQ(Prefs::getInt("Currency"), 10000 - price);
+    ASSERT_TRUE(press("UpgradePage/TurboRow/Buy"));
+    EXPECT_EQ(Prefs::getInt("Currency"), 10000);
+    EXPECT_TRUE(garage().currentCar->tuning.useNitrous);
 }
 
 TEST_F(ModShopTest, FiveSpeedUpgradesReachTheTopValueAndASixthIsRefusedFreeOfCharge) {

@@ -200,60 +200,81 @@ bool Time::inPhysicsStep() { return state().time.inPhysicsStep; }
 // ---- Random: xoshiro256**, seeded through splitmix64 --------------------------
 
 namespace {
-uint64_t gRandom[4] = {1, 2, 3, 4};
 uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-uint64_t nextRandom() {
-    uint64_t* s = gRandom;
-    uint64_t result = rotl(s[1] * 5, 7) * 9;
-    uint64_t t = s[1] << 17;
-    s[2] ^= s[0];
-    s[3] ^= s[1];
-    s[1] ^= s[2];
-    s[0] ^= s[3];
-    s[2] ^= t;
-    s[3] = rotl(s[3], 45);
-    return result;
-}
+
+struct RandomStream {
+    uint64_t s[4];
+
+    uint64_t next() {
+        uint64_t result = rotl(s[1] * 5, 7) * 9;
+        uint64_t t = s[1] << 17;
+        s[2] ^= s[0];
+        s[3] ^= s[1];
+        s[1] ^= s[2];
+        s[0] ^= s[3];
+        s[2] ^= t;
+        s[3] = rotl(s[3], 45);
+        return result;
+    }
+
+    void seed(uint64_t seed) {
+        uint64_t x = seed;
+        for (auto& word : s) {
+            x += 0x9E3779B97F4A7C15ull;
+            uint64_t z = x;
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            word = z ^ (z >> 31);
+        }
+    }
+
+    int range(int lo, int hi) {
+        if (hi <= lo) return lo;
+        uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo);
+        // Rejection keeps every value equally likely.
+        uint64_t limit = UINT64_MAX - UINT64_MAX % span;
+        uint64_t r;
+        do r = next();
+        while (r >= limit);
+        return static_cast<int>(lo + static_cast<int64_t>(r % span));
+    }
+
+    double value() { return static_cast<double>(next() >> 11) / static_cast<double>((1ull << 53) - 1); }
+    double range(double lo, double hi) { return lo + (hi - lo) * value(); }
+
+    Vec3 insideUnitSphere() {
+        while (true) {
+            Vec3 v{range(-1.0, 1.0), range(-1.0, 1.0), range(-1.0, 1.0)};
+            if (v.sqrLength() <= 1.0) return v;
+        }
+    }
+
+    Vec2 insideUnitCircle() {
+        while (true) {
+            Vec2 v{range(-1.0, 1.0), range(-1.0, 1.0)};
+            if (v.x * v.x + v.y * v.y <= 1.0) return v;
+        }
+    }
+};
+
+RandomStream gRandom{{1, 2, 3, 4}};
+RandomStream gLooksRandom{{5, 6, 7, 8}};
+// Added to the seed for the looks' stream, so the two never run in step.
+constexpr uint64_t kLooksSeedOffset = 0x6C6F6F6B73ull;
 }  // namespace
 
 void Random::seed(uint64_t seed) {
-    uint64_t x = seed;
-    for (auto& word : gRandom) {
-        x += 0x9E3779B97F4A7C15ull;
-        uint64_t z = x;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        word = z ^ (z >> 31);
-    }
+    gRandom.seed(seed);
+    gLooksRandom.seed(seed + kLooksSeedOffset);
 }
+int Random::range(int lo, int hi) { return gRandom.range(lo, hi); }
+double Random::value() { return gRandom.value(); }
+double Random::range(double lo, double hi) { return gRandom.range(lo, hi); }
+Vec3 Random::insideUnitSphere() { return gRandom.insideUnitSphere(); }
+Vec2 Random::insideUnitCircle() { return gRandom.insideUnitCircle(); }
 
-int Random::range(int lo, int hi) {
-    if (hi <= lo) return lo;
-    uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo);
-    // Rejection keeps every value equally likely.
-    uint64_t limit = UINT64_MAX - UINT64_MAX % span;
-    uint64_t r;
-    do r = nextRandom();
-    while (r >= limit);
-    return static_cast<int>(lo + static_cast<int64_t>(r % span));
-}
-
-double Random::value() { return static_cast<double>(nextRandom() >> 11) / static_cast<double>((1ull << 53) - 1); }
-
-double Random::range(double lo, double hi) { return lo + (hi - lo) * value(); }
-
-Vec3 Random::insideUnitSphere() {
-    while (true) {
-        Vec3 v{range(-1.0, 1.0), range(-1.0, 1.0), range(-1.0, 1.0)};
-        if (v.sqrLength() <= 1.0) return v;
-    }
-}
-
-Vec2 Random::insideUnitCircle() {
-    while (true) {
-        Vec2 v{range(-1.0, 1.0), range(-1.0, 1.0)};
-        if (v.x * v.x + v.y * v.y <= 1.0) return v;
-    }
-}
+int LooksRandom::range(int lo, int hi) { return gLooksRandom.range(lo, hi); }
+double LooksRandom::range(double lo, double hi) { return gLooksRandom.range(lo, hi); }
+Vec3 LooksRandom::insideUnitSphere() { return gLooksRandom.insideUnitSphere(); }
 
 }  // namespace engine

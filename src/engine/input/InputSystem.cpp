@@ -209,9 +209,14 @@ void InputSystem::handle(const SDL_Event& e) {
             }
             if (!pressed && held[index(k)]) up[index(k)] = true;
             held[index(k)] = pressed;
-            // The desktop's own full-screen switches.
-            if (pressed && (k == Key::F11 || (k == Key::Return && (e.key.keysym.mod & KMOD_ALT))))
-                Window::setFullscreen(!Window::isFullscreen());
+            // The desktop's own full-screen switches. Alt is read from our own key states
+            // too: a pushed event (scripted input) carries no modifier bits.
+            const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || held[index(Key::LeftAlt)] || held[index(Key::RightAlt)];
+            if (pressed && (k == Key::F11 || (k == Key::Return && alt))) {
+                const bool on = !Window::isFullscreen();
+                Window::setFullscreen(on);
+                Window::fullscreenSwitched()(on);
+            }
             break;
         }
         case SDL_TEXTINPUT:

@@ -87,8 +87,12 @@ void RenderSystem::refreshSize() {
 }
 
 double RenderSystem::pixelRatio() const { return context_ && context_->isWindow() ? context_->pixelRatio() : 1.0; }
-bool RenderSystem::isFullscreen() const { return context_ && context_->isFullscreen(); }
+bool RenderSystem::isFullscreen() const {
+    return context_ && context_->isWindow() ? context_->isFullscreen() : fullscreenWithoutWindow_;
+}
 void RenderSystem::setFullscreen(bool on) {
+    // Without a window the choice is only remembered, so the switch keys still toggle it.
+    fullscreenWithoutWindow_ = on;
     if (context_) context_->setFullscreen(on);
     refreshSize();
 }
@@ -233,6 +237,10 @@ bool Window::hasFocus() {
     return !r || r->hasFocus();
 }
 Event<bool>& Window::focusChanged() {
+    static Event<bool> event;
+    return event;
+}
+Event<bool>& Window::fullscreenSwitched() {
     static Event<bool> event;
     return event;
 }

@@ -82,6 +82,7 @@ private:
     bool camerasSorted_ = false;
     int width_ = 1280, height_ = 720;
     bool focus_ = true;
+    bool fullscreenWithoutWindow_ = false;
     std::string screenshotPath_;
     Window::ScreenshotResult screenshotResult_ = Window::ScreenshotResult::NotTaken;
     std::string screenshotFailure_;

@@ -40,6 +40,38 @@ TEST(RandomSource, SameSeedSameSequence) {
     }
 }
 
+TEST(RandomSource, TheLooksStreamNeverMovesTheGamesSequence) {
+    // A sound or a shake that draws its variety must not shift the traffic that follows.
+    auto gameDraws = [](bool looksDrawToo) {
+        Random::seed(9);
+        std::vector<int> v;
+        for (int i = 0; i < 20; ++i) {
+            if (looksDrawToo) {
+                (void)LooksRandom::range(0, 4);
+                (void)LooksRandom::insideUnitSphere();
+            }
+            v.push_back(Random::range(0, 1000));
+        }
+        return v;
+    };
+    EXPECT_EQ(gameDraws(false), gameDraws(true));
+
+    // Seeded with the game, repeatable, and not the game's own numbers in step.
+    auto looks = [](uint64_t seed) {
+        Random::seed(seed);
+        std::vector<int> v;
+        for (int i = 0; i < 20; ++i) v.push_back(LooksRandom::range(0, 1000));
+        return v;
+    };
+    EXPECT_EQ(looks(9), looks(9));
+    EXPECT_NE(looks(9), gameDraws(false));
+    for (int i = 0; i < 200; ++i) {
+        const double d = LooksRandom::range(0.9, 1.0);
+        ASSERT_GE(d, 0.9);
+        ASSERT_LE(d, 1.0);
+    }
+}
+
 TEST(MathHelpers, LerpClampsAndMoveTowardsStopsAtTheTarget) {
     EXPECT_EQ(mathf::lerp(-0.3, 1.0, 0.4), -0.3 + 1.3 * 0.4);
     EXPECT_EQ(mathf::lerp(2, 4, 1.5), 4);
