@@ -28,6 +28,9 @@ constexpr double kCommitment = 40;
 /// What a step of driving in the oncoming lane it passes through costs a plan, m: it goes
 /// there to get past and comes back as soon as it can.
 constexpr double kPassingLaneCost = 8;
+/// It looks at the oncoming lane only with a car this close ahead in every lane of its own
+/// half, m.
+constexpr double kBoxedIn = 60;
 /// Room it keeps ahead of an oncoming car in that lane besides the usual, in seconds of the
 /// speed at which they close at most.
 constexpr double kOncomingLead = 1.0;
@@ -262,6 +265,19 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
         }
         return gap;
     };
+    // The oncoming lane is only worth planning through while every lane of its own half has a
+    // car close ahead; planned for nothing, it would only cost time.
+    if (passingLane == 0 && me.x > lo - 0.5) {
+        bool boxedIn = true;
+        for (size_t i = 1; i < lanes.size() && boxedIn; ++i) {
+            int first;
+            boxedIn = firstIn(lanes[i], &first) < kBoxedIn;
+        }
+        if (!boxedIn) {
+            lanes.erase(lanes.begin());
+            passingLane = static_cast<size_t>(-1);
+        }
+    }
     // Lane plan: a search over the next seconds, in steps, of which lane to be in, for a few
     // ways of driving: flat out, or braking for one or two seconds first to let a gap come by.
     // Each traffic car drives on at a speed between the one it is about to slow to and the
