@@ -35,9 +35,8 @@ public:
     /// Body gap it leaves when it passes a traffic car on purpose, m. Close enough for
     /// the 1 m side rays to reach the traffic car's sensor volume.
     double passingGap = 0.3;
-    /// Keeps to its own half of a two-way road (x above 0), going over to the oncoming lane
-    /// next to the centre only to get past while that lane is clear; set on its own in a
-    /// two-way level.
+    /// Keeps out of the oncoming half of a two-way road (x at or below 0); set on its own in
+    /// a two-way level.
     bool keepRightOfCentre = false;
     /// Answers the revive offer and the ads as a player would: watches the video to its end
     /// (with none ready the run is lost), closes it, then presses resume. Off, the offer and

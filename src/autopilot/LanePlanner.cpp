@@ -25,15 +25,6 @@ constexpr double kChangeCost = 10;
 /// What staying on the lane it is heading for is worth, m, and more so once on its way.
 constexpr double kLoyalty = 10;
 constexpr double kCommitment = 40;
-/// What a step of driving in the oncoming lane it passes through costs a plan, m: it goes
-/// there to get past and comes back as soon as it can.
-constexpr double kPassingLaneCost = 8;
-/// It looks at the oncoming lane only with a car this close ahead in every lane of its own
-/// half, m.
-constexpr double kBoxedIn = 60;
-/// Room it keeps ahead of an oncoming car in that lane besides the usual, in seconds of the
-/// speed at which they close at most.
-constexpr double kOncomingLead = 1.0;
 /// What a metre of free road ahead in a lane is worth to a plan, m.
 constexpr double kRoomWorth = 0.05;
 // What the lane of a goal across the road is worth to a plan: about three lane changes.
@@ -192,26 +183,8 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
 
     std::vector<double>& lanes = laneScratch_;
     lanes.clear();
-    // Keeping to its own half of a two-way road, it may still get past through the oncoming
-    // lane next to the centre while that lane is clear: the first of the lanes then.
-    size_t passingLane = static_cast<size_t>(-1);
-    if (keepRightOfCentre) {
-        const double far = road.minX + me.halfWidth + 0.4;
-        for (double lane : road.lanes)
-            if (lane < lo - 0.01 && lane >= far - 0.01 && (lanes.empty() || lane > lanes[0])) lanes.assign(1, lane);
-        // It goes over only while no oncoming car is in sight there; once over, it plans its
-        // way back around whatever comes.
-        if (!lanes.empty() && me.x > lo - 0.5)
-            for (const Obstacle& o : traffic)
-                if (o.speed < 0 && std::abs(o.x - lanes[0]) < kLaneReach && o.z > me.z) lanes.clear();
-        if (!lanes.empty()) passingLane = 0;
-    }
     for (double lane : road.lanes)
         if (lane >= lo - 0.01 && lane <= hi + 0.01) lanes.push_back(lane);
-    if (lanes.size() == (passingLane == 0 ? 1u : 0u)) {
-        lanes.clear();
-        passingLane = static_cast<size_t>(-1);
-    }
     if (lanes.empty()) lanes.push_back(std::clamp(me.x, lo, hi));
 
     const double v = me.vz;
@@ -265,19 +238,6 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
         }
         return gap;
     };
-    // The oncoming lane is only worth planning through while every lane of its own half has a
-    // car close ahead; planned for nothing, it would only cost time.
-    if (passingLane == 0 && me.x > lo - 0.5) {
-        bool boxedIn = true;
-        for (size_t i = 1; i < lanes.size() && boxedIn; ++i) {
-            int first;
-            boxedIn = firstIn(lanes[i], &first) < kBoxedIn;
-        }
-        if (!boxedIn) {
-            lanes.erase(lanes.begin());
-            passingLane = static_cast<size_t>(-1);
-        }
-    }
     // Lane plan: a search over the next seconds, in steps, of which lane to be in, for a few
     // ways of driving: flat out, or braking for one or two seconds first to let a gap come by.
     // Each traffic car drives on at a speed between the one it is about to slow to and the
@@ -420,9 +380,7 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
             const double lengths = o.halfLength + me.halfLength;
             NearCar& c = nearCars[j];
             c.behind = -(lengths + 1.5);
-            // An oncoming car (in the lane it passes through) is given a second more of the
-            // speed at which it and we close at most: it is met head on.
-            c.frontRoom = lengths + 3 + (o.speed < 0 ? kOncomingLead * (fastest - o.speed) : 0.0);
+            c.frontRoom = lengths + 3;
             c.queueTime = queueTime_[near[j]];
             c.speed = o.speed;
             c.queuedSpeed = std::min(o.speed, kQueueSpeed);
@@ -467,8 +425,6 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
                 lo = std::min(xa, xb) - o.halfWidth - reach;
                 hi = std::max(xa, xb) + o.halfWidth + reach;
             }
-            // Nor does an oncoming car block the way out of its own lane: staying is worse.
-            if (across && o.speed < 0 && x0 > lo && x0 < hi && (x1 <= lo || x1 >= hi)) return false;
             double ta = t0, tb = t1, sa = s0, sb = s1;
             double nearest, farthest;
             if (!across) {
@@ -670,7 +626,6 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
                 }
                 if (l == target && by >= 0) clearAhead = false;
                 double most = by < 0 ? stepLength + at(k + 1, l) : by * (horizon - t0) * kFollowWorth;
-                if (l == passingLane) most -= kPassingLaneCost;
                 for (int side = 0; side < 2; ++side) {
                     const size_t to = side == 0 ? l - 1 : l + 1;
                     if (to >= n) continue;  // wraps below 0 too
@@ -691,11 +646,8 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
             const int k = stepsTo(i);
             double score = travelled(k * kPlanStep) + at(k, i) -
                            kChangeCost * static_cast<double>(i > current ? i - current : current - i);
-            // Once on its way to a lane it keeps to it unless another plan is clearly better;
-            // but not to the oncoming lane, which it leaves as soon as that is as good.
-            if (i == passingLane) {
-                score -= kPassingLaneCost;
-            } else if (i == target) {
+            // Once on its way to a lane it keeps to it unless another plan is clearly better.
+            if (i == target) {
                 if (std::abs(preferredLane_ - lanes[current]) > 0.01)
                     score += kCommitment;
                 else if (clearAhead)
@@ -755,9 +707,6 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
         const Obstacle& o = traffic[i];
         double g = (o.z - o.halfLength) - (me.z + me.halfLength);
         if (g < -(o.halfLength * 2 + me.halfLength * 2 + 1.5)) continue;  // behind us
-        // An oncoming car in the lane it passes through is the plan's to get out of the way of:
-        // braking for it only keeps the car there longer.
-        if (o.speed < 0 && passingLane < lanes.size() && std::abs(o.x - lanes[passingLane]) < kLaneReach) continue;
         double q = queueSpeed_[i];
         if (q < 0) {
             g -= 30;

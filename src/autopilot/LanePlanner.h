@@ -59,8 +59,7 @@ public:
         double cruiseSpeed = 400;
         /// Body gap it leaves when it passes a traffic car on purpose, m.
         double passingGap = 0.3;
-        /// Keeps to its own half of a two-way road (x above 0), going over to the oncoming
-        /// lane next to the centre only to get past, while that lane is clear.
+        /// Keeps out of the oncoming half of a two-way road (x at or below 0).
         bool keepRightOfCentre = false;
         /// A place across the road it heads for while the road lets it (NaN: none), m.
         double goalX = std::numeric_limits<double>::quiet_NaN();

@@ -85,36 +85,6 @@ TEST_F(AutopilotDecisions, KeepingRightOfCentreItNeverAimsAtTheOncomingHalf) {
     EXPECT_GT(clear.targetX, 0.0) << "back to a lane of its own direction";
 }
 
-TEST_F(AutopilotDecisions, OnATwoWayRoadItPassesThroughTheOncomingLaneOnlyWhileThatIsClear) {
-    const Obstacle wall[] = {slowCar(1.8, 40), slowCar(5.4, 40)};  // its own half, 40 m ahead
-    const Obstacle oncoming{-1.8, 250, 1.0, 2.3, -20};
-    struct Case {
-        const char* what;
-        double x;  // where it drives at 30 m/s
-        bool wall, oncoming;
-        bool over;  // heads for the oncoming lane next to the centre
-    } cases[] = {
-        {"boxed in on its own half, the oncoming lane clear", 1.8, true, false, true},
-        {"boxed in, an oncoming car in sight there", 1.8, true, true, false},
-        {"a clear road on its own half", 1.8, false, false, false},
-        {"over there as an oncoming car comes", -1.8, false, true, false},
-    };
-    for (const Case& c : cases) {
-        Autopilot* fresh = engine::createObject("Pilot").addComponent<Autopilot>();
-        fresh->keepRightOfCentre = true;
-        std::vector<Obstacle> traffic;
-        if (c.wall) traffic.assign(std::begin(wall), std::end(wall));
-        if (c.oncoming) traffic.push_back(oncoming);
-        auto d = fresh->decide(carAt(c.x, 30), traffic, road);
-        if (c.over) {
-            EXPECT_DOUBLE_EQ(d.targetX, -1.8) << c.what;
-        } else {
-            EXPECT_GT(d.targetX, 0.0) << c.what;
-        }
-        EXPECT_GT(d.targetX, -3.6) << c.what << ": never the outer oncoming lane";
-    }
-}
-
 TEST_F(AutopilotDecisions, ItDoesNotBrakeAtACrawlWhereBrakingWouldReverse) {
     std::vector<Obstacle> traffic = {{1.8, 6, 1.0, 2.3, 0}};
     auto d = pilot->decide(carAt(1.8, 4), traffic, road);
