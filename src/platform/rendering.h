@@ -624,6 +624,11 @@ struct Quality {
         double precipitation = 1.0;
         /// Shadows of the renderers that cast them, as soft footprints on the ground.
         bool shadows = true;
+        /// Smooths the scene's stair-stepped edges with a filter over the drawn picture: cheap.
+        bool edgeSmoothing = false;
+        /// Samples per pixel of multisampled anti-aliasing (0: none): smoother, and on a
+        /// software renderer dearer than the rest of the frame together.
+        int multisamples = 0;
     };
     /// "Low", "Medium", "High", "VeryHigh", "Ultra", "Extreme": the settings' low, medium and
     /// high buttons choose the first three, and a game starts at "Medium".

@@ -109,6 +109,19 @@ TEST_F(ReviveLevel, EitherButtonOfTheOfferEndsACrashedRunOnTheGameOverPanelWhenN
         EXPECT_FALSE(panel.child(0)->activeSelf());
         EXPECT_FALSE(panel.child(1)->activeSelf());
         EXPECT_TRUE(glass->getComponent<Image>()->enabled());
+        {
+            // A picture of cracks over the level, mostly clear glass: no flat tint.
+            const auto& cracks = glass->getComponent<Image>()->sprite;
+            ASSERT_NE(cracks, nullptr);
+            int clear = 0, cracked = 0;
+            for (size_t i = 3; i < cracks->pixels().size(); i += 4) {
+                clear += cracks->pixels()[i] < 40 ? 1 : 0;
+                cracked += cracks->pixels()[i] > 180 ? 1 : 0;
+            }
+            const int all = cracks->width() * cracks->height();
+            EXPECT_GT(clear, all / 2);
+            EXPECT_GT(cracked, all / 100);
+        }
 
         // A second of real time later the game-over panel opens with the reason.
         SceneObject& results = *find("KX_Gameover Canvas");

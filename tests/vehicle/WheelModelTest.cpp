@@ -71,6 +71,17 @@ TEST_F(WheelModels, SpinSteerAndSuspensionFollowThePhysicsWheel) {
     EXPECT_LT(rear.wheelRotation, 360.0);
 }
 
+TEST_F(WheelModels, ACarOnShowKeepsItsModelsWhereTheTemplatePutThem) {
+    CarParts parts = carWithModels();
+    parts.body->isKinematic = true;
+    SceneObject& model = *parts.wheels[0]->wheelModel.get();
+    model.transform().setLocalPosition({-0.8, -0.25, 1.4});
+    parts.wheels[0]->physicsWheel()->steerAngle = 0;
+    steps(5);
+    // Held in the air with no ground below, the wheels would hang at full travel.
+    EXPECT_NEAR(distance(model.transform().localPosition(), Vec3(-0.8, -0.25, 1.4)), 0.0, 1e-9);
+}
+
 TEST_F(WheelModels, CamberLeansBothTopsInward) {
     flatRoad();
     CarParts parts = carWithModels({.tune = [](CarController& car) {

@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
               roadTexture((out / "textures/road.png").string()) && flareTexture((out / "textures/flare.png").string()) &&
               assetgen::writeCarModels(out.string()) && assetgen::writeTrafficModels(out.string()) &&
               assetgen::writeRoadModels(out.string()) && assetgen::writeSounds(out.string()) && assetgen::writeMusic(out.string()) &&
-              assetgen::writeUiIcons(out.string());
+              assetgen::writeUiIcons(out.string()) &&
+              assetgen::writeCrackedGlass((out / "textures/cracked_glass.png").string());
     if (!ok) {
         std::fprintf(stderr, "generate_assets: cannot write into %s\n", out.c_str());
         return 1;

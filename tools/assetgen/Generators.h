@@ -18,6 +18,8 @@ bool writeSounds(const std::string& out);
 bool writeMusic(const std::string& out);
 /// textures/ui_*.png: the menu's icons.
 bool writeUiIcons(const std::string& out);
+/// The cracked screen of a lost run, a PNG at `path`.
+bool writeCrackedGlass(const std::string& path);
 
 /// Writes the car, traffic and prop templates into `folder` (content/templates), from
 /// the same tables the models come from. Run by hand: generate_assets --templates <folder>.

@@ -7,33 +7,46 @@
 
 namespace engine {
 
-void RenderTarget::resize(int w, int h) {
-    if (w == width && h == height && fbo) return;
+void RenderTarget::resize(int w, int h, int sampleCount) {
+    if (w == width && h == height && sampleCount == samples && fbo) return;
     release();
     width = w;
     height = h;
+    samples = sampleCount;
     glGenFramebuffers(1, &fbo);
-    glGenTextures(1, &color);
     glGenRenderbuffers(1, &depth);
-    glBindTexture(GL_TEXTURE_2D, color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    if (samples > 0) {
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    } else {
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    }
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
 }
 
 void RenderTarget::release() {
     if (fbo) glDeleteFramebuffers(1, &fbo);
-    if (color) glDeleteTextures(1, &color);
+    if (color) {
+        if (samples > 0) glDeleteRenderbuffers(1, &color);
+        else glDeleteTextures(1, &color);
+    }
     if (depth) glDeleteRenderbuffers(1, &depth);
     fbo = color = depth = 0;
-    width = height = 0;
+    width = height = samples = 0;
 }
 
 FrameDrawer::FrameDrawer(ScreenOverlayFactory overlay)
@@ -42,12 +55,13 @@ FrameDrawer::FrameDrawer(ScreenOverlayFactory overlay)
 FrameDrawer::~FrameDrawer() {
     overlay_.reset();
     statsOverlay_.reset();
+    multisampled_.release();
     sceneTarget_.release();
     finalTarget_.release();
 }
 
 bool FrameDrawer::init(std::string& error) {
-    if (!scene_.init(error) || !effects_.init(error) || !weather_.init(error)) return false;
+    if (!scene_.init(error) || !effects_.init(error) || !weather_.init(error) || !smoother_.init(error)) return false;
     if (makeOverlay_) overlay_ = makeOverlay_(OverlayTools{cache_, effects_.unlit()});
     statsOverlay_ = std::make_unique<StatsOverlay>(cache_, effects_.unlit());
     glFrontFace(GL_CW);  // the engine's meshes wind clockwise seen from the front
@@ -69,10 +83,18 @@ void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, b
     if (!direct) finalTarget_.resize(width, height);
     const GLuint finalFbo = direct ? 0 : finalTarget_.fbo;
     pictureKept_ = !direct;
-    bool scaled = sw != width || sh != height;
+    // A scene drawn smaller, or smoothed, is drawn into a picture of its own first.
+    const bool smooth = quality.edgeSmoothing;
+    bool scaled = sw != width || sh != height || smooth;
     if (scaled) sceneTarget_.resize(sw, sh);
     else sceneTarget_.release();
-    const GLuint sceneFbo = scaled ? sceneTarget_.fbo : finalFbo;
+    // With anti-aliasing the scene is drawn into a multisampled buffer and resolved into
+    // where it would have gone; the interface is drawn after, sharp as ever.
+    const int samples = std::clamp(quality.multisamples, 0, 8);
+    if (samples > 0) multisampled_.resize(sw, sh, samples);
+    else multisampled_.release();
+    const GLuint resolvedFbo = scaled ? sceneTarget_.fbo : finalFbo;
+    const GLuint sceneFbo = samples > 0 ? multisampled_.fbo : resolvedFbo;
 
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     glViewport(0, 0, sw, sh);
@@ -116,7 +138,17 @@ void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, b
         }
     }
 
-    if (scaled) {
+    if (samples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolvedFbo);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    if (smooth) {
+        glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
+        glViewport(0, 0, width, height);
+        smoother_.draw(sceneTarget_.color, sw, sh);
+        ++rs.stats.drawCalls;
+    } else if (scaled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, finalFbo);
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);

@@ -12,17 +12,19 @@
 #include "engine/render/SceneDrawer.h"
 #include "engine/render/ScreenOverlay.h"
 #include "engine/render/StatsOverlay.h"
+#include "engine/render/EdgeSmoother.h"
 #include "engine/render/WeatherDrawer.h"
 
 namespace engine {
 
 class RenderSystem;
 
-/// A framebuffer with a colour texture and a depth buffer.
+/// A framebuffer with a colour texture and a depth buffer, or with `samples` > 0 a
+/// multisampled colour and depth buffer, read only by resolving it into another.
 struct RenderTarget {
     GLuint fbo = 0, color = 0, depth = 0;
-    int width = 0, height = 0;
-    void resize(int w, int h);
+    int width = 0, height = 0, samples = 0;
+    void resize(int w, int h, int samples = 0);
     void release();
 };
 
@@ -43,10 +45,12 @@ private:
     SceneDrawer scene_;
     EffectsDrawer effects_;
     WeatherDrawer weather_;
+    EdgeSmoother smoother_;
     ScreenOverlayFactory makeOverlay_;
     std::unique_ptr<ScreenOverlay> overlay_;
     std::unique_ptr<StatsOverlay> statsOverlay_;
     RenderStats previous_;  // the last finished frame's, for the overlay
+    RenderTarget multisampled_;
     RenderTarget sceneTarget_, finalTarget_;
     int frames_ = 0;
     bool pictureKept_ = false;
