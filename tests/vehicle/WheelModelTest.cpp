@@ -17,7 +17,7 @@ protected:
     CarParts carWithModels(const TestCarOptions& options = {}) {
         TestCarOptions o = options;
         auto tune = o.tune;
-        o.tune = [this, tune](CarController& car) {
+        o.tune = [tune](CarController& car) {
             // The controller hands each wheel its model at creation.
             const std::pair<Ref<CarWheel>*, Ref<SceneObject>*> slots[] = {
                 {&car.frontLeftWheel, &car.frontLeftWheelTransform}, {&car.frontRightWheel, &car.frontRightWheelTransform},

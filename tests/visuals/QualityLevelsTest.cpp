@@ -23,7 +23,7 @@ protected:
     Seen drive() {
         engine.clearWorld();
         flatRoad();
-        vehicle::CarParts parts = makeCar({.engineTorque = 9000, .tune = [this](vehicle::CarController& car) {
+        vehicle::CarParts parts = makeCar({.engineTorque = 9000, .tune = [](vehicle::CarController& car) {
                                                car.tuning.useExhaustFlame = true;
                                                car.object().addComponent<TyreEffects>();
                                                SceneObject& model = createObject("Model", &car.object());
