@@ -1,7 +1,8 @@
 // The windowed frame of level 12 with the autopilot driving, at 1280 × 720 under X (a
 // display of its own from Xvfb when there is none), at every quality level: wall time
 // per frame (median, 95th and 99th percentile), frames a second, draws and triangles
-// per frame, the process's CPU time per frame and heap allocations per steady frame.
+// per frame, the process's CPU time per frame and heap allocations per steady frame, and
+// the median and 95th percentile as shares of the frame budget (16.7 and 25 ms).
 //
 // Each configuration runs in a child process of its own, pinned to the first cores it may
 // use with llvmpipe's threads set to match (LP_NUM_THREADS), as on a phone-class machine:
@@ -54,6 +55,9 @@ struct Config {
     int cores;
 };
 constexpr Config kConfigs[] = {{0, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}};
+/// The frame budget a window keeps to (60 frames a second, a slow frame at most 40 a second):
+/// the last two columns are the frame times over it, at most 1 when a level keeps to it.
+constexpr double kBudgetP50Ms = 16.7, kBudgetP95Ms = 25.0;
 
 int envInt(const char* name, int fallback) {
     const char* v = std::getenv(name);
@@ -149,10 +153,11 @@ int runOne(int quality, int cores) {
             double mean = 0;
             for (double v : ms) mean += v;
             mean /= static_cast<double>(ms.size());
-            std::printf("%-8s %5d %7.1f %7.1f %7.1f %7.1f %7.0f %9.0f %8.1f %7.2f\n",
-                        engine::Quality::levels()[size_t(quality)].name.c_str(), cores, percentile(ms, 0.5),
-                        percentile(ms, 0.95), percentile(ms, 0.99), 1000.0 / mean, draws / measured,
-                        triangles / measured, cpu, allocations);
+            const double p50 = percentile(ms, 0.5), p95 = percentile(ms, 0.95);
+            std::printf("%-8s %5d %7.1f %7.1f %7.1f %7.1f %7.0f %9.0f %8.1f %7.2f %7.2f %7.2f\n",
+                        engine::Quality::levels()[size_t(quality)].name.c_str(), cores, p50, p95,
+                        percentile(ms, 0.99), 1000.0 / mean, draws / measured, triangles / measured, cpu, allocations,
+                        p50 / kBudgetP50Ms, p95 / kBudgetP95Ms);
         }
     }
     engine::Prefs::close();
@@ -204,8 +209,8 @@ int runAll(const char* self) {
     }
     std::printf("level 12, autopilot, 1280x720 window, %d frames after %d; wall time per frame in ms\n",
                 envInt("BENCH_WINDOW_FRAMES", 600), envInt("BENCH_WINDOW_WARMUP", 600));
-    std::printf("%-8s %5s %7s %7s %7s %7s %7s %9s %8s %7s\n", "quality", "cores", "p50", "p95", "p99", "fps", "draws",
-                "triangles", "cpu_ms", "allocs");
+    std::printf("%-8s %5s %7s %7s %7s %7s %7s %9s %8s %7s %7s %7s\n", "quality", "cores", "p50", "p95", "p99", "fps",
+                "draws", "triangles", "cpu_ms", "allocs", "p50/bud", "p95/bud");
     std::fflush(stdout);
     int code = 0;
     for (const Config& c : kConfigs) {

@@ -80,6 +80,7 @@
 #include "vehicle/WheelCameraMarker.h"
 #include "visuals/CarShadows.h"
 #include "visuals/Exhaust.h"
+#include "visuals/NightFillLight.h"
 #include "visuals/SkidMarks.h"
 #include "visuals/TyreEffects.h"
 #include "visuals/Weather.h"
@@ -115,6 +116,7 @@ void registerGameComponents() {
     registerComponent<visuals::SkidMarks>("SkidMarks");
     registerComponent<visuals::TyreEffects>("TyreEffects");
     registerComponent<visuals::Exhaust>("Exhaust");
+    registerComponent<visuals::NightFillLight>("NightFillLight");
     registerComponent<visuals::Weather>("Weather");
     registerComponent<visuals::CarShadows>("CarShadows");
 

@@ -237,8 +237,13 @@ void Autopilot::onLateFrame() {
     gatherTraffic();
     // The rivals of a race are passed like traffic, at a pace set against them.
     raceGoals_.gather(traffic_);
-    Decision d = planner_.decide(me, traffic_, road,
-                                 {raceGoals_.pace(cruiseSpeed), passingGap, keepRightOfCentre, truckGoal_.goalX(p.z)});
+    LanePlanner::Style style{raceGoals_.pace(cruiseSpeed), TruckGoal::passingGap(passingGap), keepRightOfCentre,
+                             truckGoal_.goalX(p.z)};
+    // Below its minimum speed the car's brakes let go: it cannot queue behind a crawling car;
+    // nor, with the police behind, behind one slower than the police.
+    style.slowestSpeed = std::max(c->tuning.minimumSpeed / 3.6, policeGoal_.slowestToFollow());
+    Decision d = planner_.decide(me, traffic_, road, style);
+    if (!TruckGoal::flashesTraffic()) d.horn = false;
     auto value = [](const Ref<vehicle::ControlButton>& b) { return vehicle::DrivingControls::inputOf(b.get()); };
     Buttons now{value(buttons.gasButton), value(buttons.brakeButton), value(buttons.leftButton),
                 value(buttons.rightButton)};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "autopilot/LanePlanner.h"
+#include "autopilot/PoliceGoal.h"
 #include "autopilot/RaceGoals.h"
 #include "autopilot/TruckGoal.h"
 #include "platform/engine.h"
@@ -86,6 +87,7 @@ private:
     bool answerOffer();
     LanePlanner planner_;
     RaceGoals raceGoals_;
+    PoliceGoal policeGoal_;
     TruckGoal truckGoal_;
     std::vector<Obstacle> traffic_;
     engine::Ref<road::RoadPool> roads_;

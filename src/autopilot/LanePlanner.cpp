@@ -38,6 +38,8 @@ constexpr double kPlanBrake = 8;
 constexpr double kBrakingCost = 5;
 /// No plan brakes below this speed, m/s.
 constexpr double kSlowestPlanned = 8;
+/// What running into a car too slow to follow costs a plan, m: more than any lane change.
+constexpr double kRunIntoCost = 100;
 /// What the road covered behind a slower car is worth against the same road covered freely.
 constexpr double kFollowWorth = 1.0;
 /// It plans to come no closer to a slower car ahead than it covers in this time, s.
@@ -107,7 +109,8 @@ double driftedX(const LanePlanner::Obstacle& o, double t) {
 bool same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 bool same(const LanePlanner::Obstacle& a, const LanePlanner::Obstacle& b) {
     return same(a.x, b.x) && same(a.z, b.z) && same(a.halfWidth, b.halfWidth) && same(a.halfLength, b.halfLength) &&
-           same(a.speed, b.speed) && same(a.vx, b.vx) && same(a.toX, b.toX) && a.changingLane == b.changingLane;
+           same(a.speed, b.speed) && same(a.vx, b.vx) && same(a.toX, b.toX) && a.changingLane == b.changingLane &&
+           a.queues == b.queues;
 }
 // A field added to these must be compared here too.
 static_assert(sizeof(LanePlanner::Obstacle) == 8 * sizeof(double) && sizeof(LanePlanner::CarState) == 9 * sizeof(double));
@@ -140,7 +143,8 @@ bool LanePlanner::sameAsLast(const CarState& car, const std::vector<Obstacle>& t
     if (!same(l.car, car) || l.traffic.size() != traffic.size() || l.road.lanes.size() != road.lanes.size()) return false;
     if (!same(l.road.minX, road.minX) || !same(l.road.maxX, road.maxX)) return false;
     if (!same(l.style.cruiseSpeed, style.cruiseSpeed) || !same(l.style.passingGap, style.passingGap) ||
-        l.style.keepRightOfCentre != style.keepRightOfCentre)
+        l.style.keepRightOfCentre != style.keepRightOfCentre || !same(l.style.slowestSpeed, style.slowestSpeed) ||
+        !same(l.style.goalX, style.goalX))
         return false;
     for (size_t i = 0; i < road.lanes.size(); ++i)
         if (!same(l.road.lanes[i], road.lanes[i])) return false;
@@ -197,9 +201,12 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
     for (size_t i = 0; i < traffic.size(); ++i) {
         const Obstacle& a = traffic[i];
         double& when = queueTime_[i];
-        for (size_t j = 0; j < traffic.size() && a.speed > 0; ++j) {
+        // A car changing lanes senses the cars of both lanes as it turns.
+        const double fromX = a.changingLane ? std::min(a.x, a.toX) : a.x;
+        const double toX = a.changingLane ? std::max(a.x, a.toX) : a.x;
+        for (size_t j = 0; j < traffic.size() && a.speed > 0 && a.queues; ++j) {
             const Obstacle& b = traffic[j];
-            if (j == i || std::abs(b.x - a.x) >= a.halfWidth + b.halfWidth) continue;
+            if (j == i || std::max({b.x - toX, fromX - b.x, 0.0}) >= a.halfWidth + b.halfWidth) continue;
             double gap = (b.z - b.halfLength) - (a.z + a.halfLength);
             if (gap < -a.halfLength) continue;  // behind or beside it
             double sensor = 6 * a.halfLength;
@@ -626,6 +633,8 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
                 }
                 if (l == target && by >= 0) clearAhead = false;
                 double most = by < 0 ? stepLength + at(k + 1, l) : by * (horizon - t0) * kFollowWorth;
+                // A car slower than ours can crawl is one we run into, not one we follow.
+                if (by >= 0 && by < style.slowestSpeed) most -= kRunIntoCost;
                 for (int side = 0; side < 2; ++side) {
                     const size_t to = side == 0 ? l - 1 : l + 1;
                     if (to >= n) continue;  // wraps below 0 too
@@ -707,6 +716,9 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
         const Obstacle& o = traffic[i];
         double g = (o.z - o.halfLength) - (me.z + me.halfLength);
         if (g < -(o.halfLength * 2 + me.halfLength * 2 + 1.5)) continue;  // behind us
+        // Nor does braking get us away from a car all behind us, one merging into our lane
+        // close behind included: it only lets it run into us.
+        if (o.z + o.halfLength < me.z - me.halfLength) continue;
         double q = queueSpeed_[i];
         if (q < 0) {
             g -= 30;
@@ -716,8 +728,15 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
         // Where it and we will be sideways when we get there (or in a moment, for a car beside
         // us): a car we move away from, or one that moves out of our way, holds nothing up.
         double reach = closing > 0 && g > 0 ? std::min(g / closing, 3.0) : 0.5;
-        double ours = me.x + std::clamp(d.targetX - me.x, -kLaneChangeSpeed * reach, kLaneChangeSpeed * reach);
-        if (std::abs(driftedX(o, reach) - ours) >= o.halfWidth + me.halfWidth + kCorridor) continue;
+        auto oursAt = [&](double t) {
+            return me.x + std::clamp(d.targetX - me.x, -kLaneChangeSpeed * t, kLaneChangeSpeed * t);
+        };
+        double ours = oursAt(reach);
+        // A car drifting into our lane is level with us until we have passed its front, and
+        // keeps drifting all that while.
+        const double passed = closing > 0 && g > 0 ? std::min((g + 2 * (o.halfLength + me.halfLength)) / closing, 3.0) : reach;
+        const double side = std::min(std::abs(driftedX(o, reach) - ours), std::abs(driftedX(o, passed) - oursAt(passed)));
+        if (side >= o.halfWidth + me.halfWidth + kCorridor) continue;
         double room = g - followGap(q) - std::max(0.0, closing) * kControlLag;
         double limit = q + std::sqrt(2 * kPlanningDecel * std::max(0.0, room));
         if (limit < allowed) {

@@ -24,6 +24,9 @@ public:
         /// in both lanes until it is there.
         double toX = 0;
         bool changingLane = false;
+        /// Traffic almost stops once it senses a car close ahead of it; a race rival steers
+        /// past instead.
+        bool queues = true;
     };
 
     /// Steering, gas, brake and nitrous for one frame.
@@ -63,6 +66,9 @@ public:
         bool keepRightOfCentre = false;
         /// A place across the road it heads for while the road lets it (NaN: none), m.
         double goalX = std::numeric_limits<double>::quiet_NaN();
+        /// The slowest car it can follow, m/s: below its minimum speed its brakes let go, so
+        /// a plan that would follow a slower car runs into it (and a chased car is caught).
+        double slowestSpeed = 0;
     };
 
     /// Steering, gas, brake and nitrous for one frame, from the car's state and the traffic

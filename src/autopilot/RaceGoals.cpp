@@ -33,6 +33,7 @@ void RaceGoals::gather(std::vector<Obstacle>& obstacles) {
         const Vec3 v = body ? body->velocity() : Vec3{};
         Obstacle o{p.x, p.z, kRivalHalfWidth, kRivalHalfLength, v.z};
         o.vx = v.x;
+        o.queues = false;  // its driver steers round the car ahead
         obstacles.push_back(o);
     }
 }

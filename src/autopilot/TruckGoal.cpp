@@ -1,11 +1,19 @@
 #include "autopilot/TruckGoal.h"
 
+#include <algorithm>
+
 #include "kit/LevelRules.h"
 #include "platform/ui.h"
 #include "vehicle/CarController.h"
 
 namespace autopilot {
 using namespace engine;
+
+double TruckGoal::passingGap(double own) {
+    return kit::activeLevelRules().hasHealthBar ? std::max(own, kCarefulGap) : own;
+}
+
+bool TruckGoal::flashesTraffic() { return !kit::activeLevelRules().hasHealthBar; }
 
 double TruckGoal::goalX(double carZ) {
     constexpr double none = std::numeric_limits<double>::quiet_NaN();

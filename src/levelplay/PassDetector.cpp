@@ -106,25 +106,37 @@ void PassDetector::checkOvertakes() {
     if (!player_.compareTag("Player")) return;
     const Vec3 origin = rayOrigin();
     const Vec3 right = player_.transform().right();
-    checkKnockoutSide(origin, -right, player_.currentTrafficCarNameLeft, Side::Left);
-    checkKnockoutSide(origin, right, player_.currentTrafficCarNameRight, Side::Right);
+    checkKnockoutSide(origin, -right, player_.currentTrafficCarNameLeft, rivalLeft_, Side::Left);
+    checkKnockoutSide(origin, right, player_.currentTrafficCarNameRight, rivalRight_, Side::Right);
     flashCarAhead(origin, kKnockoutForwardRay);
 }
 
-void PassDetector::checkKnockoutSide(Vec3 origin, Vec3 direction, std::string& carBeside, Side side) {
+void PassDetector::checkKnockoutSide(Vec3 origin, Vec3 direction, std::string& carBeside, bool& rivalBeside,
+                                     Side side) {
     // Here the car beside is its solid body; its wider trigger volume would end every pass
     // before the car is actually passed, so the rays look through triggers.
     RaycastHit hit;
     if (Physics::raycast(origin, direction, hit, kKnockoutSideRay, player_.settings().trafficCarsLayer, false) &&
         hit.collider) {
         carBeside = hit.collider->object().root().name();
+        rivalBeside = false;
         return;
     }
-    if (!carBeside.empty() && player_.speed > player_.minimumSpeedForGainScore()) overtake(side);
+    // The opponents drive on the default layer, beside the scenery: only a car tagged as one counts.
+    if (Physics::raycast(origin, direction, hit, kKnockoutSideRay, layerBit(0), false) && hit.collider) {
+        const SceneObject& car = hit.collider->object().root();
+        if (car.compareTag("RaceCar")) {
+            carBeside = car.name();
+            rivalBeside = true;
+            return;
+        }
+    }
+    if (!carBeside.empty() && player_.speed > player_.minimumSpeedForGainScore()) overtake(side, rivalBeside);
     carBeside.clear();
+    rivalBeside = false;
 }
 
-void PassDetector::overtake(Side side) {
+void PassDetector::overtake(Side side, bool rival) {
     countPass();
     // The race position label: the first child of the first child of the first child.
     std::string position;
@@ -132,7 +144,8 @@ void PassDetector::overtake(Side side) {
     for (int depth = 0; depth < 3 && label; ++depth) label = label->childCount() > 0 ? label->child(0) : nullptr;
     if (label) position = labelText(*label);
     log(position + " aa");
-    const KnockoutReward reward = knockoutReward(position);
+    // Only the race's opponents pay: the traffic around them would pay a fortune a run.
+    const KnockoutReward reward = rival ? knockoutReward(position) : KnockoutReward{};
     player_.score += reward.score;
     PlayerHandler::nearMiss(&player_, reward.money, side);
     PlayerHandler::addCurrency(reward.money);

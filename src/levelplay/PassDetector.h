@@ -1,8 +1,8 @@
 #pragma once
 // Watches the traffic the player car passes, owned by its handler and run every physics
 // step: side rays find the car beside on each side, and once it is gone the pass is
-// complete. A near miss pays the level's reward; in the knockout race an overtake pays by
-// the player's race position. Flashing the high beam asks the car ahead to change lanes.
+// complete. A near miss pays the level's reward; in the knockout race overtaking one of the
+// race's opponents pays by the player's race position, and passing traffic pays nothing. Flashing the high beam asks the car ahead to change lanes.
 
 #include <string>
 #include <string_view>
@@ -45,11 +45,13 @@ public:
 private:
     /// A side ray's pass: remembers the car beside, or completes a near miss once it is gone.
     void checkSide(engine::Vec3 origin, engine::Vec3 direction, std::string& carBeside, Side side);
-    void checkKnockoutSide(engine::Vec3 origin, engine::Vec3 direction, std::string& carBeside, Side side);
+    void checkKnockoutSide(engine::Vec3 origin, engine::Vec3 direction, std::string& carBeside, bool& rivalBeside,
+                           Side side);
     /// Asks the traffic car up to `reach` m ahead to change lanes while the high beam is on.
     void flashCarAhead(engine::Vec3 origin, double reach);
     void nearMiss(Side side);
-    void overtake(Side side);
+    /// A completed knockout pass; only a rival passed (`rival`) earns the position's reward.
+    void overtake(Side side, bool rival);
     /// Counts a pass into the near-miss chain.
     void countPass();
     engine::Vec3 rayOrigin() const;
@@ -57,6 +59,8 @@ private:
     PlayerHandler& player_;
     /// "Achievements_5" was written in this run.
     bool nearMissAchievementWritten_ = false;
+    /// The car beside on each side in the knockout race is one of the race's opponents.
+    bool rivalLeft_ = false, rivalRight_ = false;
 };
 
 }  // namespace levelplay

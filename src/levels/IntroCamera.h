@@ -1,11 +1,13 @@
 #pragma once
 // The level's opening shot: holds the level camera "KX_Camera" at the marker
 // "KX_CameraPointStart", hangs the marker on the player car at the level's angle as soon as
-// the car exists, and 4.1 s of game time later removes the marker and itself. The chase
-// camera waits while the marker exists, so removing it hands the camera over.
+// the car exists, and at "GO!", when the start hold lets the car go, removes the marker and
+// itself. The chase camera waits while the marker exists, so removing it hands the camera
+// over: the player drives from the chase view from the first moment the clock runs.
 
 #include <vector>
 
+#include "levelplay/LevelFlow.h"
 #include "platform/engine.h"
 
 namespace levelplay {
@@ -26,8 +28,8 @@ public:
     /// True between finding the player car and scheduling the hand-over.
     bool playerCarAssigned = false;
 
-    /// Length of the shot, s of game time.
-    static constexpr double kShotLength = 4.1;
+    /// Length of the shot, s of game time: the start hold's, so the shot ends at "GO!".
+    static constexpr double kShotLength = levelplay::LevelFlow::kStartHold;
 
     /// Lets the marker go (it keeps its world placement) and ends the intro at the next pass.
     void releaseMarker();

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ namespace engine {
 
 /// Decoded sound: 16-bit samples, mono or stereo. Loaded from WAV (PCM 8/16-bit) or Ogg
 /// Vorbis by content path (the shipped content folder, then the build's generated one).
+/// An Ogg clip is decoded only when its samples are first asked for (by a device that
+/// plays it): a run that mixes nothing knows its clips' lengths without paying for them.
 class AudioClip {
 public:
     /// The clip at a path, decoded once and kept; nullptr (and a log line) when missing or broken.
@@ -38,16 +41,20 @@ public:
     int channels() const { return channels_; }
     int frequency() const { return rate_; }
     /// Sample frames (one per channel set).
-    int64_t samples() const { return channels_ ? static_cast<int64_t>(data_.size()) / channels_ : 0; }
+    int64_t samples() const { return frames_; }
     /// Length, s.
     double length() const { return rate_ ? static_cast<double>(samples()) / rate_ : 0.0; }
-    const std::vector<int16_t>& data() const { return data_; }
+    /// The samples, interleaved when stereo; decodes the clip on first use.
+    const std::vector<int16_t>& data() const;
 
 private:
     friend struct AudioClipAccess;
     std::string name_, path_;
     int channels_ = 1, rate_ = 44100;
-    std::vector<int16_t> data_;
+    int64_t frames_ = 0;
+    mutable std::vector<int16_t> data_;
+    mutable std::vector<unsigned char> encoded_;  // an Ogg Vorbis stream not decoded yet
+    mutable std::once_flag decoded_;
 };
 
 template <>

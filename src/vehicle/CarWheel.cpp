@@ -103,8 +103,15 @@ void CarWheel::modelPose(Vec3& position, Quat& rotation) const {
     // From the wheel's own (interpolated) frame rather than the physics step's pose, so the
     // model moves with the drawn body between steps. It rides the suspension: a model hung at
     // full travel would sink into the road by as much as the car's weight compresses it.
-    const double travel = wheel ? wheel->suspensionDistance * (1.0 - wheel->compression()) : 0.0;
-    position = t.transformPoint(wheel ? wheel->center : Vec3{}) - t.up() * travel;
+    // A car on show is held in place and not carried by its wheels: its models stay where the
+    // template put them, on the ground the car stands on.
+    const PhysicsBody* body = rigid.get();
+    if (body && body->isKinematic) {
+        position = t.transformPoint(modelRestPosition_);
+    } else {
+        const double travel = wheel ? wheel->suspensionDistance * (1.0 - wheel->compression()) : 0.0;
+        position = t.transformPoint(wheel ? wheel->center : Vec3{}) - t.up() * travel;
+    }
     // The left wheels lean the other way round the forward axis, so both tops lean in.
     const double side = t.localPosition().x <= 0 ? -1.0 : 1.0;
     rotation = t.rotation() * Quat::angleAxis(steerAngle(), Vec3::up()) *
@@ -116,6 +123,7 @@ void CarWheel::alignWheelModel() {
     SceneObject* model = wheelModel.get();
     if (!modelRestTaken_) {
         modelRest_ = transform().rotation().inverse() * model->transform().rotation();
+        modelRestPosition_ = transform().inverseTransformPoint(model->transform().position());
         modelRestTaken_ = true;
     }
     // rpm to degrees per second is x 6; kept in one turn so the angle never loses precision.

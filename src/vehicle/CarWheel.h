@@ -102,6 +102,7 @@ private:
     // The model's rotation in the wheel's frame as the template placed it (a mirrored
     // right-hand wheel, say), taken at the first alignment.
     engine::Quat modelRest_ = engine::Quat::identity();
+    engine::Vec3 modelRestPosition_;
     bool modelRestTaken_ = false;
     bool modelMissing_ = false;
     bool driveCut_ = false;

@@ -40,6 +40,13 @@ void Exhaust::onFirstFrame() {
         destroy(&object());
         return;
     }
+    // A run that draws no frames never will: the pipe and its particles sleep through it.
+    if (!Window::isDrawing()) {
+        for (ParticleSystem* p : {particle.get() ? particle.get() : getComponent<ParticleSystem>(), flame.get()})
+            if (p) p->setEnabled(false);
+        setEnabled(false);
+        return;
+    }
     if (!carController) carController = getComponentInParent<vehicle::CarController>(true);
     if (!particle) particle = getComponent<ParticleSystem>();
     if (ParticleSystem* f = flame.get(); f && !flameLight) flameLight = f->getComponentInChildren<Light>(true);

@@ -36,6 +36,27 @@ void SkidMarks::onCreate() {
     if (!filter) filter = object().addComponent<MeshFilter>();
     if (!filter->mesh) filter->mesh = Mesh::create();
     mesh_ = filter->mesh;
+    // The mesh's arrays are sized for a full ring once, here: a mesh copies into arrays of
+    // exactly the size it is given, so a ring filling up would reallocate them every frame.
+    const size_t vertices = static_cast<size_t>(ring_->maxMarks()) * 4;
+    arrays_.vertices.assign(vertices, Vec3{});
+    arrays_.normals.assign(vertices, Vec3{});
+    arrays_.tangents.assign(vertices, Vec4{});
+    arrays_.colors.assign(vertices, Color{});
+    arrays_.uv.assign(vertices, Vec2{});
+    arrays_.triangles.assign(vertices / 4 * 6, 0);
+    upload();
+    mesh_->clear();
+}
+
+void SkidMarks::upload() {
+    mesh_->clear();
+    mesh_->setVertices(arrays_.vertices);
+    mesh_->setNormals(arrays_.normals);
+    mesh_->setTangents(arrays_.tangents);
+    mesh_->setColors(arrays_.colors);
+    mesh_->setUv(arrays_.uv);
+    mesh_->setTriangles(arrays_.triangles);
 }
 
 void SkidMarks::onFirstFrame() {
@@ -51,14 +72,7 @@ int SkidMarks::addSkidMark(const Vec3& pos, const Vec3& normal, double intensity
 void SkidMarks::onLateFrame() {
     if (!ring_->updated() || !mesh_) return;
     ring_->buildMesh(arrays_);
-    mesh_->clear();
-    mesh_->setVertices(arrays_.vertices);
-    mesh_->setNormals(arrays_.normals);
-    mesh_->setTangents(arrays_.tangents);
-    mesh_->setColors(arrays_.colors);
-    mesh_->setUv(arrays_.uv);
-    mesh_->setTriangles(arrays_.triangles);
-    mesh_->recalculateBounds();
+    upload();
 }
 
 }  // namespace visuals

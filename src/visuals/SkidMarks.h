@@ -44,6 +44,9 @@ public:
     void onLateFrame() override;
 
 private:
+    /// Copies the arrays into the mesh (which keeps their room).
+    void upload();
+
     std::unique_ptr<SkidMarkRing> ring_;
     SkidMarkRing::MeshArrays arrays_;
     std::shared_ptr<engine::Mesh> mesh_;

@@ -29,7 +29,11 @@ void TyreEffects::onFirstFrame() {
     if (!carController) carController = getComponent<vehicle::CarController>();
     const vehicle::CarController* car = carController.get();
     const vehicle::VehicleSettings* settings = vehicle::VehicleSettings::instance();
-    if (!car || !settings) return;
+    // A run that draws no frames never will: no marks, no particles, no work in its steps.
+    if (!car || !settings || !Window::isDrawing()) {
+        setEnabled(false);
+        return;
+    }
     if (!skidmarks) skidmarks = SkidMarks::inScene(*settings);
 
     const vehicle::GroundMaterials* grounds = vehicle::GroundMaterials::instance();

@@ -15,6 +15,7 @@
 #include "app/Replay.h"
 #include "app/RunKeeper.h"
 #include "app/RunSummary.h"
+#include "levelplay/GhostCar.h"
 #include "levelplay/LevelFlow.h"
 #include "levelplay/ReplayActions.h"
 #include "platform/engine.h"
@@ -120,6 +121,24 @@ TEST_F(MenuRunsTest, WatchingAReplayEndsTheRunWithItsReplay) {
     EXPECT_EQ(runs.watch()->level, 1);
     EXPECT_EQ(runs.watch()->seed, Scenes::startSeed());
     EXPECT_TRUE(std::filesystem::exists(lastRunPath(1))) << "a watched run is kept as any other";
+    runs_ = nullptr;
+}
+
+TEST_F(MenuRunsTest, TheNextRunOfATimedLevelRacesTheGhostOfTheBestKept) {
+    Engine engine(config_);
+    MenuRuns runs(true);
+    runs_ = &runs;
+    startLevelOne(engine);
+    for (int i = 0; i < 60 * 2; ++i) step(engine);
+    EXPECT_EQ(findObjectOfType<levelplay::GhostCar>(), nullptr) << "no run of level 1 is kept yet";
+    Scenes::load(0);
+    step(engine);
+    step(engine);
+    ASSERT_TRUE(std::filesystem::exists(bestRunPath(1)));
+    Scenes::load(1, 555);
+    step(engine);
+    step(engine);
+    EXPECT_NE(findObjectOfType<levelplay::GhostCar>(), nullptr) << "level 1 has a clock: the best run races along";
     runs_ = nullptr;
 }
 

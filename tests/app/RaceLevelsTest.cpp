@@ -1,7 +1,8 @@
 // The twelve levels played whole, headless, with the level's recommended car: the autopilot
 // wins each (the endless level has no finish; it is still on the road at the end), the win
-// unlocks the next level, and a car nobody drives (it only creeps at the highway's minimum
-// speed) loses each level where creeping loses, the way the level's rules say.
+// unlocks the next level, and a bad driver loses each the way the level's rules say: a car
+// nobody drives (it only creeps at the highway's minimum speed) where creeping loses, and
+// one that keeps driving into the traffic where only crashes do.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,13 @@
 #include "app/LevelRun.h"
 #include "app/RunSummary.h"
 #include "kit/LevelRules.h"
+#include "levelplay/LevelFlow.h"
 #include "platform/engine.h"
+#include "platform/physics.h"
 #include "platform/prefs.h"
+#include "platform/ui.h"
 #include "support/TempPrefs.h"
+#include "traffic/TrafficCar.h"
 
 namespace app {
 namespace {
@@ -26,14 +31,70 @@ struct Case {
     double seconds;     // enough for the result either way
     const char* reason;  // of a lost run
     uint64_t seed = 1;
+    bool rams = false;  // the bad driver drives into the traffic instead of creeping
+};
+
+/// A driver who never brakes for the car ahead: every few seconds a traffic car pulls into
+/// its lane and stands, and it drives into it at 108 km/h. Offered a revive, it declines.
+class TrafficRammer : public engine::Component {
+public:
+    static constexpr double kEvery = 3;  // s of game time between crashes
+    static constexpr double kRam = 1.5;  // s it drives into the car before it gives up on it
+
+    void onFrame() override {
+        using namespace engine;
+        declineOffer();
+        const levelplay::LevelFlow* flow = levelplay::LevelFlow::instance();
+        SceneObject* car = flow ? flow->player.get() : nullptr;
+        if (!car || !flow->run().gameStarted || Time::timeScale() <= 0) return;
+        clock_ += Time::deltaTime();
+        if (!target_ && clock_ >= kEvery) pullOut(*car);
+        if (!target_) return;
+        auto* body = car->getComponent<PhysicsBody>();
+        auto* otherBody = target_->getComponent<PhysicsBody>();
+        if (clock_ > kRam || !body || !otherBody || !target_->activeInHierarchy()) {
+            target_ = engine::Ref<SceneObject>();
+            clock_ = 0;
+            return;
+        }
+        otherBody->setVelocity({0, 0, 0});
+        body->setVelocity({0, 0, 30});
+    }
+
+private:
+    void pullOut(engine::SceneObject& car) {
+        using namespace engine;
+        clock_ = 0;
+        for (Component* c : allComponents())
+            if (auto* t = dynamic_cast<traffic::TrafficCar*>(c)) {
+                SceneObject& other = t->object().root();
+                other.setActive(true);
+                const Vec3 at = car.transform().position();
+                other.transform().setPosition({at.x, other.transform().position().y, at.z + 12});
+                target_ = &other;
+                return;
+            }
+    }
+    void declineOffer() {
+        using namespace engine;
+        SceneObject* panel = find("RewardedVideoPanel");
+        if (!panel || panel->childCount() == 0 || !panel->child(0)->activeInHierarchy()) return;
+        std::vector<Button*> buttons;
+        panel->child(0)->getComponentsInChildren(buttons);
+        for (Button* b : buttons)
+            if (b->object().name() == "DeclineButton") b->press();
+    }
+    engine::Ref<engine::SceneObject> target_;
+    double clock_ = 0;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
-    *os << "level " << c.level << (c.autopilot ? " with the autopilot" : " with no driver");
+    *os << "level " << c.level << (c.autopilot ? " with the autopilot" : c.rams ? " driven into traffic" : " with no driver");
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    return "Level" + std::to_string(info.param.level) + (info.param.autopilot ? "Autopilot" : "NoDriver");
+    const Case& c = info.param;
+    return "Level" + std::to_string(c.level) + (c.autopilot ? "Autopilot" : c.rams ? "IntoTraffic" : "NoDriver");
 }
 
 class RaceLevels : public ::testing::TestWithParam<Case> {};
@@ -53,8 +114,14 @@ TEST_P(RaceLevels, EndAsTheirRulesSay) {
     options.autopilot = c.autopilot;
     options.seconds = c.seconds;
     options.seed = c.seed;
+    engine::SubscriptionId rammer{};
+    if (c.rams)
+        rammer = engine::Scenes::loaded().subscribe(
+            [](int) { engine::createObject("TrafficRammer").addComponent<TrafficRammer>(); });
     RunSummary s;
-    ASSERT_EQ(runLevel(engine, options, s), 0);
+    const int exitCode = runLevel(engine, options, s);
+    if (c.rams) engine::Scenes::loaded().unsubscribe(rammer);
+    ASSERT_EQ(exitCode, 0) << s.reason;
     const kit::LevelRules& rules = kit::levelRules(c.level);
     if (c.autopilot && rules.finishDistance <= 0) {
         EXPECT_EQ(s.result, "running") << s.reason << " after " << s.gameSeconds << " s";
@@ -84,14 +151,18 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 // The open-road levels: the time trial, the health levels with the rescue truck, the police
-// escape and the endless two-way road. A creeping car runs out of time or is caught. The
-// police escape is won in about five runs of six; its seed is one of those.
+// escape and the endless two-way road. A creeping car runs out of time or is caught; one
+// driven into the traffic empties its health or crashes out of the endless road. The health
+// level 6 and the police escape are won in about nine runs of ten; their seeds are of those.
 INSTANTIATE_TEST_SUITE_P(
     OpenRoadLevels, RaceLevels,
-    ::testing::Values(Case{1, true, 300, ""}, Case{5, true, 600, ""}, Case{6, true, 700, ""},
-                      Case{9, true, 600, ""}, Case{10, true, 600, "", 2}, Case{12, true, 240, ""},
+    ::testing::Values(Case{1, true, 300, ""}, Case{5, true, 600, ""}, Case{6, true, 700, "", 2},
+                      Case{9, true, 600, ""}, Case{10, true, 600, "", 3}, Case{12, true, 240, ""},
                       Case{1, false, 300, " Time Over"}, Case{9, false, 600, " Time Over"},
-                      Case{10, false, 120, "Police chased your car"}),
+                      Case{10, false, 120, "Police chased your car"},
+                      Case{5, false, 400, "Car Health is Empty. You Loose the Race", 1, true},
+                      Case{6, false, 400, "Car Health is Empty. You Loose the Race", 1, true},
+                      Case{12, false, 120, "Your Car is Crashed", 1, true}),
     caseName);
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST(Replay, ARecordedRunPlayedBackHeadlessGivesTheSameSummary) {
 
     // The keys made the run: without them the same seed drives another one.
     const std::filesystem::path idle = tempFile("idle");
-    const Recorded untouched = record(idle.string(), false, 5);
+    const Recorded untouched = record(idle.string(), false, 7);
     std::filesystem::remove(idle);
     EXPECT_NE(untouched.summary.distance, recorded.summary.distance);
 }

@@ -122,6 +122,75 @@ TEST_F(AutopilotDecisions, ItFlashesASlowerCarCloseAheadInItsLaneButNotOneAlread
     }
 }
 
+TEST_F(AutopilotDecisions, ABusMergingInCloseBehindDoesNotMakeItBrake) {
+    // The bus's front is just behind ours: braking would only let it run into us.
+    Obstacle bus{3.0, -9.2, 1.3, 5.6, 10};
+    bus.changingLane = true;
+    bus.toX = 1.8;
+    auto d = pilot->decide(carAt(1.8, 8), {bus, slowCar(-1.8, 0), {5.4, 0, 1.0, 2.3, 8}}, road);
+    EXPECT_NE(d.slowingFor, 0);
+    EXPECT_GT(d.targetSpeed, 10);
+    EXPECT_EQ(d.brake, 0.0);
+}
+
+TEST_F(AutopilotDecisions, ItSlowsForATruckDriftingIntoItsLaneWhileItWouldBeLevelWithIt) {
+    // Reaching the truck's tail it is still clear of our lane; by the time we are past its
+    // front it has drifted in.
+    Obstacle truck{5.0, 27, 1.3, 4.0, 9.5};
+    truck.vx = -0.8;
+    truck.changingLane = true;
+    truck.toX = 1.8;
+    // Held in the lane by a car beside it on the left.
+    auto d = pilot->decide(carAt(1.8, 44), {truck, {-1.8, 0, 1.0, 2.3, 44}}, road);
+    ASSERT_NEAR(d.targetX, 1.8, 0.5);
+    EXPECT_EQ(d.slowingFor, 0);
+    EXPECT_LT(d.targetSpeed, 44);
+}
+
+TEST_F(AutopilotDecisions, ACarMergingBehindASlowOneIsExpectedToStopThereUnlessItIsARival) {
+    // The car ahead turns into the next lane right behind a slow bus: traffic that senses the
+    // car ahead of it almost stops, so it will not drive on at its 15 m/s. A race rival steers
+    // past the bus instead.
+    for (const bool queues : {true, false}) {
+        Obstacle merging = slowCar(1.8, 30);
+        merging.speed = 15;
+        merging.changingLane = true;
+        merging.toX = 5.4;
+        merging.queues = queues;
+        const Obstacle bus{5.4, 40, 1.3, 5.0, 8};
+        // Boxed in on the left, it stays in its lane either way.
+        Autopilot* fresh = engine::createObject("Pilot").addComponent<Autopilot>();
+        auto d = fresh->decide(carAt(1.8, 20), {merging, bus, {-1.8, 0, 1.0, 2.3, 20}}, road);
+        if (queues) {
+            EXPECT_EQ(d.slowingFor, 0);
+            EXPECT_LT(d.targetSpeed, 20) << "m/s: it slows down instead of closing in on it";
+        } else {
+            EXPECT_GT(d.targetSpeed, 20) << "m/s: a rival at 15 m/s 30 m ahead leaves room to close in";
+        }
+    }
+}
+
+TEST(LanePlannerSlowest, ACarTooSlowToFollowIsPassedEvenWhereFollowingItWouldPay) {
+    // On a road of two lanes, 25 m ahead in ours a car at 14 m/s and 30 m ahead in the other
+    // one at 15 m/s: following the faster one gains too little to pay for the change, unless the
+    // slower one cannot be followed at all. The same planner is asked both ways in turn: the
+    // second question is planned afresh.
+    struct Case {
+        double slowest;  // m/s
+        double lane;
+    };
+    LanePlanner planner;
+    for (const Case c : {Case{0, 1.8}, Case{14.5, 5.4}}) {
+        LanePlanner::Style style{};
+        style.slowestSpeed = c.slowest;
+        const LanePlanner::CarState car{1.8, 0, 0, 25, 0, 0.95, 2.3};
+        const std::vector<LanePlanner::Obstacle> traffic{
+            {1.8, 25, 1.0, 2.3, 14}, {5.4, 30, 1.0, 2.3, 15}};
+        const LanePlanner::Decision d = planner.decide(car, traffic, {0, 7.5, {1.8, 5.4}}, style);
+        EXPECT_NEAR(d.targetX, c.lane, 0.5) << "the slowest car it can follow: " << c.slowest << " m/s";
+    }
+}
+
 TEST(AutopilotButtons, HeldAndLetGoTheButtonsFollowTheWantedValuesThroughTheirRamps) {
     // The buttons' ramps: up 3 per second, down 5 per second, at 60 frames a second.
     const double frame = 1.0 / 60, rise = 3, fall = 5;

@@ -542,28 +542,40 @@ TEST_F(Mission, InBombModeACrashCostsHalfTheImpactSpeed) {
 
 // ---- The knockout race ---------------------------------------------------------------------------------
 
-TEST_F(Mission, KnockoutOvertakesPayByThePlayersPosition) {
+TEST_F(Mission, KnockoutOvertakesOfRivalsPayByThePlayersPosition) {
     struct Case {
         const char* position;
+        bool rival;  // an opponent of the race, or a traffic car
         int money;
         int score;
     };
-    const Case cases[] = {{"5", 1000, 1000}, {"4", 2000, 2000}, {"3", 3000, 3000},
-                          {"2", 5000, 3000}, {"1", 5000, 3000}, {"", 0, 0}};
+    const Case cases[] = {{"5", true, 1000, 1000}, {"4", true, 2000, 2000}, {"3", true, 3000, 3000},
+                          {"2", true, 5000, 3000}, {"1", true, 5000, 3000}, {"", true, 0, 0},
+                          {"2", false, 0, 0},      {"1", false, 0, 0},      {"5", false, 0, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("position '") + c.position + "'");
+        SCOPED_TRACE(std::string("position '") + c.position + (c.rival ? "', a rival" : "', traffic"));
         startRun(4);
         holdCar(kFast);
         positionLabel(c.position);
         EventRecorder events;
         LogCapture log;
         const int money = Prefs::getInt("Currency");
-        SceneObject& rival = trafficCar("TrafficCar6(Clone)", {}, false);
-        placeBeside(rival, -6);  // within the knockout's 10 m
-        EXPECT_EQ(player().currentTrafficCarNameLeft, "TrafficCar6(Clone)");
+        SceneObject* passed = nullptr;
+        if (c.rival) {
+            // The opponents drive on the default layer, not the traffic's.
+            passed = &createObject("OpponentCar2");
+            passed->setTag("RaceCar");
+            passed->addComponent<PhysicsBody>()->isKinematic = true;
+            passed->addComponent<BoxCollider>()->size = {1.9, 1.1, 4.6};
+        } else {
+            passed = &trafficCar("TrafficCar6(Clone)", {}, false);
+        }
+        placeBeside(*passed, -6);  // within the knockout's 10 m
+        EXPECT_EQ(player().currentTrafficCarNameLeft, passed->name());
         const double score = player().score;
-        removeFromSide(rival);
+        removeFromSide(*passed);
 
+        // Every pass counts and is logged; only a rival's pays.
         ASSERT_EQ(events.nearMisses.size(), 1u);
         EXPECT_EQ(events.nearMisses[0].score, c.money);
         EXPECT_EQ(events.nearMisses[0].side, Side::Left);

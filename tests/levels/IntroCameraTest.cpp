@@ -55,23 +55,30 @@ TEST_F(IntroCameraTest, ShowsTheCarFromTheLevelsAngle) {
     }
 }
 
-TEST_F(IntroCameraTest, HandsOverAfterFourPointOneSecondsOfGameTime) {
+TEST_F(IntroCameraTest, HandsOverAtGo) {
     loadLevel(2);
     frames(1);
     ASSERT_NE(find("KX_CameraPointStart"), nullptr);
     levelplay::ChaseCamera* chase = camera().getComponent<levelplay::ChaseCamera>();
 
-    // The shot is game time: frozen, it lasts.
+    // The shot is game time: frozen, it lasts, and so does the hold.
     Time::setTimeScale(0);
     frames(300);
     EXPECT_NE(find("KX_CameraPointStart"), nullptr);
+    EXPECT_FALSE(flow().run().gameStarted);
     Time::setTimeScale(1);
 
-    frames(199);  // 4.0 s
-    EXPECT_NE(find("KX_CameraPointStart"), nullptr);
-    EXPECT_NE(find("Intro"), nullptr);
-    frames(8);
-    EXPECT_EQ(find("KX_CameraPointStart"), nullptr);
+    // The shot lasts as long as the start hold: never driven from it, never a moving clock under it.
+    int framesToGo = 0;
+    while (!flow().run().gameStarted && framesToGo < 400) {
+        EXPECT_NE(find("KX_CameraPointStart"), nullptr) << "the shot ended before go, at frame " << framesToGo;
+        frames(1);
+        ++framesToGo;
+    }
+    ASSERT_TRUE(flow().run().gameStarted);
+    EXPECT_NEAR(framesToGo * 0.02, levelplay::LevelFlow::kStartHold, 0.05);
+    frames(2);
+    EXPECT_EQ(find("KX_CameraPointStart"), nullptr) << "the camera hands over at go";
     EXPECT_EQ(find("Intro"), nullptr) << "the intro removes itself";
     EXPECT_FALSE(chase->startMarker) << "the chase camera sees the marker gone";
 

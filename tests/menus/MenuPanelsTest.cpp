@@ -92,6 +92,34 @@ TEST_F(MenuPanels, TheBackButtonShowsExitOnTheMainMenuBackElsewhereAndNothingOve
     EXPECT_EQ(panelsUp(), "MainMenu");
 }
 
+TEST_F(MenuPanels, TheSceneryCameraDrawsBehindTheLevelListOnly) {
+    openMenu();
+    SceneObject* camera = menu().camera1.get();
+    SceneObject* canvas = menu().canvasLevels.get();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(camera->getComponent<Camera>(), nullptr);
+    struct Case {
+        PanelChain::Panel panel;
+        bool loading;
+        bool scenery;
+    };
+    const Case cases[] = {
+        {PanelChain::Main, false, false},         {PanelChain::Levels, false, true},
+        {PanelChain::LevelsDescription, false, false}, {PanelChain::CarSelection, false, false},
+        {PanelChain::Settings, false, false},     {PanelChain::Levels, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.panel) + (c.loading ? " loading" : ""));
+        menu().chain.showOnly(c.panel);
+        menu().loadingScreen->setActive(c.loading);
+        engine.runFrame();
+        EXPECT_EQ(camera->activeSelf(), c.scenery);
+        EXPECT_EQ(canvas->activeSelf(), c.scenery);
+    }
+    menu().loadingScreen->setActive(false);
+}
+
 TEST_F(MenuPanels, TheExitQuestionsCrashTestWritesReportsOnlyWithTheTestHooksOn) {
     openMenu();
     const std::filesystem::path crashes = prefs.folder() / "crashes";

@@ -17,7 +17,7 @@ protected:
     CarParts carWithModels(const TestCarOptions& options = {}) {
         TestCarOptions o = options;
         auto tune = o.tune;
-        o.tune = [this, tune](CarController& car) {
+        o.tune = [tune](CarController& car) {
             // The controller hands each wheel its model at creation.
             const std::pair<Ref<CarWheel>*, Ref<SceneObject>*> slots[] = {
                 {&car.frontLeftWheel, &car.frontLeftWheelTransform}, {&car.frontRightWheel, &car.frontRightWheelTransform},
@@ -69,6 +69,17 @@ TEST_F(WheelModels, SpinSteerAndSuspensionFollowThePhysicsWheel) {
     EXPECT_NEAR(turned, rear.rpm() * 6 * 0.02, 0.05 * rear.rpm() * 6 * 0.02 + 1e-3);
     EXPECT_GE(rear.wheelRotation, 0.0);
     EXPECT_LT(rear.wheelRotation, 360.0);
+}
+
+TEST_F(WheelModels, ACarOnShowKeepsItsModelsWhereTheTemplatePutThem) {
+    CarParts parts = carWithModels();
+    parts.body->isKinematic = true;
+    SceneObject& model = *parts.wheels[0]->wheelModel.get();
+    model.transform().setLocalPosition({-0.8, -0.25, 1.4});
+    parts.wheels[0]->physicsWheel()->steerAngle = 0;
+    steps(5);
+    // Held in the air with no ground below, the wheels would hang at full travel.
+    EXPECT_NEAR(distance(model.transform().localPosition(), Vec3(-0.8, -0.25, 1.4)), 0.0, 1e-9);
 }
 
 TEST_F(WheelModels, CamberLeansBothTopsInward) {

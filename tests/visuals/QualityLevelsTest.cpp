@@ -23,7 +23,7 @@ protected:
     Seen drive() {
         engine.clearWorld();
         flatRoad();
-        vehicle::CarParts parts = makeCar({.engineTorque = 9000, .tune = [this](vehicle::CarController& car) {
+        vehicle::CarParts parts = makeCar({.engineTorque = 9000, .tune = [](vehicle::CarController& car) {
                                                car.tuning.useExhaustFlame = true;
                                                car.object().addComponent<TyreEffects>();
                                                SceneObject& model = createObject("Model", &car.object());
@@ -31,6 +31,7 @@ protected:
                                            }});
         SceneObject* pipe = instantiate(TemplateRef{"templates/Exhaust"}, &parts.object());
         const Exhaust* exhaust = pipe->getComponent<Exhaust>();
+        const ParticleSystem* smoke = pipe->getComponent<ParticleSystem>();
         const TyreEffects* effects = parts.object().getComponent<TyreEffects>();
         parts.car->gasInput = 1;
         Seen seen;
@@ -40,7 +41,7 @@ protected:
             seen.marks = seen.marks || (marks && marks->ring().numMarks() > 0);
             for (int w = 0; w < 4; ++w)
                 if (const ParticleSystem* dust = effects->particles(w, 0)) seen.dust = seen.dust || dust->particleCount() > 0;
-            seen.smoke = seen.smoke || exhaust->particle->particleCount() > 0;
+            seen.smoke = seen.smoke || smoke->particleCount() > 0;
             seen.flame = seen.flame || exhaust->isBurning() || exhaust->flame->particleCount() > 0;
         }
         seen.wheelTurned = parts.car->rearLeftWheelTransform->transform().localRotation() != Quat::identity();

@@ -317,7 +317,8 @@ CarAnchors buildCarBody(const CarShape& c, BodyParts& parts) {
     a.wheels = {V3{-wx, c.wheelRadius, c.frontAxle}, V3{wx, c.wheelRadius, c.frontAxle}, V3{-wx, c.wheelRadius, c.rearAxle},
                 V3{wx, c.wheelRadius, c.rearAxle}};
     a.hoodCamera = {0, hull.topAt(c.windshieldBase) + 0.32f, c.windshieldBase + 0.2f};
-    a.wheelCamera = {0, c.roof + 0.9f, -L / 2 - 4.0f - c.roof};
+    // High enough over the roof that the road right ahead of the car shows past it.
+    a.wheelCamera = {0, c.roof + 1.4f, -L / 2 - 4.65f - c.roof};
     a.centerOfMass = {0, c.clearance + (c.hoodTop - c.clearance) * 0.3f, (c.frontAxle + c.rearAxle) / 2 + 0.05f};
     const float topMost = std::max(c.roof, c.deckTop);
     a.boxCenter = {0, (c.clearance + topMost) / 2 + 0.02f, 0};

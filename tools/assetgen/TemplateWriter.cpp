@@ -147,8 +147,11 @@ json driveableCar(const DriveableCar& car) {
     }
 
     json components = json::array();
+    components.push_back({{"type", "TyreEffects"}});
     components.push_back({{"type", "PhysicsBody"}, {"mass", t.mass}, {"drag", 0.02}, {"angularDrag", 0.5}, {"interpolate", true}});
     components.push_back({{"type", "BoxCollider"}, {"center", vec(a.boxCenter)}, {"size", vec(a.boxSize)}});
+    // Lift-off flames for the cars a player drives or races.
+    if (car.role == Role::Player || car.role == Role::Opponent) controller["useExhaustFlame"] = true;
     components.push_back(controller);
     if (player || car.role == Role::Truck) {
         json handler{{"type", "KX_PlayerHandler"}};
@@ -158,6 +161,16 @@ json driveableCar(const DriveableCar& car) {
     }
 
     json children = json::array();
+    // The exhaust: at the model's twin pipes, or one pipe tucked under the rear.
+    const float bottom = a.boxCenter[1] - a.boxSize[1] / 2, back = a.boxCenter[2] - a.boxSize[2] / 2;
+    auto exhaust = [&](V3 at) {
+        children.push_back({{"name", "Exhaust"}, {"template", "templates/Exhaust"}, {"position", vec(at)}, {"rotation", {0, 180, 0}}});
+    };
+    if (car.shape.twinExhaust) {
+        for (float x : {1.0f, -1.0f}) exhaust({x * 0.28f * a.boxSize[0], bottom + 0.09f, back - 0.1f});
+    } else {
+        exhaust({0.27f * a.boxSize[0], bottom + 0.08f, back - 0.02f});
+    }
     children.push_back({{"name", "COM"}, {"id", "com"}, {"position", vec(a.centerOfMass)}});
     json body = meshObject("Body", "models/cars/" + car.name + ".glb", {0, 0, 0});
     body["id"] = "body";

@@ -7,6 +7,22 @@ namespace assetgen {
 
 namespace {
 
+/// The doors on the back of a cargo box whose rear face is at z, from y0 to y1 and `width`
+/// wide: a frame, the seam between the two doors, their lock bars and a reflective band, so
+/// the back reads as doors and not as a blank wall.
+void cargoDoors(BodyParts& p, float z, float y0, float y1, float width) {
+    const Rgb frame{0.55f, 0.56f, 0.58f}, bar{0.7f, 0.71f, 0.73f};
+    const float h = y1 - y0, yc = (y0 + y1) / 2, d = z - 0.015f;
+    for (float x : {-1.0f, 1.0f}) p.detail.color(frame).box({x * (width / 2 - 0.04f), yc, d}, {0.08f, h, 0.03f});
+    p.detail.color(frame).box({0, y1 - 0.04f, d}, {width, 0.08f, 0.03f});
+    p.detail.color(frame).box({0, y0 + 0.05f, d}, {width, 0.1f, 0.03f});
+    p.detail.color(shade(frame, 0.5f)).box({0, yc, d}, {0.03f, h - 0.1f, 0.035f});
+    for (float x : {-0.62f, -0.18f, 0.18f, 0.62f}) p.detail.color(bar).box({x * width / 2, yc, d - 0.02f}, {0.04f, h - 0.3f, 0.03f});
+    for (int i = 0; i < 6; ++i)
+        p.detail.color(i % 2 ? Rgb{0.95f, 0.95f, 0.95f} : Rgb{0.85f, 0.1f, 0.08f})
+            .box({(-2.5f + i) * width / 6, y0 + 0.16f, d - 0.01f}, {width / 6, 0.08f, 0.02f});
+}
+
 /// A cab-over truck front: the cab's stations and its sills; the cargo comes on top.
 CarShape truckCab(float L, Rgb paint) {
     const float h = L / 2;
@@ -52,6 +68,19 @@ std::vector<TrafficVehicle> makeTraffic() {
         auto s = shape(11.0f, 2.5f, 0.32f, 1.25f, 1.25f, 1.25f, 1.25f, 3.05f, -5.44f, -5.3f, 5.0f, 5.15f, 0.5f, 0.32f, 3.6f, -2.6f,
                        {0.12f, 0.55f, 0.35f});
         s.cabinInset = 0.03f, s.roofInset = 0.08f, s.roofColor = {0.92f, 0.92f, 0.92f}, s.pillarsBlack = true;
+        // The back: the engine cover in the paint below a window band, with a vent and high
+        // lamps, instead of glass from the bumper to the roof.
+        s.extras = [](BodyParts& p, const CarShape& c) {
+            const float z = -c.length / 2 + 0.05f, w = c.width - 0.1f;
+            p.paint.color(p.paintVertex).box({0, 1.8f, z}, {w, 1.1f, 0.05f});
+            p.detail.color(c.trim).box({0, 1.45f, z - 0.03f}, {1.3f, 0.4f, 0.02f});
+            for (int i = 0; i < 5; ++i) p.detail.color({0.3f, 0.31f, 0.33f}).box({0, 1.3f + i * 0.075f, z - 0.04f}, {1.22f, 0.03f, 0.02f});
+            p.detail.color(shade(c.trim, 0.8f)).box({0, 2.37f, z - 0.01f}, {w, 0.06f, 0.03f});
+            for (float x : {-1.0f, 1.0f}) {
+                p.tailLamp.color(p.tailVertex).box({x * (w / 2 - 0.18f), 2.15f, z - 0.03f}, {0.22f, 0.16f, 0.03f});
+                p.detail.color({1.0f, 0.5f, 0.05f}).box({x * (w / 2 - 0.18f), 1.95f, z - 0.03f}, {0.22f, 0.1f, 0.03f});
+            }
+        };
         auto& t = add(s, 11, 11000);
         t.heavy = true;
     }
@@ -118,6 +147,7 @@ std::vector<TrafficVehicle> makeTraffic() {
             cabSides(p, c, h - 1.85f, h - 0.45f, 1.95f);
             p.detail.color({0.94f, 0.94f, 0.92f}).box({0, 2.25f, -0.8f}, {2.5f, 2.2f, 5.9f});
             p.detail.color(c.paint).box({0, 2.0f, -0.8f}, {2.52f, 0.3f, 5.6f});
+            cargoDoors(p, -0.8f - 5.9f / 2, 1.15f, 3.35f, 2.5f);
         };
         auto& t = add(s, 12, 7500);
         t.heavy = true;
@@ -145,6 +175,9 @@ std::vector<TrafficVehicle> makeTraffic() {
             p.detail.color(bed).box({0, 1.3f, -0.9f}, {2.4f, 0.2f, 5.6f});
             for (float x : {-1.0f, 1.0f}) p.detail.color(bed).box({x * 1.15f, 1.9f, -0.9f}, {0.1f, 1.1f, 5.6f});
             p.detail.color(bed).box({0, 1.9f, -3.68f}, {2.4f, 1.1f, 0.1f});
+            // The tailgate's hinges and ribs.
+            for (float x : {-0.8f, -0.27f, 0.27f, 0.8f}) p.detail.color(shade(bed, 0.7f)).box({x, 1.9f, -3.74f}, {0.06f, 1.0f, 0.03f});
+            p.detail.color(shade(bed, 0.7f)).box({0, 2.4f, -3.74f}, {2.4f, 0.06f, 0.03f});
             p.detail.color(bed).box({0, 2.0f, 1.9f}, {2.4f, 1.3f, 0.1f});
             p.detail.color({0.5f, 0.38f, 0.25f}).box({0, 2.15f, -0.9f}, {2.2f, 0.3f, 5.4f});  // the load
         };

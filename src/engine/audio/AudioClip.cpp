@@ -26,9 +26,36 @@ struct AudioClipAccess {
         c.name_ = dot == std::string::npos ? base : base.substr(0, dot);
         c.channels_ = channels;
         c.rate_ = rate;
+        c.frames_ = channels ? static_cast<int64_t>(data.size()) / channels : 0;
         c.data_ = std::move(data);
     }
+    static void setEncoded(AudioClip& c, const std::string& path, int channels, int rate, int64_t frames,
+                           std::vector<unsigned char> encoded) {
+        set(c, path, channels, rate, {});
+        c.frames_ = frames;
+        c.encoded_ = std::move(encoded);
+    }
 };
+
+const std::vector<int16_t>& AudioClip::data() const {
+    std::call_once(decoded_, [this] {
+        if (encoded_.empty()) return;
+        short* out = nullptr;
+        int channels = 0, rate = 0;
+        const int frames = stb_vorbis_decode_memory(encoded_.data(), static_cast<int>(encoded_.size()), &channels, &rate, &out);
+        if (frames >= 0 && out && channels == channels_) {
+            data_.assign(out, out + static_cast<size_t>(frames) * static_cast<size_t>(channels));
+            // What the stream's last page promised is what it holds; a short stream plays short.
+            data_.resize(static_cast<size_t>(frames_) * static_cast<size_t>(channels_));
+        } else {
+            logLine("AudioClip ", path_, ": the Ogg Vorbis stream does not decode; it plays silent");
+            data_.assign(static_cast<size_t>(frames_) * static_cast<size_t>(channels_), 0);
+        }
+        std::free(out);
+        encoded_ = {};
+    });
+    return data_;
+}
 
 namespace {
 
@@ -109,15 +136,24 @@ std::shared_ptr<AudioClip> loadAudioClip(std::string_view path, std::string& fai
     std::string error;
     bool ok = false;
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-        short* out = nullptr;
-        int frames = stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &out);
-        if (frames >= 0 && out && channels >= 1 && channels <= 2 && rate > 0) {
-            samples.assign(out, out + static_cast<size_t>(frames) * static_cast<size_t>(channels));
-            ok = true;
+        // Only the headers and the length now; the samples when a device first plays it.
+        int openError = 0;
+        stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &openError, nullptr);
+        if (v) {
+            const stb_vorbis_info info = stb_vorbis_get_info(v);
+            const int64_t frames = stb_vorbis_stream_length_in_samples(v);
+            stb_vorbis_close(v);
+            if (info.channels >= 1 && info.channels <= 2 && info.sample_rate > 0 && frames > 0) {
+                auto clip = std::make_shared<AudioClip>();
+                AudioClipAccess::setEncoded(*clip, key, info.channels, static_cast<int>(info.sample_rate), frames,
+                                            std::move(bytes));
+                cache.emplace(key, clip);
+                return clip;
+            }
+            error = info.channels > 2 ? "more than two channels" : "an empty or unreadable Ogg Vorbis stream";
         } else {
-            error = channels > 2 ? "more than two channels" : "not a decodable Ogg Vorbis stream";
+            error = "not a decodable Ogg Vorbis stream";
         }
-        std::free(out);
     } else {
         ok = decodeWav(bytes, channels, rate, samples, error);
     }

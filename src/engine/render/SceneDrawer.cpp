@@ -66,7 +66,6 @@ void CameraView::setup(const Camera& cam, int width, int height) {
     rotation = cam.transform().rotation();
     pixelWidth = width;
     pixelHeight = height;
-    nearClip = std::max(cam.nearClipPlane, 1e-6);
     cullingMask = cam.cullingMask;
     double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
     view = Mat4::rotation(rotation.inverse());
@@ -95,38 +94,17 @@ bool CameraView::sees(const Bounds& b) const {
     return true;
 }
 
-bool CameraView::screenRect(const Bounds& b, std::array<int, 4>& rect, bool* crossesNear) const {
-    // The corners in clip space; where an edge of the box crosses the near plane, the point
-    // where it does stands for the part behind, which is never drawn.
-    std::array<std::array<double, 4>, 8> c{};
+bool CameraView::screenRect(const Bounds& b, std::array<int, 4>& rect) const {
+    double x0 = 1, y0 = 1, x1 = -1, y1 = -1;
     for (int corner = 0; corner < 8; ++corner) {
         const Vec3 p{b.center.x + ((corner & 1) ? b.extents.x : -b.extents.x),
                      b.center.y + ((corner & 2) ? b.extents.y : -b.extents.y),
                      b.center.z + ((corner & 4) ? b.extents.z : -b.extents.z)};
-        c[size_t(corner)] = viewProj.transform4(p);
+        const auto c = viewProj.transform4(p);
+        if (c[3] <= 1e-6) return false;
+        x0 = std::min(x0, c[0] / c[3]), x1 = std::max(x1, c[0] / c[3]);
+        y0 = std::min(y0, c[1] / c[3]), y1 = std::max(y1, c[1] / c[3]);
     }
-    double x0 = 1, y0 = 1, x1 = -1, y1 = -1;
-    bool any = false;
-    auto take = [&](const std::array<double, 4>& q) {
-        x0 = std::min(x0, q[0] / q[3]), x1 = std::max(x1, q[0] / q[3]);
-        y0 = std::min(y0, q[1] / q[3]), y1 = std::max(y1, q[1] / q[3]);
-        any = true;
-    };
-    for (int corner = 0; corner < 8; ++corner) {
-        const auto& a = c[size_t(corner)];
-        if (a[3] >= nearClip) take(a);
-        for (int axis = 1; axis < 8; axis <<= 1) {
-            if (corner & axis) continue;  // each edge once, from its lower corner
-            const auto& e = c[size_t(corner | axis)];
-            if ((a[3] >= nearClip) == (e[3] >= nearClip)) continue;
-            const double t = (nearClip - a[3]) / (e[3] - a[3]);
-            take({a[0] + (e[0] - a[0]) * t, a[1] + (e[1] - a[1]) * t, 0, nearClip});
-        }
-    }
-    if (crossesNear) *crossesNear = false;
-    for (const auto& q : c)
-        if (crossesNear && q[3] < nearClip) *crossesNear = true;
-    if (!any) return false;
     auto px = [](double ndc, int size) { return static_cast<int>(std::floor((std::clamp(ndc, -1.0, 1.0) * 0.5 + 0.5) * size)); };
     const int left = px(x0, pixelWidth), right = std::min(pixelWidth, px(x1, pixelWidth) + 1);
     const int bottom = px(y0, pixelHeight), top = std::min(pixelHeight, px(y1, pixelHeight) + 1);
@@ -176,12 +154,6 @@ constexpr double kLocalLightShare = 1.0 / 3.0;
 /// share of the pixels two passes would: a pixel of a pass costs about as much again for a
 /// second light as the pass's own drawing does.
 constexpr double kSharedPassShare = 0.75;
-/// A draw goes in two for lights that reach only part of it when that part covers at most
-/// this share of the draw's pixels: its second part draws every triangle once more.
-constexpr double kInsideShare = 0.7;
-/// ... and when the draw covers at least this share of the view; a smaller one costs more in
-/// triangles drawn twice than it saves in pixels.
-constexpr double kLeastSplitShare = 1.0 / 32;
 
 int64_t area(const std::array<int, 4>& r) { return int64_t(r[2]) * r[3]; }
 
@@ -191,15 +163,18 @@ std::array<int, 4> unite(const std::array<int, 4>& a, const std::array<int, 4>& 
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-/// A coarse distance class, nearest first: half octaves of the distance from the camera to
-/// the nearest point of the draw's box. Opaque draws go nearest class first, so the depth
-/// test spares the pixel shading of most of what lies behind; within a class they group by
-/// program, material and mesh.
 bool hasTexture(const Material& m) { return m.texture && m.texture->width() > 0 && m.texture->height() > 0; }
 
+/// A coarse distance class, nearest first: half octaves of the distance from the camera to
+/// the farthest corner of the draw's box. Opaque draws go nearest class first, so the depth
+/// test spares the pixel shading of most of what lies behind; within a class they group by
+/// program, material and mesh. The farthest corner puts a car before the stretch of road
+/// under it, which reaches from behind the camera to far ahead, and so spares the road's
+/// pixels the car covers.
 uint64_t distanceClass(const Bounds& rel) {
-    const double d = rel.closestPoint(Vec3::zero()).length();
-    return static_cast<uint64_t>(std::clamp(std::log2(1.0 + d) * 2.0, 0.0, 31.0));
+    const Vec3 far{std::abs(rel.center.x) + rel.extents.x, std::abs(rel.center.y) + rel.extents.y,
+                   std::abs(rel.center.z) + rel.extents.z};
+    return static_cast<uint64_t>(std::clamp(std::log2(1.0 + far.length()) * 2.0, 0.0, 31.0));
 }
 }  // namespace
 
@@ -283,23 +258,19 @@ void SceneDrawer::collect(RenderSystem& rs, const CameraView& view, const Qualit
             if (!mat) mat = &fallback_;
             // Where the level allows, the ambient and directional light are lit per vertex, the
             // same on every flat face, and only the draw's own lamps per pixel, if any.
-            auto programFor = [&](int pixelLights) {
-                const bool perVertex = !quality.pixelLighting || (!quality.pixelSun && pixelLights == 0);
-                return (!mat->lit            ? kUnlitProgram
-                        : perVertex          ? kVertexLitProgram
-                        : !quality.pixelSun  ? kFirstLampsProgram + pixelLights - 1
-                                             : kFirstPixelLitProgram + pixelLights) +
-                       (hasTexture(*mat) ? kShadings : 0);
-            };
-            const int prog = programFor(lights.pixelCount);
-            const int insideProg = programFor(lights.pixelCount + lights.insideCount);
+            const bool perVertex = !quality.pixelLighting || (!quality.pixelSun && lights.pixelCount == 0);
+            const int prog = (!mat->lit            ? kUnlitProgram
+                              : perVertex          ? kVertexLitProgram
+                              : !quality.pixelSun  ? kFirstLampsProgram + lights.pixelCount - 1
+                                                   : kFirstPixelLitProgram + lights.pixelCount) +
+                             (hasTexture(*mat) ? kShadings : 0);
             uint64_t key;
             if (mat->blend == BlendMode::Opaque)
                 key = (near << 58) | (static_cast<uint64_t>(prog) << 52) | ((mat->assetId() & 0x3FFFFFull) << 30) |
                       ((mesh->assetId() & 0x3FFFFFull) << 8) | static_cast<uint64_t>(s & 0xFF);
             else
                 key = (1ull << 63) | (static_cast<uint64_t>(mat->renderQueue + 32768) << 32);
-            items_.push_back({mr, mesh, mat, s, layer, prog, insideProg, model, key, viewPos.z, lights});
+            items_.push_back({mr, mesh, mat, s, layer, prog, model, key, viewPos.z, lights});
             itemBounds_.push_back(rel);
         }
     }
@@ -382,92 +353,53 @@ DrawLights SceneDrawer::chooseLights(int layer, const Bounds& rel, int pixelLigh
         perPixel[size_t(i)] = l.mode == LightRenderMode::ForcePixel ||
                               (l.mode == LightRenderMode::Auto && autoPixel++ < pixelLights);
     }
-    // Where each per-pixel light meets the draw on screen: the pixels of the box where its
-    // reach and the draw's overlap (with a view to draw it in). One that meets only a small
-    // part of the draw is local: it never lights the whole draw.
-    std::array<bool, kMaxLightsPerDraw> local{}, inside{}, placed{};
-    std::array<std::array<int, 4>, kMaxLightsPerDraw> part{};
-    std::array<int, 4> whole{};
-    double drawArea = 0;
+    // A per-pixel light that meets only a small part of the draw is added over that part
+    // alone (with a view to draw it in): the pixels of the box where its reach and the draw's
+    // overlap. Lights whose parts mostly overlap are added in one pass.
+    std::array<bool, kMaxLightsPerDraw> local{};
     if (view) {
-        bool nearCamera = false;
-        drawArea = view->screenRect(rel, whole, &nearCamera) ? static_cast<double>(area(whole)) : 0.0;
-        // A draw that reaches past the camera is measured against the whole view: its box
-        // says little of where on screen its pixels are.
-        const double shareOf = nearCamera ? static_cast<double>(view->pixelWidth) * view->pixelHeight : drawArea;
-        for (int i = 0; i < count && drawArea > 0; ++i) {
+        std::array<int, 4> whole{};
+        const double drawArea = view->screenRect(rel, whole)
+                                    ? static_cast<double>(area(whole))
+                                    : static_cast<double>(view->pixelWidth) * view->pixelHeight;
+        for (int i = 0; i < count; ++i) {
             if (!perPixel[size_t(i)]) continue;
-            Bounds meet;
-            if (!overlap(chosen[size_t(i)]->reach, rel, meet) || !view->screenRect(meet, part[size_t(i)])) continue;
-            placed[size_t(i)] = true;
-            local[size_t(i)] = static_cast<double>(area(part[size_t(i)])) < shareOf * kLocalLightShare;
+            const PreparedLight& l = *chosen[size_t(i)];
+            Bounds part;
+            std::array<int, 4> r{};
+            if (!overlap(l.reach, rel, part) || !view->screenRect(part, r)) continue;
+            if (static_cast<double>(area(r)) >= drawArea * kLocalLightShare) continue;
+            local[size_t(i)] = true;
+            if (r[2] <= 0 || r[3] <= 0) continue;
+            out.local[size_t(out.localCount)] = &l;
+            DrawLights::AddedPass* shared = nullptr;
+            for (int k = 0; k < out.passCount && !shared; ++k) {
+                DrawLights::AddedPass& p = out.passes[size_t(k)];
+                if (p.count < kMaxAddedLights && p.first + p.count == out.localCount &&
+                    static_cast<double>(area(unite(p.rect, r))) <= kSharedPassShare * static_cast<double>(area(p.rect) + area(r)))
+                    shared = &p;
+            }
+            if (shared) {
+                shared->rect = unite(shared->rect, r);
+                ++shared->count;
+            } else {
+                out.passes[size_t(out.passCount++)] = {r, out.localCount, 1};
+            }
+            ++out.localCount;
         }
     }
     // Where the level caps the forced ones too, no more than its count light the whole draw
-    // per pixel, the strongest; the rest go per vertex. A lamp lit over its own part of the
+    // per pixel, the strongest; the rest go per vertex. A lamp added over its own part of the
     // draw costs only that part, so it stays.
     if (capForced) {
-        int wholeLamps = 0;
+        int whole = 0;
         for (int i = 0; i < count; ++i)
-            if (perPixel[size_t(i)] && !local[size_t(i)] && wholeLamps++ >= pixelLights) perPixel[size_t(i)] = false;
+            if (perPixel[size_t(i)] && !local[size_t(i)] && whole++ >= pixelLights) perPixel[size_t(i)] = false;
     }
-    // A large draw that its per-pixel lights reach only in part is drawn in two: the part
-    // they may reach with them, the smallest first while that part stays well inside the
-    // draw, and the rest without them.
-    if (view && drawArea >= kLeastSplitShare * static_cast<double>(view->pixelWidth) * view->pixelHeight) {
-        std::array<int, kMaxLightsPerDraw> bySize{};
-        int candidates = 0;
+    for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < count; ++i)
-            if (perPixel[size_t(i)] && placed[size_t(i)]) bySize[size_t(candidates++)] = i;
-        for (int k = 1; k < candidates; ++k)
-            for (int j = k; j > 0 && area(part[size_t(bySize[size_t(j)])]) < area(part[size_t(bySize[size_t(j - 1)])]); --j)
-                std::swap(bySize[size_t(j)], bySize[size_t(j - 1)]);
-        std::array<int, 4> rect{};
-        for (int k = 0; k < candidates; ++k) {
-            const int i = bySize[size_t(k)];
-            const std::array<int, 4> grown = out.insideCount ? unite(rect, part[size_t(i)]) : part[size_t(i)];
-            if (static_cast<double>(area(grown)) > drawArea * kInsideShare) break;
-            rect = grown;
-            inside[size_t(i)] = true;
-            out.inside[size_t(out.insideCount++)] = chosen[size_t(i)];
-        }
-        if (out.insideCount > 0) {
-            // Within the draw's own pixels, which bound where its two parts are drawn.
-            const int x0 = std::max(rect[0], whole[0]), y0 = std::max(rect[1], whole[1]);
-            const int x1 = std::min(rect[0] + rect[2], whole[0] + whole[2]), y1 = std::min(rect[1] + rect[3], whole[1] + whole[3]);
-            out.insideRect = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-        }
-    }
-    // The local lights left are added over their parts of the draw, lights whose parts
-    // mostly overlap in one pass.
-    for (int i = 0; i < count; ++i) {
-        if (!local[size_t(i)] || inside[size_t(i)] || !perPixel[size_t(i)]) continue;
-        const std::array<int, 4>& r = part[size_t(i)];
-        if (r[2] <= 0 || r[3] <= 0) continue;
-        out.local[size_t(out.localCount)] = chosen[size_t(i)];
-        DrawLights::AddedPass* shared = nullptr;
-        for (int k = 0; k < out.passCount && !shared; ++k) {
-            DrawLights::AddedPass& p = out.passes[size_t(k)];
-            if (p.count < kMaxAddedLights && p.first + p.count == out.localCount &&
-                static_cast<double>(area(unite(p.rect, r))) <= kSharedPassShare * static_cast<double>(area(p.rect) + area(r)))
-                shared = &p;
-        }
-        if (shared) {
-            shared->rect = unite(shared->rect, r);
-            ++shared->count;
-        } else {
-            out.passes[size_t(out.passCount++)] = {r, out.localCount, 1};
-        }
-        ++out.localCount;
-    }
-    // The draw's own lights: those lit per pixel across it first, then those per vertex.
-    // A local light whose part has no pixels lights nothing.
-    auto ownPixel = [&](int i) { return perPixel[size_t(i)] && !local[size_t(i)] && !inside[size_t(i)]; };
-    for (int i = 0; i < count; ++i)
-        if (ownPixel(i)) out.lights[size_t(out.count++)] = chosen[size_t(i)];
-    out.pixelCount = out.count;
-    for (int i = 0; i < count; ++i)
-        if (!perPixel[size_t(i)]) out.lights[size_t(out.count++)] = chosen[size_t(i)];
+            if (!local[size_t(i)] && perPixel[size_t(i)] == (pass == 0)) out.lights[size_t(out.count++)] = chosen[size_t(i)];
+    for (int i = 0; i < count; ++i) out.pixelCount += perPixel[size_t(i)] && !local[size_t(i)] ? 1 : 0;
     return out;
 }
 
@@ -562,55 +494,6 @@ void SceneDrawer::drawSky(const CameraView& view) {
     ++stats_->drawCalls;
 }
 
-void SceneDrawer::setMaterial(const LitProgram& p, const Material& m) {
-    glUniform4f(p.color, m.color.r, m.color.g, m.color.b, m.color.a);
-    const Color e = m.lit && m.emissionEnabled ? m.emissionColor : Color::black();
-    glUniform3f(p.emission, e.r, e.g, e.b);
-    glUniform4f(p.texST, float(m.textureScale.x), float(m.textureScale.y), float(m.textureOffset.x),
-                float(m.textureOffset.y));
-}
-
-void SceneDrawer::drawInTwo(const DrawItem& item, RenderStats& stats) {
-    const Mesh::SubMesh& sm = item.mesh->subMeshes()[size_t(item.subMesh)];
-    const DrawLights& l = item.lights;
-    auto drawWith = [&](int index, const PreparedLight* const* lights, int count) {
-        LitProgram* p = program(index);
-        if (!p) return;
-        use(index, *p);
-        glUniform1f(p->ground, float((air_.groundLayers >> item.layer) & 1u));
-        setMaterial(*p, *item.material);
-        uploadMatrix(p->model, item.model);
-        auto nm = normalMatrix(item.model);
-        glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, nm.data());
-        if (const PreparedLight* sun = l.sun) {
-            glUniform3f(p->dirDir, float(sun->direction.x), float(sun->direction.y), float(sun->direction.z));
-            glUniform3f(p->dirColor, sun->color[0], sun->color[1], sun->color[2]);
-        } else {
-            glUniform3f(p->dirColor, 0, 0, 0);
-        }
-        uploadLights(*p, lights, count);
-        glDrawElements(GL_TRIANGLES, sm.count, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(sm.start) * sizeof(uint32_t)));
-        ++stats.drawCalls;
-        stats.triangles += sm.count / 3;
-    };
-    // Inside: the draw's own per-pixel lights, the inside ones, then those per vertex.
-    std::array<const PreparedLight*, kMaxLightsPerDraw> all{};
-    int n = 0;
-    for (int i = 0; i < l.pixelCount; ++i) all[size_t(n++)] = l.lights[size_t(i)];
-    for (int i = 0; i < l.insideCount && n < kMaxLightsPerDraw; ++i) all[size_t(n++)] = l.inside[size_t(i)];
-    for (int i = l.pixelCount; i < l.count && n < kMaxLightsPerDraw; ++i) all[size_t(n++)] = l.lights[size_t(i)];
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(l.insideRect[0], l.insideRect[1], l.insideRect[2], l.insideRect[3]);
-    drawWith(item.insideProgram, all.data(), n);
-    glDisable(GL_SCISSOR_TEST);
-    // The rest: the same triangles at the same depths fail a strict test where the first
-    // part drew them, so each pixel is lit once, by the program that has its lights.
-    glDepthFunc(GL_LESS);
-    drawWith(item.program, l.lights.data(), l.count);
-    glDepthFunc(GL_LEQUAL);
-}
-
 void SceneDrawer::addLocalLights(const DrawItem& item, RenderStats& stats) {
     // Added onto the draw's own pixels only: the same depth, nothing written but light.
     glEnable(GL_BLEND);
@@ -695,7 +578,11 @@ void SceneDrawer::draw(RenderSystem& rs, const CameraView& view, const Quality::
         }
         if (m != boundMaterial) {
             boundMaterial = m;
-            setMaterial(*p, *m);
+            glUniform4f(p->color, m->color.r, m->color.g, m->color.b, m->color.a);
+            Color e = m->lit && m->emissionEnabled ? m->emissionColor : Color::black();
+            glUniform3f(p->emission, e.r, e.g, e.b);
+            glUniform4f(p->texST, float(m->textureScale.x), float(m->textureScale.y), float(m->textureOffset.x),
+                        float(m->textureOffset.y));
             glBindTexture(GL_TEXTURE_2D, cache_.texture(m->texture.get()));
             applyBlend(m->blend);
             int wantCull = m->doubleSided ? 0 : 1;
@@ -709,24 +596,18 @@ void SceneDrawer::draw(RenderSystem& rs, const CameraView& view, const Quality::
             boundMesh = item.mesh;
             glBindVertexArray(cache_.mesh(*item.mesh).vao);
         }
-        const bool inTwo = item.lights.insideCount > 0 && m->lit && m->blend == BlendMode::Opaque;
-        if (inTwo) {
-            drawInTwo(item, rs.stats);
-            bound = nullptr;  // it leaves the program of the second part bound, with its own lights
-        } else {
-            uploadMatrix(p->model, item.model);
-            auto nm = normalMatrix(item.model);
-            glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, nm.data());
-            if (m->lit && !(boundLights && *boundLights == item.lights)) {
-                bindLights(*p, item.lights);
-                boundLights = &item.lights;
-            }
-            const Mesh::SubMesh& sm = item.mesh->subMeshes()[size_t(item.subMesh)];
-            glDrawElements(GL_TRIANGLES, sm.count, GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<uintptr_t>(sm.start) * sizeof(uint32_t)));
-            ++rs.stats.drawCalls;
-            rs.stats.triangles += sm.count / 3;
+        uploadMatrix(p->model, item.model);
+        auto nm = normalMatrix(item.model);
+        glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, nm.data());
+        if (m->lit && !(boundLights && *boundLights == item.lights)) {
+            bindLights(*p, item.lights);
+            boundLights = &item.lights;
         }
+        const Mesh::SubMesh& sm = item.mesh->subMeshes()[size_t(item.subMesh)];
+        glDrawElements(GL_TRIANGLES, sm.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(sm.start) * sizeof(uint32_t)));
+        ++rs.stats.drawCalls;
+        rs.stats.triangles += sm.count / 3;
         if (item.lights.passCount > 0 && m->lit && m->blend == BlendMode::Opaque) {
             addLocalLights(item, rs.stats);
             bound = nullptr;

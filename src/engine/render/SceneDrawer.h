@@ -25,16 +25,14 @@ struct CameraView {
     std::array<std::array<double, 4>, 6> planes{};  // frustum, camera-relative, inside >= 0
     int pixelWidth = 0, pixelHeight = 0;
     int pixelX = 0, pixelY = 0;  // where the view starts in the target
-    double nearClip = 0.3;       // m
     uint32_t cullingMask = 0xFFFFFFFFu;
 
     void setup(const Camera& cam, int width, int height);
     /// True when the camera-relative box may be seen.
     bool sees(const Bounds& relative) const;
-    /// The target pixels a camera-relative box may cover (x, y, width, height): the part
-    /// of it before the near plane; false when none is. `crossesNear` tells whether part
-    /// of the box lies behind the near plane.
-    bool screenRect(const Bounds& relative, std::array<int, 4>& rect, bool* crossesNear = nullptr) const;
+    /// The target pixels a camera-relative box covers (x, y, width, height); false when
+    /// part of it lies behind the camera.
+    bool screenRect(const Bounds& relative, std::array<int, 4>& rect) const;
 };
 
 struct PreparedLight {
@@ -68,13 +66,6 @@ struct DrawLights {
     };
     std::array<AddedPass, kMaxLightsPerDraw> passes{};
     int passCount = 0;
-    /// Per-pixel lights that reach only part of a large draw: the draw goes in two, its part
-    /// of the screen they may reach (`insideRect`, target pixels) lit with them too, then the
-    /// rest without them, where they add exactly nothing. Unlike an added pass, no pixel is
-    /// drawn twice.
-    std::array<const PreparedLight*, kMaxLightsPerDraw> inside{};
-    int insideCount = 0;
-    std::array<int, 4> insideRect{};
     bool operator==(const DrawLights&) const = default;
 };
 
@@ -107,7 +98,6 @@ private:
         int subMesh;
         int layer;
         int program;
-        int insideProgram;  // for the part of the draw its inside lights reach
         Mat4 model;
         uint64_t key;
         double depth;
@@ -119,9 +109,6 @@ private:
     DrawLights chooseLights(int layer, const Bounds& relBounds, int pixelLights, bool capForced,
                             const CameraView* view) const;
     void addLocalLights(const DrawItem& item, RenderStats& stats);
-    /// Draws an item whose lights have an inside part: that part with them, then the rest.
-    void drawInTwo(const DrawItem& item, RenderStats& stats);
-    void setMaterial(const LitProgram& p, const Material& m);
     /// The program of an index, built on first use; nullptr when it cannot be built.
     LitProgram* program(int index);
     void bindLights(const LitProgram& p, const DrawLights& lights);

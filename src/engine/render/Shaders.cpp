@@ -52,12 +52,15 @@ uniform vec4 uTexST;
 uniform vec3 uFog;          // start, 1 / (end - start), 1 with fog (0 without)
 uniform float uGround;      // 1 where this draw's upward faces take the ground cover and wetness
 uniform float uWetness;
-out vec4 vColor;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec4 uCover;        // the ground cover's colour and how much of it lies on upward faces
+out vec4 vColor;            // the material's colour times the vertex's; lit and covered when VERTEX_COLOR_LIT
 out vec3 vAir;              // fog, ground cover, wet sheen
 #if TEXTURED
 out vec2 vUv;
 #endif
-#if LIT
+#if LIT && !VERTEX_COLOR_LIT
 out vec3 vLight;            // per vertex: everything; per pixel: the lights left to the vertices
 #endif
 #if PER_PIXEL
@@ -67,9 +70,13 @@ out vec3 vNormal;
 
 )";
 
+// Drawn without a texture or lights per pixel, a mesh's colour, lit and covered, is worked
+// out at its vertices: its faces are one colour each and face one way, so that colour is the
+// same across a face, and each pixel only takes it (and the air before it) instead of
+// working it out again.
 const char* kLitVertexMain = R"(void main() {
     vec4 wp = uModel * vec4(aPosition, 1.0);
-    vColor = aColor;
+    vColor = uColor * aColor;
 #if TEXTURED
     vUv = aUv * uTexST.xy + uTexST.zw;
 #endif
@@ -84,7 +91,9 @@ const char* kLitVertexMain = R"(void main() {
 #if !PER_PIXEL || SUN_PER_VERTEX
     light += uAmbient + uDirColor * max(dot(n, -uDirDir), 0.0);
 #endif
+#if !VERTEX_COLOR_LIT
     vLight = light;
+#endif
 #endif
     float dist = length(wp.xyz);
     vAir = vec3(clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z, 0.0, 0.0);
@@ -93,6 +102,9 @@ const char* kLitVertexMain = R"(void main() {
     float up = smoothstep(0.6, 0.95, n.y) * uGround;
     float glance = 1.0 - max(dot(n, wp.xyz / -max(dist, 1e-3)), 0.0);
     vAir.yz = vec2(up, up * uWetness * glance * glance * glance * glance);
+#endif
+#if VERTEX_COLOR_LIT
+    vColor.rgb = mix(vColor.rgb, uCover.rgb, up * uCover.a) * (1.0 - 0.45 * up * uWetness) * light + uEmission;
 #endif
     gl_Position = uViewProj * wp;
 }
@@ -105,7 +117,7 @@ in vec3 vAir;
 #if TEXTURED
 in vec2 vUv;
 #endif
-#if LIT
+#if LIT && !VERTEX_COLOR_LIT
 in vec3 vLight;
 #endif
 #if PER_PIXEL
@@ -127,10 +139,13 @@ vec3 aired(vec3 c) { return mix(c + uHorizon * vAir.z, uFogColor, vAir.x); }
 )";
 
 const char* kLitFragmentMain = R"(void main() {
-#if TEXTURED
-    vec4 base = uColor * vColor * texture(uTexture, vUv);
+#if VERTEX_COLOR_LIT
+    fragColor = vec4(aired(vColor.rgb), vColor.a);
 #else
-    vec4 base = uColor * vColor;
+#if TEXTURED
+    vec4 base = vColor * texture(uTexture, vUv);
+#else
+    vec4 base = vColor;
 #endif
 #if !LIT
     fragColor = vec4(mix(base.rgb, uFogColor, vAir.x), base.a);
@@ -151,6 +166,7 @@ const char* kLitFragmentMain = R"(void main() {
     fragColor = vec4(covered(base.rgb) * light * (1.0 - vAir.x), 0.0);
 #else
     fragColor = vec4(aired(covered(base.rgb) * light + uEmission), base.a);
+#endif
 #endif
 #endif
 }
@@ -275,7 +291,9 @@ bool LitProgram::build(Shading shading, int pixelLights, bool textured, std::str
                                 "\n#define PER_PIXEL " + (shading == Shading::PerPixel ? "1" : "0") +
                                 "\n#define ADDED " + (added ? "1" : "0") +
                                 "\n#define SUN_PER_VERTEX " + (sunPerVertex ? "1" : "0") +
-                                "\n#define PIXEL_LIGHTS " + std::to_string(pixelLights) + "\n";
+                                "\n#define PIXEL_LIGHTS " + std::to_string(pixelLights) +
+                                "\n#define VERTEX_COLOR_LIT " +
+                                (shading == Shading::PerVertex && !textured ? "1" : "0") + "\n";
     const std::string vertex = defines + kLitVertexHead + kPointAndSpotLights + kLitVertexMain;
     const std::string fragment = defines + kLitFragmentHead + kPointAndSpotLights + kLitFragmentMain;
     if (!program.build(vertex.c_str(), fragment.c_str(), error)) return false;

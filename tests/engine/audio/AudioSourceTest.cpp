@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -133,6 +135,10 @@ TEST(AudioClips, LoadFromWavAndOggWithTheirLength) {
     EXPECT_NEAR(wav->length(), (22050 / 12) / 22050.0, 1e-9);
     EXPECT_EQ(wav->name(), "click");
     EXPECT_NEAR(ogg->length(), 2.0, 1e-3);
+    // Its length is known before it is decoded; decoded, it holds exactly that many samples.
+    const std::vector<int16_t>& decoded = ogg->data();
+    EXPECT_EQ(static_cast<int64_t>(decoded.size()), ogg->samples() * ogg->channels());
+    EXPECT_TRUE(std::any_of(decoded.begin(), decoded.end(), [](int16_t v) { return std::abs(v) > 1000; }));
 
     // A broken file is refused with a line in the log, not played as noise.
     auto path = std::filesystem::temp_directory_path() / "highway-broken.wav";
@@ -197,6 +203,21 @@ TEST(AudioMix, PlacedSourcesFadeToSilencePastTheirRangeAndTheMixKeepsHeadroom) {
         EXPECT_GE(peak, c.peakFrom);
         EXPECT_LE(peak, c.peakTo);
     }
+
+    // The player's master volume scales everything heard.
+    o.transform().setPosition({0, 0, 1});
+    double full = 0;
+    for (double master : {1.0, 0.5, 0.0}) {
+        SCOPED_TRACE(master);
+        engine::AudioListener::setMasterVolume(master);
+        engine.runFrames(2);
+        const size_t from = engine::AudioRecording::samples().size() / 2;
+        engine.runFrames(10);
+        const double peak = recordedPeak(from);
+        if (master == 1.0) full = peak;
+        EXPECT_NEAR(peak, full * master, 0.01);
+    }
+    engine::AudioListener::setMasterVolume(1);
 
     // Eight full-scale sources at once: far more than the headroom, still no sample past full
     // scale, and the music's bus under the world's.

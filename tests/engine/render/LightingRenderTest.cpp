@@ -1,5 +1,5 @@
 // Small headless pictures: which lights reach which layers and which way is right, the
-// parts and passes of small lamps; where a lamp can reach; the quality levels.
+// passes of small lamps; where a lamp can reach; the quality levels.
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -102,7 +102,7 @@ TEST(LightingRender, CullingMasksEmissionAndScreenSides) {
     EXPECT_EQ(engine::RenderStats::last().drawCalls, 1);
 }
 
-TEST(LightingRender, ASmallPixelLightLightsItsOwnPartOfTheViewOnly) {
+TEST(LightingRender, ASmallPixelLightIsAddedOverItsOwnPartOfTheViewOnly) {
     engine::Engine engine;
     ASSERT_TRUE(engine::Window::startHeadlessDrawing(320, 180));
     engine::SceneObject& cam = engine::createObject("Camera");
@@ -126,7 +126,7 @@ TEST(LightingRender, ASmallPixelLightLightsItsOwnPartOfTheViewOnly) {
     engine::Quality::setLevel(3);
     Picture pic = shoot(engine);
     ASSERT_EQ(pic.w, 320);
-    EXPECT_EQ(engine::RenderStats::last().drawCalls, 3) << "the card, and the wall in two: with the lamp where it reaches, without it elsewhere";
+    EXPECT_EQ(engine::RenderStats::last().drawCalls, 3) << "the card, the wall, and the lamp added over the wall";
     EXPECT_GT(pic.at(165, 90)[0], 60) << "the wall is lit around the lamp";
     EXPECT_LT(pic.at(165, 90)[1], 10) << "in the lamp's red";
     EXPECT_LT(pic.at(60, 90)[0], 10) << "out of the lamp's reach the wall stays dark";
@@ -150,7 +150,7 @@ TEST(LightingRender, ASmallPixelLightLightsItsOwnPartOfTheViewOnly) {
     EXPECT_EQ(engine::RenderStats::last().drawCalls, 2);
 }
 
-TEST(LightingRender, SmallLampsLightALargeDrawInTwoAndASmallOneInAddedPassesSharedWhenSideBySide) {
+TEST(LightingRender, SmallLampsSideBySideShareOneAddedPassAndLampsApartTakeOneEach) {
     engine::Engine engine;
     ASSERT_TRUE(engine::Window::startHeadlessDrawing(320, 180));
     engine::SceneObject& cam = engine::createObject("Camera");
@@ -158,9 +158,11 @@ TEST(LightingRender, SmallLampsLightALargeDrawInTwoAndASmallOneInAddedPassesShar
     cam.addComponent<engine::Camera>()->backgroundColor = engine::Color::black();
     engine::createObject("Environment").addComponent<engine::Environment>()->ambientColor = engine::Color::black();
     engine::SceneObject& wall = tile("Wall", {0, 0, 20}, 0, engine::Color::white());
+    wall.transform().setLocalScale({40, 40, 1});
     auto lamp = [](const char* name, engine::Color color) -> engine::SceneObject& {
         engine::SceneObject& o = engine::createObject(name);
         auto* light = o.addComponent<engine::Light>();
+        light->range = 2;
         light->intensity = 3;
         light->color = color;
         light->renderMode = engine::LightRenderMode::ForcePixel;
@@ -171,34 +173,23 @@ TEST(LightingRender, SmallLampsLightALargeDrawInTwoAndASmallOneInAddedPassesShar
     engine::Quality::setLevel(1);
 
     struct Case {
-        double wall;   // metres across; 40 fills the view, 5 covers a small part of it
         double apart;  // metres between the lamps
-        double range;  // of each lamp, 1 m before the wall
-        int draws;     // the wall's own and its added passes
+        int draws;     // the wall and its added passes
     };
-    // A wall that fills the view is drawn where the lamps reach with them, then elsewhere
-    // without; a small wall gets a pass for lamps side by side and one for each lamp apart.
-    for (const Case c : {Case{40, 1.6, 2, 2}, Case{40, 12, 2, 2}, Case{5, 0.6, 1.3, 2}, Case{5, 3, 1.3, 3}}) {
-        wall.transform().setLocalScale({c.wall, c.wall, 1});
+    for (const Case c : {Case{1.6, 2}, Case{12, 3}}) {
         red.transform().setPosition({-c.apart / 2, 0, 19});
         green.transform().setPosition({c.apart / 2, 0, 19});
-        red.getComponent<engine::Light>()->range = c.range;
-        green.getComponent<engine::Light>()->range = c.range;
         Picture pic = shoot(engine);
         ASSERT_EQ(pic.w, 320);
-        const std::string name = std::to_string(c.wall) + " m wall, lamps " + std::to_string(c.apart) + " m apart";
-        EXPECT_EQ(engine::RenderStats::last().drawCalls, c.draws) << name;
+        EXPECT_EQ(engine::RenderStats::last().drawCalls, c.draws) << c.apart << " m apart";
         // Where each lamp meets the wall, at 7.8 pixels a metre.
         const int left = 160 - static_cast<int>(c.apart / 2 * 7.8), right = 160 + static_cast<int>(c.apart / 2 * 7.8);
-        auto atRed = pic.at(left - 1, 90), atGreen = pic.at(right + 1, 90);
-        EXPECT_GT(atRed[0], 60) << name << ": the red lamp lights its part of the wall";
-        EXPECT_GT(atRed[0], atRed[1]) << name;
-        EXPECT_GT(atGreen[1], 60) << name << ": and the green one its own, in the same pass or not";
-        EXPECT_GT(atGreen[1], atGreen[0]) << name;
-        EXPECT_LT(pic.at(160, 90 - static_cast<int>(c.range * 7.8) - 3)[0], 10) << name << ": above both lamps' reach the wall stays dark";
-        if (c.wall > 20) {
-            EXPECT_LT(pic.at(30, 90)[0] + pic.at(30, 90)[1], 10) << name << ": and beside it";
-        }
+        auto atRed = pic.at(left, 90), atGreen = pic.at(right, 90);
+        EXPECT_GT(atRed[0], 60) << c.apart << " m apart: the red lamp lights its part of the wall";
+        EXPECT_GT(atRed[0], atRed[1]) << c.apart << " m apart";
+        EXPECT_GT(atGreen[1], 60) << c.apart << " m apart: and the green one its own, in the same pass or not";
+        EXPECT_GT(atGreen[1], atGreen[0]) << c.apart << " m apart";
+        EXPECT_LT(pic.at(30, 90)[0] + pic.at(30, 90)[1], 10) << "out of both lamps' reach the wall stays dark";
     }
 }
 
