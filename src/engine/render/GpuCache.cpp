@@ -94,7 +94,12 @@ const GpuMesh& GpuCache::mesh(const Mesh& m) {
         Vec2 t = i < uv.size() ? uv[i] : Vec2{};
         v.u = float(t.x), v.v = float(t.y);
     }
-    indexScratch_.assign(m.triangles().begin(), m.triangles().end());
+    // Grown by half again when too small, so a mesh remade a little larger every frame (skid
+    // marks) soon stops allocating here.
+    const auto& tris = m.triangles();
+    if (tris.size() > indexScratch_.capacity())
+        indexScratch_.reserve(std::max(tris.size(), indexScratch_.capacity() + indexScratch_.capacity() / 2));
+    indexScratch_.assign(tris.begin(), tris.end());
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexScratch_.size() * sizeof(MeshVertex)),
                  vertexScratch_.data(), GL_DYNAMIC_DRAW);

@@ -1,5 +1,7 @@
 // Mesh data: arrays, sub-meshes, bounds and normals.
 
+#include <algorithm>
+
 #include "engine/render/AssetRegistry.h"
 #include "engine/render/MeshLoader.h"
 #include "platform/log.h"
@@ -30,25 +32,35 @@ std::shared_ptr<Mesh> Mesh::load(std::string_view path) { return loadMeshAsset(p
 
 void Mesh::touched() { ++version_; }
 
+namespace {
+/// Copies `from` into `to`, growing `to` by at least half again when it must grow: a mesh
+/// remade every frame a little larger (skid marks, trails) then soon stops allocating.
+template <typename T>
+void assignGrowing(std::vector<T>& to, const std::vector<T>& from) {
+    if (from.size() > to.capacity()) to.reserve(std::max(from.size(), to.capacity() + to.capacity() / 2));
+    to.assign(from.begin(), from.end());
+}
+}  // namespace
+
 void Mesh::setVertices(const std::vector<Vec3>& v) {
-    vertices_.assign(v.begin(), v.end());
+    assignGrowing(vertices_, v);
     recalculateBounds();
     touched();
 }
 void Mesh::setNormals(const std::vector<Vec3>& n) {
-    normals_.assign(n.begin(), n.end());
+    assignGrowing(normals_, n);
     touched();
 }
 void Mesh::setTangents(const std::vector<Vec4>& t) {
-    tangents_.assign(t.begin(), t.end());
+    assignGrowing(tangents_, t);
     touched();
 }
 void Mesh::setColors(const std::vector<Color>& c) {
-    colors_.assign(c.begin(), c.end());
+    assignGrowing(colors_, c);
     touched();
 }
 void Mesh::setUv(const std::vector<Vec2>& uv) {
-    uv_.assign(uv.begin(), uv.end());
+    assignGrowing(uv_, uv);
     touched();
 }
 
@@ -71,6 +83,8 @@ bool Mesh::setTriangles(const std::vector<int>& indices, int subMesh) {
     SubMesh& target = subMeshes_[static_cast<size_t>(subMesh)];
     int oldCount = target.count;
     int delta = static_cast<int>(indices.size()) - oldCount;
+    const size_t needed = triangles_.size() + static_cast<size_t>(std::max(delta, 0));
+    if (needed > triangles_.capacity()) triangles_.reserve(std::max(needed, triangles_.capacity() + triangles_.capacity() / 2));
     if (delta > 0) triangles_.insert(triangles_.begin() + target.start + oldCount, static_cast<size_t>(delta), 0);
     else if (delta < 0) triangles_.erase(triangles_.begin() + target.start + static_cast<int>(indices.size()),
                                          triangles_.begin() + target.start + oldCount);
