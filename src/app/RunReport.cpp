@@ -374,7 +374,7 @@ void drawChart(Canvas& c, const Chart& chart) {
 }
 
 std::vector<Chart> chartsOf(const std::vector<LevelFigures>& levels) {
-    Chart win{"Win rate per level", "% of runs won", "level", {}, {{"won", {}, {}}}, false, "no runs", 100};
+    Chart win{"Win rate per level", "% of runs won (levels that end)", "level", {}, {{"won", {}, {}}}, false, "no runs", 100};
     Chart time{"Time per run", "game seconds (mean)", "level", {}, {{"time", {}, {}}}, false, "no runs", 0};
     Chart money{"Money per minute", "money earned per game minute", "level", {}, {{"money", {}, {}}}, false, "no runs", 0};
     Chart near{"Near misses per minute", "near misses per game minute", "level", {}, {{"near misses", {}, {}}}, false, "no runs", 0};
@@ -385,8 +385,12 @@ std::vector<Chart> chartsOf(const std::vector<LevelFigures>& levels) {
     for (const LevelFigures& l : levels) {
         const std::string name = std::to_string(l.level);
         const double minutes = l.seconds / 60;
-        for (Chart* c : {&win, &time, &money, &near}) c->categories.push_back(name);
-        win.series[0].values.push_back(l.runs ? 100.0 * l.won / l.runs : 0);
+        for (Chart* c : {&time, &money, &near}) c->categories.push_back(name);
+        // An endless level is never won or lost: a bar of 0% would read as a level nobody wins.
+        if (l.won + l.lost > 0) {
+            win.categories.push_back(name);
+            win.series[0].values.push_back(100.0 * l.won / l.runs);
+        }
         time.series[0].values.push_back(l.runs ? l.seconds / l.runs : 0);
         money.series[0].values.push_back(minutes > 0 ? l.money / minutes : 0);
         near.series[0].values.push_back(minutes > 0 ? l.nearMisses / minutes : 0);

@@ -271,5 +271,34 @@ TEST(RunReport, ABatchFolderItCannotReadIsNamedWithTheFault) {
     }
 }
 
+TEST(RunReport, AnEndlessLevelGetsNoWinRateBar) {
+    // Level 12 has no finish: its runs are still on the road when they stop. A 0% bar would
+    // tell a designer nobody wins it.
+    testsupport::TempPrefs prefs;
+    const fs::path dir = prefs.folder();
+    std::string csv = batchCsvHeader();
+    for (int seed = 1; seed <= 2; ++seed) {
+        RunSummary won, running;
+        won.level = 1;
+        running.level = 12;
+        won.seed = running.seed = static_cast<uint64_t>(seed);
+        won.result = "won";
+        running.result = "running";
+        won.gameSeconds = running.gameSeconds = 100;
+        csv += batchCsvRow(won, "", "") + batchCsvRow(running, "", "");
+    }
+    std::ofstream(dir / "runs.csv") << csv;
+    const ProcessResult r = runHighway({"--report", dir.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream page(dir / "report.html");
+    const std::string html{std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
+    const size_t win = html.find("Win rate per level"), time = html.find("Time per run");
+    ASSERT_LT(win, time);
+    const std::string winChart = html.substr(win, time - win), timeChart = html.substr(time);
+    EXPECT_NE(winChart.find(">1</text>"), std::string::npos) << "level 1 ends, so it has a bar";
+    EXPECT_EQ(winChart.find(">12</text>"), std::string::npos) << "level 12 never ends, so it has none";
+    EXPECT_NE(timeChart.find(">12</text>"), std::string::npos) << "its time per run is still charted";
+}
+
 }  // namespace
 }  // namespace app
