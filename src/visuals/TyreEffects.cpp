@@ -98,7 +98,7 @@ void TyreEffects::onPhysicsStep() {
         }
         return;
     }
-    const PhysicsBody* body = car->getComponent<PhysicsBody>();
+    const PhysicsBody* body = car->rigid.get();
     const Vec3 velocity = body ? body->velocity() : Vec3{};
     const vehicle::GroundMaterials* grounds = vehicle::GroundMaterials::instance();
     SkidMarks* manager = marks ? skidmarks.get() : nullptr;
