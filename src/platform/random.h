@@ -18,6 +18,9 @@ struct Random {
     static double value();
     static Vec3 insideUnitSphere();
     static Vec2 insideUnitCircle();
+    /// 0 up to but not including `count` (0 when count <= 1), worked out from `key` alone and
+    /// drawn from no stream: for a pick that must move no sequence, keyed by a count of its own.
+    static int fromKey(uint64_t key, int count);
 };
 
 /// A second stream, for what only looks or sounds different: which clip a sound plays, a pitch

@@ -7,12 +7,7 @@ using namespace engine;
 
 int Soundtrack::pick(int count) {
     if (count <= 1) return 0;
-    // splitmix64 of the seed and the number of picks so far.
-    uint64_t z = Engine::get().config().seed + 0x9E3779B97F4A7C15ull * (++draws_.get());
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return static_cast<int>(z % static_cast<uint64_t>(count));
+    return Random::fromKey(Engine::get().config().seed + 0x9E3779B97F4A7C15ull * (++draws_.get()), count);
 }
 
 AudioSource* Soundtrack::start(SceneObject& carrier, std::string_view name,

@@ -28,12 +28,8 @@ constexpr double kFullCrashSpeed = 20;
 std::shared_ptr<AudioClip> CarSounds::pick(const std::vector<std::shared_ptr<AudioClip>>& clips) {
     if (clips.empty()) return nullptr;
     if (clips.size() == 1) return clips.front();
-    // splitmix64 of the seed and the number of picks so far.
-    uint64_t z = Engine::get().config().seed + 0x9E3779B97F4A7C15ull * (++draws_.get());
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return clips[static_cast<size_t>(z % clips.size())];
+    const uint64_t key = Engine::get().config().seed + 0x9E3779B97F4A7C15ull * (++draws_.get());
+    return clips[static_cast<size_t>(Random::fromKey(key, static_cast<int>(clips.size())))];
 }
 
 double CarSounds::crashLoudness(double impactSpeed, double minimumSpeed) {

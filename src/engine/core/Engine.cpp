@@ -202,6 +202,13 @@ bool Time::inPhysicsStep() { return state().time.inPhysicsStep; }
 namespace {
 uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
+// splitmix64's finaliser: every bit of the result depends on every bit of z.
+uint64_t mix(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
 struct RandomStream {
     uint64_t s[4];
 
@@ -221,10 +228,7 @@ struct RandomStream {
         uint64_t x = seed;
         for (auto& word : s) {
             x += 0x9E3779B97F4A7C15ull;
-            uint64_t z = x;
-            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-            word = z ^ (z >> 31);
+            word = mix(x);
         }
     }
 
@@ -272,6 +276,9 @@ double Random::value() { return gRandom.value(); }
 double Random::range(double lo, double hi) { return gRandom.range(lo, hi); }
 Vec3 Random::insideUnitSphere() { return gRandom.insideUnitSphere(); }
 Vec2 Random::insideUnitCircle() { return gRandom.insideUnitCircle(); }
+int Random::fromKey(uint64_t key, int count) {
+    return count <= 1 ? 0 : static_cast<int>(mix(key) % static_cast<uint64_t>(count));
+}
 
 int LooksRandom::range(int lo, int hi) { return gLooksRandom.range(lo, hi); }
 double LooksRandom::range(double lo, double hi) { return gLooksRandom.range(lo, hi); }

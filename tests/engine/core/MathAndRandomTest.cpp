@@ -72,6 +72,24 @@ TEST(RandomSource, TheLooksStreamNeverMovesTheGamesSequence) {
     }
 }
 
+TEST(RandomSource, AKeyedPickDependsOnItsKeyAloneAndMovesNoStream) {
+    Random::seed(4);
+    const int before = Random::range(0, 1000);
+    Random::seed(4);
+    std::set<int> seen;
+    for (uint64_t key = 0; key < 200; ++key) {
+        const int pick = Random::fromKey(key, 5);
+        ASSERT_GE(pick, 0);
+        ASSERT_LT(pick, 5);
+        EXPECT_EQ(pick, Random::fromKey(key, 5)) << "the same key, the same pick";
+        seen.insert(pick);
+    }
+    EXPECT_EQ(seen.size(), 5u) << "every choice comes up";
+    EXPECT_EQ(Random::fromKey(77, 1), 0);
+    EXPECT_EQ(Random::fromKey(77, 0), 0);
+    EXPECT_EQ(Random::range(0, 1000), before) << "no stream was drawn from";
+}
+
 TEST(MathHelpers, LerpClampsAndMoveTowardsStopsAtTheTarget) {
     EXPECT_EQ(mathf::lerp(-0.3, 1.0, 0.4), -0.3 + 1.3 * 0.4);
     EXPECT_EQ(mathf::lerp(2, 4, 1.5), 4);
