@@ -25,7 +25,9 @@ struct Random {
 
 /// A second stream, for what only looks or sounds different: which clip a sound plays, a pitch
 /// wobble, a camera shake. `Random::seed` seeds it too, but it never draws from the game's own
-/// stream, so sound on or off, in a window or headless, the traffic and the run stay the same.
+/// stream, so these never shift the traffic's numbers. (A shake still moves the camera, which
+/// the road and traffic place themselves by, so picks that come at odd moments, such as a
+/// crash's clip, use `Random::fromKey` and keep even this stream in step.)
 struct LooksRandom {
     /// An integer from lo up to but not including hi; lo itself when lo >= hi.
     static int range(int lo, int hi);
