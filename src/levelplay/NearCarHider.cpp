@@ -69,9 +69,9 @@ void NearCarHider::refresh() {
     if (const traffic::TrafficPool* pool = traffic::TrafficPool::instance())
         for (const Ref<traffic::TrafficCar>& ref : pool->pooledCars)
             if (traffic::TrafficCar* car = ref.get()) track(car->object());
-    std::vector<vehicle::CarController*> rivals;
-    findObjectsOfType(rivals);
-    for (vehicle::CarController* rival : rivals) track(rival->object());
+    rivals_.clear();
+    findObjectsOfType(rivals_);
+    for (vehicle::CarController* rival : rivals_) track(rival->object());
     // Cars no longer in the scene are forgotten, drawn again first if this hid them.
     for (Car& car : cars_)
         if (!car.seen) {

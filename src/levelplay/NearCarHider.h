@@ -14,6 +14,10 @@
 #include "platform/engine.h"
 #include "platform/rendering.h"
 
+namespace vehicle {
+class CarController;
+}
+
 namespace levelplay {
 
 class NearCarHider {
@@ -54,6 +58,7 @@ private:
     static void show(Car& car);
 
     std::vector<Car> cars_;
+    std::vector<vehicle::CarController*> rivals_;  // kept between looks
     engine::Ref<engine::SceneObject> followed_;
     double sinceRefresh_ = -1;
 };
