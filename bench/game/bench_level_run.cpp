@@ -4,7 +4,8 @@
 //
 // A crash freezes the game behind the revive offer and a lost run stands still, and
 // neither is driving: when the game stops, the level starts again and its loading and
-// first half minute are left out of the time and the allocation count.
+// first half minute are left out of the time and the allocation count, as are the
+// allocations of the frame that stopped it (its pages built on their first showing).
 //
 // BENCH_TRACE_ALLOCATIONS=1 prints the call stack of every allocation a measured frame
 // makes to stderr.
@@ -104,12 +105,15 @@ void levelWithAutopilot(benchmark::State& state, int level, int car) {
         const bool trace = std::getenv("BENCH_TRACE_ALLOCATIONS") != nullptr;
         benchsupport::traceAllocations = trace;
         for (auto _ : state) {
+            const long long before = benchsupport::allocationCount.load();
             engine.runFrame();
             ++frames;
             if (engine::Time::timeScale() > 0) continue;
             state.PauseTiming();
             benchsupport::traceAllocations = false;
-            allocations += benchsupport::allocationCount.load() - mark;
+            // The frame that froze the game showed the revive offer or the results for the
+            // first time: not a steady frame, and left out like the loading.
+            allocations += before - mark;
             ++restarts;
             if (!startDriving(engine, level)) {
                 state.SkipWithError("the level did not start again");
