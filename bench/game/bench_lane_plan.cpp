@@ -53,6 +53,7 @@ struct Highway {
         car.vx = std::clamp(d.targetX - car.x, -2.6, 2.6);
         car.x += car.vx * kFrame;
         car.z += car.vz * kFrame;
+        car.time += kFrame;
         for (Planner::Obstacle& o : traffic) {
             o.z += o.speed * kFrame;
             if (o.changingLane) {
