@@ -47,6 +47,15 @@
 //   lane plan unchanged at 329M, now 16.6% of every frame with its loading
 // The level run on one core, taken turn about with the build before at load 27-28:
 // 467-468 before, 504-557 after.
+// Then the lane search ran every tenth of a second (and at once when a car comes, goes or
+// signals a lane change, another car starts to hold the car up or the lanes change), the
+// lane and the braking plan held in between. Callgrind, 120 game seconds, as ratios to main
+// at 5addf39: whole run 2,133M -> 1,872M (0.88); every frame with its loading 1,966M ->
+// 1,705M (0.87); the lane plan 361M -> 101M (0.28), 18.4% -> 5.9% of every frame with its
+// loading (20.1% -> 6.6% of the frames after it). Allocations per steady frame 22-24 per
+// million -> none in 175,000-213,000 frames (Bullet's solver lists sized for a pile-up up
+// front). The level run on one core, taken turn about at load 28-40: 377, 469 and 413 game
+// seconds per wall second before, 414, 486 and 505 after.
 
 #include <benchmark/benchmark.h>
 
