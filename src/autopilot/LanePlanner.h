@@ -5,6 +5,9 @@
 // heading for from frame to frame, and keeps its working lists so a steady frame allocates
 // nothing. A frame with no physics step leaves the car and the traffic where they were: asked
 // again with the very same input, it gives the decision it gave last time without planning.
+// The search for the lane to head for, the dear part, runs every kSearchInterval of game
+// time or when the traffic around changes in a way that asks for it; the speed, the steering,
+// the brushing past and the flashing follow every new input.
 // Distances m, speeds m/s unless named km/h.
 
 #include <cstddef>
