@@ -49,13 +49,16 @@
 // 467-468 before, 504-557 after.
 // Then the lane search ran every tenth of a second (and at once when a car comes, goes or
 // signals a lane change, another car starts to hold the car up or the lanes change), the
-// lane and the braking plan held in between. Callgrind, 120 game seconds, as ratios to main
-// at 5addf39: whole run 2,133M -> 1,872M (0.88); every frame with its loading 1,966M ->
-// 1,705M (0.87); the lane plan 361M -> 101M (0.28), 18.4% -> 5.9% of every frame with its
-// loading (20.1% -> 6.6% of the frames after it). Allocations per steady frame 22-24 per
-// million -> none in 175,000-213,000 frames (Bullet's solver lists sized for a pile-up up
-// front). The level run on one core, taken turn about at load 28-40: 377, 469 and 413 game
-// seconds per wall second before, 414, 486 and 505 after.
+// lane and the braking plan held in between; the driving controls stopped reading the saved
+// game every frame and the traffic cars' wheels stopped turning unseen. Callgrind, 120 game
+// seconds, as ratios to main at 5addf39: whole run 2,133M -> 1,781M (0.83); every frame with
+// its loading 1,966M -> 1,614M (0.82), the frames after it 1,796M -> 1,444M (0.80); the lane
+// plan 361M -> 101M (0.28), 18.4% -> 6.3% of every frame with its loading (20.1% -> 7.0% of
+// those after it); the driving controls 71M -> 27M; the traffic cars' frame 70M -> 23M.
+// Allocations per steady frame 18-31 per million -> none in 140,000-213,000 frames (Bullet's
+// solver lists sized for a pile-up up front). The level run on one core, taken turn about at
+// load 7-11: 308, 482, 419, 325, 493 and 429 game seconds per wall second before (median
+// 424), 483, 570, 622, 608, 627 and 636 after (median 615).
 
 #include <benchmark/benchmark.h>
 
