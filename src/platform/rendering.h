@@ -629,6 +629,9 @@ struct Quality {
         /// Samples per pixel of multisampled anti-aliasing (0: none): smoother, and on a
         /// software renderer dearer than the rest of the frame together.
         int multisamples = 0;
+        /// Texels a side of the directional light's shadow map of the cars near the camera
+        /// (0: none, the cars keep their footprints).
+        int shadowMapSize = 0;
     };
     /// "Low", "Medium", "High", "VeryHigh", "Ultra", "Extreme": the settings' low, medium and
     /// high buttons choose the first three, and a game starts at "Medium".

@@ -268,13 +268,15 @@ const std::vector<Quality::Level>& Quality::levels() {
     // player's per pixel across most of the screen. Anti-aliasing comes only at the top two:
     // on a software renderer the edge filter nearly triples a frame at "High", and four
     // samples a pixel do as much. The lowest draws a smaller share of the rain and snow.
+    // From "High" on the cars near the camera cast their shadows from a map of the light's
+    // view; below, and farther out, they lie on footprints.
     static const std::vector<Level> levels = {
         {"Low", 0.5, 0, false, false, false, false, false, false, false, 0.4, true},
         {"Medium", 1.0, 2, true, true, true, true, true, false, true},
-        {"High", 1.0, 3, true, true, true, true, true, true},
-        {"VeryHigh", 1.0, 4, true, true, true, true, true, true},
-        {"Ultra", 1.0, 6, true, true, true, true, true, true, false, 1.0, true, true},
-        {"Extreme", 1.0, 8, true, true, true, true, true, true, false, 1.0, true, false, 4},
+        {"High", 1.0, 3, true, true, true, true, true, true, false, 1.0, true, false, 0, 512},
+        {"VeryHigh", 1.0, 4, true, true, true, true, true, true, false, 1.0, true, false, 0, 1024},
+        {"Ultra", 1.0, 6, true, true, true, true, true, true, false, 1.0, true, true, 0, 1024},
+        {"Extreme", 1.0, 8, true, true, true, true, true, true, false, 1.0, true, false, 4, 2048},
     };
     return levels;
 }

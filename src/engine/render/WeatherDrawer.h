@@ -13,6 +13,7 @@
 namespace engine {
 
 class RenderSystem;
+class ShadowMap;
 
 /// Rain streaks or snow flakes in a box around the camera, from the instance number alone.
 struct PrecipitationProgram {
@@ -29,9 +30,10 @@ public:
     WeatherDrawer(const WeatherDrawer&) = delete;
     WeatherDrawer& operator=(const WeatherDrawer&) = delete;
     bool init(std::string& error);
-    /// Shadows on the ground, before anything transparent is drawn over it.
+    /// Shadows on the ground, before anything transparent is drawn over it: footprints for
+    /// the casters whose shadows an active `map` does not hold.
     void drawShadows(RenderSystem& rs, const CameraView& view, const Quality::Level& quality, UnlitProgram& unlit,
-                     GpuCache& cache);
+                     GpuCache& cache, const ShadowMap* map = nullptr);
     /// Rain or snow at game time `seconds`.
     void drawPrecipitation(RenderSystem& rs, const CameraView& view, const Quality::Level& quality, double seconds);
 
