@@ -244,7 +244,8 @@ public:
     /// content that copies it between objects; the renderer draws real-time light only.
     int lightmapIndex = -1;
     Vec4 lightmapScaleOffset{1, 1, 0, 0};
-    /// Casts a shadow onto the ground below it: a soft dark footprint under its box.
+    /// Casts a shadow onto the ground below it: a soft dark footprint under its box, or near
+    /// the camera at the levels with a shadow map its shape in the light (and it receives none).
     bool castShadows = false;
 
     void describe(Fields& f) override;

@@ -480,7 +480,6 @@ void SceneDrawer::use(int index, LitProgram& p) {
     if (p.shadowMatrix >= 0 && shadow_) {
         glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, shadow_->matrix().data());
         glUniform1i(p.shadowMap, 1);
-        glUniform1f(p.shadowTexel, shadow_->texel());
     }
 }
 

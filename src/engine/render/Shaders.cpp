@@ -145,16 +145,11 @@ vec3 aired(vec3 c) { return mix(c + uHorizon * vAir.z, uFogColor, vAir.x); }
 #ifdef SHADOW_MAP
 in vec3 vShadow;
 uniform highp sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
-// How much of the sun reaches the pixel: four filtered comparisons half a texel apart, a
-// soft edge three texels wide. Past the far end of the map's depth a receiver lies behind
-// every caster, so its depth is held at the far end, which a cleared texel still passes.
-float sunLit() {
-    vec3 s = vec3(vShadow.xy, min(vShadow.z, 1.0));
-    float t = 0.5 * uShadowTexel;
-    return 0.25 * (texture(uShadowMap, s + vec3(-t, -t, 0.0)) + texture(uShadowMap, s + vec3(t, -t, 0.0)) +
-                   texture(uShadowMap, s + vec3(-t, t, 0.0)) + texture(uShadowMap, s + vec3(t, t, 0.0)));
-}
+// How much of the sun reaches the pixel: one comparison, filtered between the four nearest
+// texels' results, a soft edge a texel wide (every further tap costs as much again on a
+// software renderer). Past the far end of the map's depth a receiver lies behind every
+// caster, so its depth is held at the far end, which a cleared texel still passes.
+float sunLit() { return texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0))); }
 #endif
 
 )";
@@ -332,7 +327,6 @@ bool LitProgram::build(Shading shading, int pixelLights, bool textured, bool sha
     cover = p.uniform("uCover"), wetness = p.uniform("uWetness"), horizon = p.uniform("uHorizon");
     if (shadowed) {
         shadowMatrix = p.uniform("uShadowMatrix"), shadowMap = p.uniform("uShadowMap");
-        shadowTexel = p.uniform("uShadowTexel");
     }
     return true;
 }

@@ -54,9 +54,11 @@ bool fitShadowBox(Vec3 direction, const std::vector<Bounds>& casters, int mapSiz
                   ShadowBox& box) {
     const Vec3 f = direction.normalized();
     if (casters.empty() || mapSize < 4 * kRimTexels + 8 || f.sqrLength() == 0) return false;
-    // The light's axes depend on its direction alone, so the texel grid stays put.
-    const Vec3 reference = std::abs(f.y) > 0.99 ? Vec3::right() : Vec3::up();
-    const Vec3 right = cross(reference, f).normalized(), up = cross(f, right);
+    // The light's axes depend on its direction alone, so the texel grid stays put; one of
+    // them runs along the road (the world's forward), so the long stretch of cars ahead and
+    // behind fills the map's height and not a slanted strip of it.
+    const Vec3 along = std::abs(f.z) > 0.99 ? Vec3::right() : Vec3::forward();
+    const Vec3 up = (along - f * dot(along, f)).normalized(), right = cross(up, f);
     Vec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
     for (const Bounds& b : casters)
         for (int corner = 0; corner < 8; ++corner) {
@@ -221,12 +223,18 @@ bool ShadowMap::draw(RenderSystem& rs, const CameraView& view, const Quality::Le
         const auto mvp = (clip * relativeMatrix(c.renderer->transform(), origin_)).toFloat();
         glUniformMatrix4fv(mvp_, 1, GL_FALSE, mvp.data());
         glBindVertexArray(cache.mesh(*c.mesh).vao);
-        for (const Mesh::SubMesh& sm : c.mesh->subMeshes()) {
-            if (sm.count == 0) continue;
-            glDrawElements(GL_TRIANGLES, sm.count, GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<uintptr_t>(sm.start) * sizeof(uint32_t)));
+        // Every sub-mesh casts, whatever its material: the runs of them that follow each other
+        // in the index buffer go in one draw.
+        const auto& parts = c.mesh->subMeshes();
+        for (size_t i = 0; i < parts.size();) {
+            const int start = parts[i].start;
+            int end = start + parts[i].count;
+            for (++i; i < parts.size() && parts[i].start == end; ++i) end += parts[i].count;
+            if (end == start) continue;
+            glDrawElements(GL_TRIANGLES, end - start, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<uintptr_t>(start) * sizeof(uint32_t)));
             ++rs.stats.drawCalls;
-            rs.stats.triangles += sm.count / 3;
+            rs.stats.triangles += (end - start) / 3;
         }
         covered_.push_back(c.renderer);
     }

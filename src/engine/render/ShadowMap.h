@@ -3,7 +3,8 @@
 // the depth of the renderers that cast shadows near the camera (the cars), seen from the
 // light over a box fitted tightly around them, then sampled by the lit programs of what
 // lies under them. The box is snapped to the map's texels in world space, so a shadow
-// stands still on the road while the camera moves past it.
+// stands still on the road while the camera moves past it. The road runs along the world's
+// forward axis, and so does the map's height.
 
 #include <array>
 #include <string>
@@ -63,8 +64,6 @@ public:
     GLuint texture() const { return texture_; }
     /// Camera-relative world to the map's texture coordinates and depth, as uploaded.
     const std::array<float, 16>& matrix() const { return matrix_; }
-    /// The size of a texel in texture coordinates.
-    float texel() const { return 1.0f / float(box_.mapSize); }
     /// The caster's shadow is in this view's map (and needs no other).
     bool covers(const Renderer* r) const;
     /// A camera-relative box may lie in the shadow of a caster in the map.
