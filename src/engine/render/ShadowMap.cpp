@@ -118,7 +118,7 @@ bool ShadowMap::reaches(const Bounds& rel) const {
     if (!active_) return false;
     // The box's reach in the map's coordinates: across it, and whether any of it lies beyond
     // the nearest caster.
-    const Mat4 m = shadowTextureMatrix(box_, origin_);
+    const Mat4& m = toMap_;
     std::array<double, 3> lo{}, hi{};
     for (int r = 0; r < 3; ++r) {
         const double c = m.at(r, 0) * rel.center.x + m.at(r, 1) * rel.center.y + m.at(r, 2) * rel.center.z + m.at(r, 3);
@@ -198,14 +198,14 @@ bool ShadowMap::draw(RenderSystem& rs, const CameraView& view, const Quality::Le
     if (size_ != size) return false;
 
     origin_ = view.position;
-    const Mat4 toMap = shadowTextureMatrix(box_, origin_);
+    toMap_ = shadowTextureMatrix(box_, origin_);
     // To clip space for drawing: twice the map's coordinates less one.
-    Mat4 clip = toMap;
+    Mat4 clip = toMap_;
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 4; ++c) clip.at(r, c) *= 2;
         clip.at(r, 3) -= 1;
     }
-    Mat4 sample = toMap;
+    Mat4 sample = toMap_;
     sample.at(2, 3) -= kDepthBias / (box_.farDepth - box_.nearDepth);
     matrix_ = sample.toFloat();
 

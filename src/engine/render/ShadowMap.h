@@ -88,6 +88,7 @@ private:
     ShadowBox box_;
     bool haveBox_ = false;
     Vec3 origin_;
+    Mat4 toMap_;
     std::array<float, 16> matrix_{};
     std::vector<Caster> casters_;
     std::vector<Bounds> casterBounds_;

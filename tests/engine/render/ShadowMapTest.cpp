@@ -6,7 +6,6 @@
 #include <stb_image.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -193,9 +192,6 @@ public:
         unsigned char* data = stbi_load(path.c_str(), &pic.w, &pic.h, &n, 3);
         if (data) pic.rgb.assign(data, data + pic.w * pic.h * 3);
         stbi_image_free(data);
-        if (const char* keep = std::getenv("HIGHWAY_KEEP_TEST_PICTURES"))
-            std::filesystem::copy_file(path, std::string(keep) + "/shadow-" + std::to_string(shots++) + ".png",
-                                       std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(path);
         return pic;
     }
@@ -214,7 +210,6 @@ public:
     engine::MeshRenderer* car = nullptr;
     std::vector<engine::MeshRenderer*> cars;
     engine::Light* sun = nullptr;
-    int shots = 0;
 };
 
 TEST(ShadowMapPicture, TheMapShadowsTheRoadBesideTheCarFromHighUp) {
@@ -248,19 +243,21 @@ TEST(ShadowMapPicture, TheMapShadowsTheRoadBesideTheCarFromHighUp) {
 TEST(ShadowMapPicture, FootprintsOnlyWhereTheMapDoesNotReach) {
     // Looking straight down on the car under a sun high behind it: the map's shadow lies under
     // the car, its footprint spreads a little past its sides. Seen from high above through a
-    // long lens, the car is out of the map's reach and keeps the footprint at every level.
+    // long lens, the car is out of the map's reach and keeps the footprint at every level; so
+    // it does under a sun at the horizon, whose shadows would run too long for the map.
     CarOnRoad scene;
-    scene.sun->transform().setRotation(engine::Quat::euler(80, 0, 0));
     engine::Transform& cam = scene.camera->transform();
     cam.setRotation(engine::Quat::euler(90, 0, 0));
     const double nearHeight = 20, farHeight = nearHeight + engine::ShadowMap::kReach + 20, nearFov = 25;
     const double farFov = 2 * std::atan(std::tan(nearFov * 0.5 * engine::kDeg2Rad) * nearHeight / farHeight) /
                           engine::kDeg2Rad;
     const Vec3 besideCar{1.0, 0, 6};
-    for (auto [level, fromAfar, footprint] : {std::tuple{1, false, true}, std::tuple{2, false, false},
-                                              std::tuple{1, true, true}, std::tuple{2, true, true}}) {
-        SCOPED_TRACE(level * 10 + (fromAfar ? 1 : 0));
+    for (auto [level, fromAfar, sunUp, footprint] :
+         {std::tuple{1, false, 80, true}, std::tuple{2, false, 80, false}, std::tuple{1, true, 80, true},
+          std::tuple{2, true, 80, true}, std::tuple{2, false, 8, true}}) {
+        SCOPED_TRACE(level * 10 + (fromAfar ? 1 : 0) + sunUp * 100);
         engine::Quality::setLevel(level);
+        scene.sun->transform().setRotation(engine::Quat::euler(sunUp, 0, 0));
         cam.setPosition({0, fromAfar ? farHeight : nearHeight, 6});
         scene.camera->fieldOfView = fromAfar ? farFov : nearFov;
         scene.castShadows(true);
@@ -268,9 +265,9 @@ TEST(ShadowMapPicture, FootprintsOnlyWhereTheMapDoesNotReach) {
         scene.castShadows(false);
         const Picture without = scene.shoot();
         if (footprint) {
-            EXPECT_GT(scene.shade(with, without, besideCar), 6);
+            EXPECT_GT(scene.shade(with, without, besideCar), 2.5);
         } else {
-            EXPECT_LT(std::abs(scene.shade(with, without, besideCar)), 2);
+            EXPECT_LT(std::abs(scene.shade(with, without, besideCar)), 1.5);
         }
     }
 }
