@@ -162,7 +162,8 @@ static_assert(SceneDrawer::kAllPrograms <= 64);
 
 /// Programs from kShadings on, and the shadowed ones' second half, sample a texture.
 bool texturedProgram(int index) {
-    return index >= kFirstShadowedProgram ? index - kFirstShadowedProgram > kMaxLightsPerDraw : index >= SceneDrawer::kShadings;
+    return index >= kFirstShadowedProgram ? index - kFirstShadowedProgram > kMaxLightsPerDraw
+                                          : index >= SceneDrawer::kShadings;
 }
 
 int64_t area(const std::array<int, 4>& r) { return int64_t(r[2]) * r[3]; }

@@ -170,11 +170,13 @@ bool ShadowMap::draw(RenderSystem& rs, const CameraView& view, const Quality::Le
     if (!fitShadowBox(d, casterBounds_, size, haveBox_ ? &box_ : nullptr, box_)) return false;
     haveBox_ = true;
 
+    if (size == failedSize_) return false;
     if (size != size_) {
         release();
         glGenTextures(1, &texture_);
         glBindTexture(GL_TEXTURE_2D, texture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                     nullptr);
         // Compared as it is sampled, and filtered between the four nearest texels' results.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -190,12 +192,13 @@ bool ShadowMap::draw(RenderSystem& rs, const CameraView& view, const Quality::Le
         glReadBuffer(GL_NONE);
         size_ = size;
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            logLine("Renderer: the shadow map's framebuffer is incomplete; the cars keep their footprints");
+            logLine("Renderer: the shadow map's framebuffer of ", size,
+                    " texels a side is incomplete; the cars keep their footprints");
             release();
-            size_ = -1;
+            failedSize_ = size;
+            return true;  // its framebuffer was bound
         }
     }
-    if (size_ != size) return false;
 
     origin_ = view.position;
     toMap_ = shadowTextureMatrix(box_, origin_);

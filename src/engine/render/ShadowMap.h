@@ -54,8 +54,8 @@ public:
     bool init(std::string& error);
 
     /// Draws the map for a camera's view, when the level has one and something near the
-    /// camera casts a shadow in the light; the framebuffer and viewport are left to the
-    /// caller to set again when it drew (true).
+    /// camera casts a shadow in the light. True when it bound a framebuffer of its own: the
+    /// caller sets its framebuffer and viewport again.
     bool draw(RenderSystem& rs, const CameraView& view, const Quality::Level& quality, GpuCache& cache);
     /// This view's map was drawn: the lit programs may sample it.
     bool active() const { return active_; }
@@ -83,6 +83,7 @@ private:
     GLint mvp_ = -1;
     GLuint fbo_ = 0, texture_ = 0;
     int size_ = 0;
+    int failedSize_ = 0;  // a size whose framebuffer the driver would not take
     bool active_ = false;
     const Light* light_ = nullptr;
     ShadowBox box_;

@@ -137,7 +137,8 @@ struct Picture {
         double sum = 0;
         int n = 0;
         for (int v = std::max(0, y - r); v <= std::min(h - 1, y + r); ++v)
-            for (int u = std::max(0, x - r); u <= std::min(w - 1, x + r); ++u, ++n) sum += rgb[size_t((v * w + u) * 3 + 1)];
+            for (int u = std::max(0, x - r); u <= std::min(w - 1, x + r); ++u, ++n)
+                sum += rgb[size_t((v * w + u) * 3 + 1)];
         return n ? sum / n : 0;
     }
 };
