@@ -133,7 +133,10 @@ bool ShadowMap::draw(RenderSystem& rs, const CameraView& view, const Quality::Le
     active_ = false;
     covered_.clear();
     const int size = quality.shadows ? std::clamp(quality.shadowMapSize, 0, 4096) : 0;
-    if (size <= 0) return false;
+    if (size <= 0) {
+        if (size_ > 0) release();  // the level went down to footprints
+        return false;
+    }
     // The light the lit programs take for their sun: the brightest directional one.
     const Light* sun = nullptr;
     double brightest = 0;
