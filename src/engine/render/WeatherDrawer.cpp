@@ -141,9 +141,10 @@ bool lampPool(const Light& light, double groundY, LampPool& out) {
     if (light.type == LightType::Point || flat.length() < 1e-3) {
         // Round, as wide as the light's reach where it meets the ground.
         const double radius = std::sqrt(r * r - h * h) * 0.8;
-        out.corners = {ground + Vec3{-radius, 0, -radius}, ground + Vec3{radius, 0, -radius},
-                       ground + Vec3{radius, 0, radius}, ground + Vec3{-radius, 0, radius}};
-        out.uv = {{{0.5f, 0}, {1, 0}, {1, 1}, {0.5f, 1}}};
+        out.quads[0] = {{ground + Vec3{-radius, 0, -radius}, ground + Vec3{radius, 0, -radius},
+                         ground + Vec3{radius, 0, radius}, ground + Vec3{-radius, 0, radius}},
+                        {{{0.5f, 0}, {1, 0}, {1, 1}, {0.5f, 1}}}};
+        out.quadCount = 1;
         out.strength = std::clamp(light.intensity * 0.45, 0.0, 1.0);
         return true;
     }
@@ -158,12 +159,20 @@ bool lampPool(const Light& light, double groundY, LampPool& out) {
     const double furthest = std::min(upper > 0 ? h / std::tan(upper) : r, r) * 0.35;
     if (furthest <= nearest + 0.1) return false;
     const double width = furthest * std::tan(std::min(half, 0.4 * kPi / 2));
-    const Vec3 a = ground + f * nearest, b = ground + f * furthest;
-    const float v0 = static_cast<float>(nearest / furthest);
-    out.corners = {a - side * width, a + side * width, b + side * width, b - side * width};
-    out.uv = {{{0, v0}, {0.5f, v0}, {0.5f, 1}, {0, 1}}};
+    // The picture's beam is all but gone at seven tenths of its length; it is drawn that far,
+    // in two pieces, each as wide as the fan at its far end.
+    const double v0 = nearest / furthest, cut = 0.7, middle = std::max(v0, cut / 2);
+    out.quadCount = 0;
+    for (const auto& [from, to] : {std::pair{v0, middle}, std::pair{middle, cut}}) {
+        if (to <= from) continue;
+        const Vec3 a = ground + f * (furthest * from), b = ground + f * (furthest * to);
+        const double w = width * to;
+        const float u0 = float(0.25 * (1 - to)), u1 = float(0.25 * (1 + to));
+        out.quads[size_t(out.quadCount++)] = {{a - side * w, a + side * w, b + side * w, b - side * w},
+                                              {{{u0, float(from)}, {u1, float(from)}, {u1, float(to)}, {u0, float(to)}}}};
+    }
     out.strength = std::clamp(light.intensity * 0.3, 0.0, 1.0);
-    return true;
+    return out.quadCount > 0;
 }
 
 bool PrecipitationProgram::build(std::string& error) {
@@ -281,12 +290,15 @@ void WeatherDrawer::drawLampPools(RenderSystem& rs, const CameraView& view, cons
         LampPool pool;
         if (!car || !lampPool(*l, car->min().y + 0.03, pool)) continue;
         const uint8_t cr = byte(l->color.r), cg = byte(l->color.g), cb = byte(l->color.b), ca = byte(pool.strength);
-        std::array<QuadVertex, 4> v{};
-        for (size_t i = 0; i < 4; ++i) {
-            const Vec3 c = pool.corners[i] - view.position;
-            v[i] = {float(c.x), float(c.y), float(c.z), cr, cg, cb, ca, pool.uv[i][0], pool.uv[i][1]};
+        for (int q = 0; q < pool.quadCount; ++q) {
+            const LampPool::Quad& quad = pool.quads[size_t(q)];
+            std::array<QuadVertex, 4> v{};
+            for (size_t i = 0; i < 4; ++i) {
+                const Vec3 c = quad.corners[i] - view.position;
+                v[i] = {float(c.x), float(c.y), float(c.z), cr, cg, cb, ca, quad.uv[i][0], quad.uv[i][1]};
+            }
+            pools_->quad(v[0], v[1], v[2], v[3]);
         }
-        pools_->quad(v[0], v[1], v[2], v[3]);
     }
     if (pools_->quadCount() == 0) return;
     pools_->upload();

@@ -64,11 +64,17 @@ std::shared_ptr<Texture> footprintTexture();
 /// right a lamp's round glow.
 std::shared_ptr<Texture> lampPoolTexture();
 
-/// A pool of light on flat ground: four corners (x, z relative to anything) and their
-/// texture coordinates in the pool picture, and how strong it is (0 to 1).
+/// A pool of light on flat ground: one or two quads (corners in world space, in order round
+/// them, and their texture coordinates in the pool picture), and how strong it is (0 to 1).
+/// A beam takes two, each as wide as its far end, so that little of what is drawn is the
+/// picture's empty sides.
 struct LampPool {
-    std::array<Vec3, 4> corners;
-    std::array<std::array<float, 2>, 4> uv;
+    struct Quad {
+        std::array<Vec3, 4> corners;
+        std::array<std::array<float, 2>, 4> uv;
+    };
+    std::array<Quad, 2> quads;
+    int quadCount = 0;
     double strength = 0;
 };
 /// The pool `light` leaves on the ground at height `groundY` (world), if it leaves one: a

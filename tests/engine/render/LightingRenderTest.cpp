@@ -296,28 +296,37 @@ TEST(LampPools, TheBeamLiesWhereTheConeMeetsTheGroundAndTheGlowBelowTheLamp) {
         engine::LampPool pool;
         ASSERT_EQ(engine::lampPool(*light, groundY, pool), c.pool) << c.what;
         if (!c.pool) continue;
-        engine::Vec3 centre{};
-        for (const engine::Vec3& p : pool.corners) {
-            EXPECT_DOUBLE_EQ(p.y, groundY) << c.what << ": flat on the ground";
-            centre += p * 0.25;
-        }
         EXPECT_GT(pool.strength, 0) << c.what;
         const engine::Vec3 below{2, groundY, 5};
         if (c.type == engine::LightType::Point || c.pitch >= 90) {
-            EXPECT_NEAR(distance(centre, below), 0, 1e-9) << c.what << ": round, right below the lamp";
-            EXPECT_NEAR(distance(pool.corners[0], pool.corners[2]) / std::sqrt(8.0),
-                        0.8 * std::sqrt(30 * 30 - c.height * c.height), 1e-6) << c.what;
-        } else {
-            // Ahead of the lamp along its heading, from where its lower edge meets the ground
-            // (45 and 10 degrees down, 0.6 m up) to a third of its range.
-            const engine::Vec3 heading = o.transform().rotation() * engine::Vec3::forward();
-            const engine::Vec3 flat = engine::Vec3{heading.x, 0, heading.z}.normalized();
-            const double nearest = 0.6 / std::tan(55 * engine::kDeg2Rad), furthest = 0.35 * 30;
-            EXPECT_NEAR(dot(centre - below, flat), (nearest + furthest) / 2, 1e-6) << c.what;
-            EXPECT_NEAR(cross(centre - below, flat).length(), 0, 1e-6) << c.what << ": centred on the heading";
-            EXPECT_NEAR(dot(pool.corners[0] - below, flat), nearest, 1e-6) << c.what;
-            EXPECT_NEAR(dot(pool.corners[2] - below, flat), furthest, 1e-6) << c.what;
+            ASSERT_EQ(pool.quadCount, 1) << c.what;
+            const auto& corners = pool.quads[0].corners;
+            for (const engine::Vec3& p : corners) EXPECT_DOUBLE_EQ(p.y, groundY) << c.what << ": flat on the ground";
+            EXPECT_NEAR(distance((corners[0] + corners[2]) * 0.5, below), 0, 1e-9) << c.what << ": round, right below the lamp";
+            EXPECT_NEAR(distance(corners[0], corners[2]) / std::sqrt(8.0), 0.8 * std::sqrt(30 * 30 - c.height * c.height), 1e-6)
+                << c.what;
+            continue;
         }
+        // Ahead of the lamp along its heading and centred on it, from where its lower edge
+        // meets the ground (45 and 10 degrees down, 0.6 m up) to seven tenths of a third of
+        // its range, widening as it goes.
+        const engine::Vec3 heading = o.transform().rotation() * engine::Vec3::forward();
+        const engine::Vec3 flat = engine::Vec3{heading.x, 0, heading.z}.normalized();
+        double from = 1e9, to = -1e9, lastWidth = 0;
+        for (int q = 0; q < pool.quadCount; ++q) {
+            const auto& corners = pool.quads[size_t(q)].corners;
+            for (const engine::Vec3& p : corners) {
+                EXPECT_DOUBLE_EQ(p.y, groundY) << c.what << ": flat on the ground";
+                from = std::min(from, dot(p - below, flat)), to = std::max(to, dot(p - below, flat));
+            }
+            EXPECT_NEAR(dot(cross(corners[0] - below, flat) + cross(corners[1] - below, flat), engine::Vec3{0, 1, 0}), 0, 1e-6)
+                << c.what << ": centred on the heading";
+            const double width = distance(corners[2], corners[3]);
+            EXPECT_GT(width, lastWidth) << c.what << ": each piece wider than the one before";
+            lastWidth = width;
+        }
+        EXPECT_NEAR(from, 0.6 / std::tan(55 * engine::kDeg2Rad), 1e-6) << c.what;
+        EXPECT_NEAR(to, 0.7 * 0.35 * 30, 1e-6) << c.what;
     }
     light->intensity = 0;
     engine::LampPool pool;
