@@ -7,7 +7,9 @@
 //
 // `taskset -c N build/bench/game/bench_lane_plan`: 13.3 us a plan before the plan passed
 // over the cars out of reach through a block of steps and the braking plans that cannot
-// win, 9.7-10.6 us after (the same plans), on a loaded machine.
+// win, 9.7-10.6 us after (the same plans), on a loaded machine. With the lane search every
+// tenth of a second and its lane held in between (the car's clock moves a frame a plan):
+// 13.5-19.6 us before, 4.1-5.2 us after, at load 23-27.
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +55,7 @@ struct Highway {
         car.vx = std::clamp(d.targetX - car.x, -2.6, 2.6);
         car.x += car.vx * kFrame;
         car.z += car.vz * kFrame;
+        car.time += kFrame;
         for (Planner::Obstacle& o : traffic) {
             o.z += o.speed * kFrame;
             if (o.changingLane) {

@@ -4,7 +4,8 @@
 //
 // A crash freezes the game behind the revive offer and a lost run stands still, and
 // neither is driving: when the game stops, the level starts again and its loading and
-// first half minute are left out of the time and the allocation count.
+// first half minute are left out of the time and the allocation count, as are the
+// allocations of the frame that stopped it (its pages built on their first showing).
 //
 // BENCH_TRACE_ALLOCATIONS=1 prints the call stack of every allocation a measured frame
 // makes to stderr.
@@ -46,6 +47,18 @@
 //   lane plan unchanged at 329M, now 16.6% of every frame with its loading
 // The level run on one core, taken turn about with the build before at load 27-28:
 // 467-468 before, 504-557 after.
+// Then the lane search ran every tenth of a second (and at once when a car comes, goes or
+// signals a lane change, another car starts to hold the car up or the lanes change), the
+// lane and the braking plan held in between; the driving controls stopped reading the saved
+// game every frame and the traffic cars' wheels stopped turning unseen. Callgrind, 120 game
+// seconds, as ratios to main at 5addf39: whole run 2,133M -> 1,781M (0.83); every frame with
+// its loading 1,966M -> 1,614M (0.82), the frames after it 1,796M -> 1,444M (0.80); the lane
+// plan 361M -> 101M (0.28), 18.4% -> 6.3% of every frame with its loading (20.1% -> 7.0% of
+// those after it); the driving controls 71M -> 27M; the traffic cars' frame 70M -> 23M.
+// Allocations per steady frame 18-31 per million -> none in 140,000-213,000 frames (Bullet's
+// solver lists sized for a pile-up up front). The level run on one core, taken turn about at
+// load 7-11: 308, 482, 419, 325, 493 and 429 game seconds per wall second before (median
+// 424), 483, 570, 622, 608, 627 and 636 after (median 615).
 
 #include <benchmark/benchmark.h>
 
@@ -104,12 +117,15 @@ void levelWithAutopilot(benchmark::State& state, int level, int car) {
         const bool trace = std::getenv("BENCH_TRACE_ALLOCATIONS") != nullptr;
         benchsupport::traceAllocations = trace;
         for (auto _ : state) {
+            const long long before = benchsupport::allocationCount.load();
             engine.runFrame();
             ++frames;
             if (engine::Time::timeScale() > 0) continue;
             state.PauseTiming();
             benchsupport::traceAllocations = false;
-            allocations += benchsupport::allocationCount.load() - mark;
+            // The frame that froze the game showed the revive offer or the results for the
+            // first time: not a steady frame, and left out like the loading.
+            allocations += before - mark;
             ++restarts;
             if (!startDriving(engine, level)) {
                 state.SkipWithError("the level did not start again");

@@ -19,7 +19,8 @@
 // allocation of a measured frame comes from. BENCH_WINDOW_SHOTS=DIR keeps a screenshot of
 // every 60th measured frame there (qQUALITY-FRAME.png), the same frames on every checkout,
 // to compare pictures before and after a change; BENCH_WINDOW_DUMP=FILE writes each measured
-// frame's number, wall time in ms and draws, to see what the slow ones have in common.
+// frame's number, wall time in ms and draws, to see what the slow ones have in common;
+// BENCH_RENDER_SCALE=S draws the scene at S of the window's resolution (the render-scale setting).
 
 #include <fcntl.h>
 #include <sched.h>
@@ -126,6 +127,7 @@ int runOne(int quality, int cores) {
         engine::Window::setSize(1280, 720);
         engine::Window::setVsync(false);
         engine::Quality::setLevel(quality);
+        if (const char* scale = std::getenv("BENCH_RENDER_SCALE")) engine::Quality::setRenderScale(std::atof(scale));
         if (!engine::Window::isDrawing() || !engine.loadScene(12)) {
             std::printf("level 12 did not open in a window\n");
             code = 1;

@@ -145,7 +145,8 @@ bool Autopilot::answerOffer() {
         pageShownAt_ = Time::frameCount();
     }
     if (Time::frameCount() == pageShownAt_) return true;
-    std::vector<Button*> buttons;
+    std::vector<Button*>& buttons = buttons_;
+    buttons.clear();
     page->getComponentsInChildren(buttons);
     for (Button* b : buttons)
         if (b->object().name() == wanted) {
@@ -205,6 +206,7 @@ void Autopilot::onLateFrame() {
     if (yaw > 180) yaw -= 360;
     CarState me{p.x, p.z, v.x, v.z, yaw, 0.95, 2.3};
     me.topSpeed = c->tuning.maxSpeed;
+    me.time = Time::time();
     // The boost gives the car fixed engine values; a car already stronger or faster than
     // those (every player car) only drives slower with it, so it is left alone.
     if (vehicle::CarController::boosterIsOn) {

@@ -27,6 +27,9 @@ class TrafficCar;
 namespace road {
 class RoadPool;
 }
+namespace engine {
+class Button;
+}
 
 namespace autopilot {
 class Autopilot : public engine::Component {
@@ -100,6 +103,7 @@ private:
     engine::Ref<engine::SceneObject> pageShown_;  // the offer's page seen last frame
     int64_t pageShownAt_ = -1;                     // the frame it appeared
     bool offerButtonMissingLogged_ = false;
+    std::vector<engine::Button*> buttons_;  // the page's buttons, kept between frames
 };
 
 }  // namespace autopilot

@@ -105,6 +105,26 @@ double driftedX(const LanePlanner::Obstacle& o, double t) {
     return o.x + std::clamp(o.toX - o.x, -pace * t, pace * t);
 }
 
+/// Free road ahead of `me` in the lane at x, m: to the first car whose body reaches into the
+/// lane's corridor, counting cars beside it (a negative gap) as blocking it now. `first` is
+/// that car's index, or -1.
+double freeRoadAhead(const LanePlanner::CarState& me, const std::vector<LanePlanner::Obstacle>& traffic, double x,
+                     int* first) {
+    double gap = kPlanAhead;
+    *first = -1;
+    for (size_t i = 0; i < traffic.size(); ++i) {
+        const LanePlanner::Obstacle& o = traffic[i];
+        if (sideDistance(o, x) >= me.halfWidth + kCorridor) continue;
+        double g = (o.z - o.halfLength) - (me.z + me.halfLength);
+        if (g < -(o.halfLength * 2 + me.halfLength * 2 + 1.5)) continue;  // behind us
+        if (o.speed < 0) g -= 30;  // oncoming traffic closes fast
+        if (g < gap) {
+            gap = g;
+            *first = static_cast<int>(i);
+        }
+    }
+    return gap;
+}
 /// Equal bit for bit: -0 is not 0, and a NaN is equal only to the very same NaN.
 bool same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 bool same(const LanePlanner::Obstacle& a, const LanePlanner::Obstacle& b) {
@@ -113,7 +133,8 @@ bool same(const LanePlanner::Obstacle& a, const LanePlanner::Obstacle& b) {
            a.queues == b.queues;
 }
 // A field added to these must be compared here too.
-static_assert(sizeof(LanePlanner::Obstacle) == 8 * sizeof(double) && sizeof(LanePlanner::CarState) == 9 * sizeof(double));
+static_assert(sizeof(LanePlanner::Obstacle) == 8 * sizeof(double) && sizeof(LanePlanner::CarState) == 10 * sizeof(double));
+// The time is left out: it only paces the search.
 bool same(const LanePlanner::CarState& a, const LanePlanner::CarState& b) {
     return same(a.x, b.x) && same(a.z, b.z) && same(a.vx, b.vx) && same(a.vz, b.vz) &&
            same(a.yawDegrees, b.yawDegrees) && same(a.halfWidth, b.halfWidth) && same(a.halfLength, b.halfLength) &&
@@ -162,6 +183,15 @@ LanePlanner::Decision LanePlanner::decide(const CarState& car, const std::vector
     // Every working list has room for this many cars from here on.
     if (traffic.size() > reservedCars_) reserve(traffic.size());
     LastDecision& l = last_;
+    // A car that starts or stops signalling a lane change, or one that comes or goes, is
+    // searched around at once.
+    if (!l.valid || l.traffic.size() != traffic.size()) {
+        searchNow_ = true;
+    } else {
+        for (size_t i = 0; i < traffic.size() && !searchNow_; ++i)
+            searchNow_ = traffic[i].changingLane != l.traffic[i].changingLane ||
+                         (traffic[i].changingLane && !same(traffic[i].toX, l.traffic[i].toX));
+    }
     l.valid = true;
     l.car = car;
     l.traffic.assign(traffic.begin(), traffic.end());
@@ -174,6 +204,15 @@ LanePlanner::Decision LanePlanner::decide(const CarState& car, const std::vector
     l.decision = plan(car, traffic, road, style);
     l.preferredLaneAfter = preferredLane_;
     return l.decision;
+}
+
+bool LanePlanner::searchDue(const CarState& me, const std::vector<double>& lanes, const Style& style) const {
+    const Searched& s = searched_;
+    if (!s.valid || !lanePicked_ || searchNow_) return true;
+    // A clock that went back belongs to a new run.
+    if (me.time < s.time || !(me.time - s.time < kSearchInterval - 1e-9)) return true;
+    if (!same(s.slowestSpeed, style.slowestSpeed) || s.hasGoal == std::isnan(style.goalX)) return true;
+    return !std::equal(lanes.begin(), lanes.end(), s.lanes.begin(), s.lanes.end());
 }
 
 LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Obstacle>& traffic, const Road& road,
@@ -218,6 +257,132 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
         }
         queueSpeed_[i] = when < kQueueWarning ? std::min(a.speed, kQueueSpeed) : a.speed;
     }
+    // The lane search is the dear part of a decision and runs on a cadence of its own; in
+    // between, the lane and the way of driving it chose are held, while the speed, the
+    // steering, the brushing past and the flashing below follow every step.
+    const bool searching = searchDue(me, lanes, style);
+    if (searching) searchLanes(me, traffic, lanes, style, top);
+    searchNow_ = false;
+    d.brakingPlan = brakingPlan_;
+    d.targetX = preferredLane_;
+
+
+    // Brush past a slower car in a neighbouring lane: shift inside our own lane towards it,
+    // so the gap between the bodies is `passingGap` while we pass.
+    double brushReach = 1.6;  // m from the lane centre, still inside our own lane
+    double bestBrush = 1e9;
+    for (size_t i = 0; i < traffic.size() && v * 3.6 > 62; ++i) {
+        const Obstacle& o = traffic[i];
+        double dz = o.z - me.z;
+        if (o.speed < 0 || o.changingLane || dz < -(o.halfLength + me.halfLength) || dz > 30) continue;
+        double offset = o.x - preferredLane_;
+        double side = offset > 0 ? 1.0 : -1.0;
+        double x = o.x - side * (o.halfWidth + me.halfWidth + passingGap);
+        if (std::abs(x - preferredLane_) > brushReach || x < lo || x > hi) continue;
+        if (std::abs(offset) < o.halfWidth + me.halfWidth) continue;  // it is in our lane
+        // Nobody else may stand where the shifted car would be.
+        bool clear = true;
+        for (size_t k = 0; k < traffic.size() && clear; ++k) {
+            if (k == i) continue;
+            const Obstacle& other = traffic[k];
+            if (sideDistance(other, x) < me.halfWidth + 0.2 &&
+                other.z + other.halfLength > me.z - me.halfLength - 2 && other.z - other.halfLength < me.z + 60)
+                clear = false;
+        }
+        if (!clear) continue;
+        if (dz < bestBrush) {
+            bestBrush = dz;
+            d.targetX = x;
+            d.passing = static_cast<int>(i);
+        }
+    }
+
+    // Speed: as fast as the car goes, unless a car ahead in the lanes we are in or moving to
+    // needs us to brake for it. One in the lane we are leaving does not, if we are out of
+    // its way before we get there.
+    double allowed = top;
+    double brakeNeed = 0;  // m/s^2
+    for (size_t i = 0; i < traffic.size(); ++i) {
+        const Obstacle& o = traffic[i];
+        double g = (o.z - o.halfLength) - (me.z + me.halfLength);
+        if (g < -(o.halfLength * 2 + me.halfLength * 2 + 1.5)) continue;  // behind us
+        // Nor does braking get us away from a car all behind us, one merging into our lane
+        // close behind included: it only lets it run into us.
+        if (o.z + o.halfLength < me.z - me.halfLength) continue;
+        double q = queueSpeed_[i];
+        if (q < 0) {
+            g -= 30;
+            q = 0;
+        }
+        double closing = v - q;
+        // Where it and we will be sideways when we get there (or in a moment, for a car beside
+        // us): a car we move away from, or one that moves out of our way, holds nothing up.
+        double reach = closing > 0 && g > 0 ? std::min(g / closing, 3.0) : 0.5;
+        auto oursAt = [&](double t) {
+            return me.x + std::clamp(d.targetX - me.x, -kLaneChangeSpeed * t, kLaneChangeSpeed * t);
+        };
+        double ours = oursAt(reach);
+        // A car drifting into our lane is level with us until we have passed its front, and
+        // keeps drifting all that while.
+        const double passed = closing > 0 && g > 0 ? std::min((g + 2 * (o.halfLength + me.halfLength)) / closing, 3.0) : reach;
+        const double side = std::min(std::abs(driftedX(o, reach) - ours), std::abs(driftedX(o, passed) - oursAt(passed)));
+        if (side >= o.halfWidth + me.halfWidth + kCorridor) continue;
+        double room = g - followGap(q) - std::max(0.0, closing) * kControlLag;
+        double limit = q + std::sqrt(2 * kPlanningDecel * std::max(0.0, room));
+        if (limit < allowed) {
+            allowed = limit;
+            d.slowingFor = static_cast<int>(i);
+        }
+        // Inside the gap it keeps, every metre too close asks for a little more braking.
+        if (closing > 0)
+            brakeNeed = std::max(brakeNeed, closing * closing / (2 * std::max(0.5, room)) + std::max(0.0, -room) * 0.5);
+    }
+    d.targetSpeed = allowed;
+    // Another car that holds it up: the next step searches around it.
+    if (!searching && d.slowingFor >= 0 && d.slowingFor != lastSlowingFor_) searchNow_ = true;
+    lastSlowingFor_ = d.slowingFor;
+
+    // Steering: head for the sideways speed that closes the lane error.
+    // The sideways speed it can still shed before the lane: a lane change is quick, and
+    // ends without swinging past the lane.
+    double offset = d.targetX - me.x;
+    double lateral = std::copysign(std::min({kMaxLateralSpeed, std::sqrt(2 * kLateralDecel * std::abs(offset)),
+                                             std::abs(offset) * kLateralGain * 3}),
+                                   offset);
+    double desiredYaw = std::atan2(lateral, std::max(v, 6.0)) * kRad2Deg;
+    d.steer = std::clamp((desiredYaw - me.yawDegrees) / kSteerDegreesForFullLock, -1.0, 1.0);
+
+    double error = allowed - v;
+    d.gas = brakeNeed > kCoastFrom ? 0.0 : (error > 0.5 ? 1.0 : (error > 0 ? 0.4 : 0.0));
+    // Braking at a crawl would engage reverse: the car coasts there instead.
+    if (v > 6 && brakeNeed > kBrakeFrom) d.brake = std::clamp(1.2 * brakeNeed / kFullBrakeDecel, 0.2, 1.0);
+    if (v > 6 && error < -3) d.brake = std::max(d.brake, std::clamp(-error / 8, 0.2, 1.0));
+    if (d.brakingPlan && v > kSlowestPlanned) d.brake = std::max(d.brake, kPlanBrake / kFullBrakeDecel);
+    if (d.brake > 0) d.gas = 0;
+
+    // A slower car close ahead in our lane is flashed: it changes lanes when the high beam
+    // reaches it.
+    {
+        int first;
+        double gap = freeRoadAhead(me, traffic, me.x, &first);
+        if (first >= 0 && gap > 0 && gap < kFlashReach) {
+            const Obstacle& o = traffic[static_cast<size_t>(first)];
+            d.horn = o.speed >= 0 && o.speed < top - 2 && !o.changingLane;
+        }
+    }
+
+    // Nitrous on a long clear stretch, when nothing holds the car back.
+    if (me.nitrousReady && d.gas == 1.0 && d.passing < 0) {
+        int first;
+        double gap = freeRoadAhead(me, traffic, d.targetX, &first);
+        d.nitrous = first < 0 || gap > 150;
+    }
+    return d;
+}
+
+void LanePlanner::searchLanes(const CarState& me, const std::vector<Obstacle>& traffic,
+                              const std::vector<double>& lanes, const Style& style, double top) {
+    const double v = me.vz;
     // Where a car will be after t seconds, at the latest (driving on) and at the earliest
     // (stopping when it closes up), relative to where it is now.
     auto aheadBy = [&](size_t i, double t, bool earliest) {
@@ -225,25 +390,6 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
         double when = queueTime_[i];
         if (!earliest || t <= when || o.speed <= kQueueSpeed) return o.speed * t;
         return o.speed * when + kQueueSpeed * (t - when);
-    };
-
-    // Free road ahead in a lane: to the first car whose body reaches into the lane's corridor,
-    // counting cars beside us (a negative gap) as blocking it now.
-    auto firstIn = [&](double x, int* first) {
-        double gap = kPlanAhead;
-        *first = -1;
-        for (size_t i = 0; i < traffic.size(); ++i) {
-            const Obstacle& o = traffic[i];
-            if (sideDistance(o, x) >= me.halfWidth + kCorridor) continue;
-            double g = (o.z - o.halfLength) - (me.z + me.halfLength);
-            if (g < -(o.halfLength * 2 + me.halfLength * 2 + 1.5)) continue;  // behind us
-            if (o.speed < 0) g -= 30;  // oncoming traffic closes fast
-            if (g < gap) {
-                gap = g;
-                *first = static_cast<int>(i);
-            }
-        }
-        return gap;
     };
     // Lane plan: a search over the next seconds, in steps, of which lane to be in, for a few
     // ways of driving: flat out, or braking for one or two seconds first to let a gap come by.
@@ -513,7 +659,7 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
     room.resize(n);
     for (size_t i = 0; i < n; ++i) {
         int first;
-        room[i] = kRoomWorth * std::clamp(firstIn(lanes[i], &first), 0.0, kPlanAhead);
+        room[i] = kRoomWorth * std::clamp(freeRoadAhead(me, traffic, lanes[i], &first), 0.0, kPlanAhead);
         if (std::abs(lanes[i] - style.goalX) < kLaneReach) room[i] += kGoalWorth;
     }
     // How many steps the move from where we are to each lane takes.
@@ -672,119 +818,13 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
             }
         }
     }
-    d.brakingPlan = bestProfile > 0;
-    target = best;
-    preferredLane_ = lanes[target];
-    d.targetX = preferredLane_;
-
-    // Brush past a slower car in a neighbouring lane: shift inside our own lane towards it,
-    // so the gap between the bodies is `passingGap` while we pass.
-    double brushReach = 1.6;  // m from the lane centre, still inside our own lane
-    double bestBrush = 1e9;
-    for (size_t i = 0; i < traffic.size() && v * 3.6 > 62; ++i) {
-        const Obstacle& o = traffic[i];
-        double dz = o.z - me.z;
-        if (o.speed < 0 || o.changingLane || dz < -(o.halfLength + me.halfLength) || dz > 30) continue;
-        double offset = o.x - preferredLane_;
-        double side = offset > 0 ? 1.0 : -1.0;
-        double x = o.x - side * (o.halfWidth + me.halfWidth + passingGap);
-        if (std::abs(x - preferredLane_) > brushReach || x < lo || x > hi) continue;
-        if (std::abs(offset) < o.halfWidth + me.halfWidth) continue;  // it is in our lane
-        // Nobody else may stand where the shifted car would be.
-        bool clear = true;
-        for (size_t k = 0; k < traffic.size() && clear; ++k) {
-            if (k == i) continue;
-            const Obstacle& other = traffic[k];
-            if (sideDistance(other, x) < me.halfWidth + 0.2 &&
-                other.z + other.halfLength > me.z - me.halfLength - 2 && other.z - other.halfLength < me.z + 60)
-                clear = false;
-        }
-        if (!clear) continue;
-        if (dz < bestBrush) {
-            bestBrush = dz;
-            d.targetX = x;
-            d.passing = static_cast<int>(i);
-        }
-    }
-
-    // Speed: as fast as the car goes, unless a car ahead in the lanes we are in or moving to
-    // needs us to brake for it. One in the lane we are leaving does not, if we are out of
-    // its way before we get there.
-    double allowed = top;
-    double brakeNeed = 0;  // m/s^2
-    for (size_t i = 0; i < traffic.size(); ++i) {
-        const Obstacle& o = traffic[i];
-        double g = (o.z - o.halfLength) - (me.z + me.halfLength);
-        if (g < -(o.halfLength * 2 + me.halfLength * 2 + 1.5)) continue;  // behind us
-        // Nor does braking get us away from a car all behind us, one merging into our lane
-        // close behind included: it only lets it run into us.
-        if (o.z + o.halfLength < me.z - me.halfLength) continue;
-        double q = queueSpeed_[i];
-        if (q < 0) {
-            g -= 30;
-            q = 0;
-        }
-        double closing = v - q;
-        // Where it and we will be sideways when we get there (or in a moment, for a car beside
-        // us): a car we move away from, or one that moves out of our way, holds nothing up.
-        double reach = closing > 0 && g > 0 ? std::min(g / closing, 3.0) : 0.5;
-        auto oursAt = [&](double t) {
-            return me.x + std::clamp(d.targetX - me.x, -kLaneChangeSpeed * t, kLaneChangeSpeed * t);
-        };
-        double ours = oursAt(reach);
-        // A car drifting into our lane is level with us until we have passed its front, and
-        // keeps drifting all that while.
-        const double passed = closing > 0 && g > 0 ? std::min((g + 2 * (o.halfLength + me.halfLength)) / closing, 3.0) : reach;
-        const double side = std::min(std::abs(driftedX(o, reach) - ours), std::abs(driftedX(o, passed) - oursAt(passed)));
-        if (side >= o.halfWidth + me.halfWidth + kCorridor) continue;
-        double room = g - followGap(q) - std::max(0.0, closing) * kControlLag;
-        double limit = q + std::sqrt(2 * kPlanningDecel * std::max(0.0, room));
-        if (limit < allowed) {
-            allowed = limit;
-            d.slowingFor = static_cast<int>(i);
-        }
-        // Inside the gap it keeps, every metre too close asks for a little more braking.
-        if (closing > 0)
-            brakeNeed = std::max(brakeNeed, closing * closing / (2 * std::max(0.5, room)) + std::max(0.0, -room) * 0.5);
-    }
-    d.targetSpeed = allowed;
-
-    // Steering: head for the sideways speed that closes the lane error.
-    // The sideways speed it can still shed before the lane: a lane change is quick, and
-    // ends without swinging past the lane.
-    double offset = d.targetX - me.x;
-    double lateral = std::copysign(std::min({kMaxLateralSpeed, std::sqrt(2 * kLateralDecel * std::abs(offset)),
-                                             std::abs(offset) * kLateralGain * 3}),
-                                   offset);
-    double desiredYaw = std::atan2(lateral, std::max(v, 6.0)) * kRad2Deg;
-    d.steer = std::clamp((desiredYaw - me.yawDegrees) / kSteerDegreesForFullLock, -1.0, 1.0);
-
-    double error = allowed - v;
-    d.gas = brakeNeed > kCoastFrom ? 0.0 : (error > 0.5 ? 1.0 : (error > 0 ? 0.4 : 0.0));
-    // Braking at a crawl would engage reverse: the car coasts there instead.
-    if (v > 6 && brakeNeed > kBrakeFrom) d.brake = std::clamp(1.2 * brakeNeed / kFullBrakeDecel, 0.2, 1.0);
-    if (v > 6 && error < -3) d.brake = std::max(d.brake, std::clamp(-error / 8, 0.2, 1.0));
-    if (d.brakingPlan && v > kSlowestPlanned) d.brake = std::max(d.brake, kPlanBrake / kFullBrakeDecel);
-    if (d.brake > 0) d.gas = 0;
-
-    // A slower car close ahead in our lane is flashed: it changes lanes when the high beam
-    // reaches it.
-    {
-        int first;
-        double gap = firstIn(me.x, &first);
-        if (first >= 0 && gap > 0 && gap < kFlashReach) {
-            const Obstacle& o = traffic[static_cast<size_t>(first)];
-            d.horn = o.speed >= 0 && o.speed < top - 2 && !o.changingLane;
-        }
-    }
-
-    // Nitrous on a long clear stretch, when nothing holds the car back.
-    if (me.nitrousReady && d.gas == 1.0 && d.passing < 0) {
-        int first;
-        double gap = firstIn(d.targetX, &first);
-        d.nitrous = first < 0 || gap > 150;
-    }
-    return d;
+    preferredLane_ = lanes[best];
+    brakingPlan_ = bestProfile > 0;
+    searched_.valid = true;
+    searched_.time = me.time;
+    searched_.lanes.assign(lanes.begin(), lanes.end());
+    searched_.slowestSpeed = style.slowestSpeed;
+    searched_.hasGoal = !std::isnan(style.goalX);
 }
 
 }  // namespace autopilot

@@ -5,6 +5,9 @@
 // heading for from frame to frame, and keeps its working lists so a steady frame allocates
 // nothing. A frame with no physics step leaves the car and the traffic where they were: asked
 // again with the very same input, it gives the decision it gave last time without planning.
+// The search for the lane to head for, the dear part, runs every kSearchInterval of game
+// time or when the traffic around changes in a way that asks for it; the speed, the steering,
+// the brushing past and the flashing follow every new input.
 // Distances m, speeds m/s unless named km/h.
 
 #include <cstddef>
@@ -51,6 +54,9 @@ public:
         double halfLength;  ///< m
         double topSpeed = 1e9;  ///< the car's top speed, km/h
         bool nitrousReady = false;  ///< the car has nitrous to give
+        /// Game time of this state, s: it paces the lane search. Two states that differ only
+        /// in it are the same input.
+        double time = 0;
     };
     struct Road {
         double minX, maxX;  ///< the drivable band, m
@@ -78,8 +84,18 @@ public:
     /// no plan with no more of them allocates (a plan around more makes room itself).
     void reserve(size_t cars);
 
+    /// Game seconds between two searches for the lane to head for: in between, the lane and
+    /// the way of driving found last are held (a new car, lane set or goal searches at once).
+    static constexpr double kSearchInterval = 0.1;
+
 private:
     Decision plan(const CarState& car, const std::vector<Obstacle>& traffic, const Road& road, const Style& style);
+    /// Whether the lane to head for is searched again for this input, or held.
+    bool searchDue(const CarState& car, const std::vector<double>& lanes, const Style& style) const;
+    /// Searches the lanes (those the car may drive in, ascending) for the one to head for and
+    /// whether to brake first; sets preferredLane_ and brakingPlan_.
+    void searchLanes(const CarState& car, const std::vector<Obstacle>& traffic, const std::vector<double>& lanes,
+                     const Style& style, double top);
     /// Whether this input and the lane it heads for are those of the last decision, bit for bit.
     bool sameAsLast(const CarState& car, const std::vector<Obstacle>& traffic, const Road& road,
                     const Style& style) const;
@@ -130,6 +146,17 @@ private:
     size_t reservedCars_ = 0;  // the most cars room was made for
     double preferredLane_ = 0;  // the lane it heads for
     bool lanePicked_ = false;
+    bool brakingPlan_ = false;  // it brakes first to let a gap come by
+    bool searchNow_ = false;    // something changed that the next decision searches around
+    int lastSlowingFor_ = -1;   // the car that limited its speed last time
+    // What the last search was made with.
+    struct Searched {
+        bool valid = false;
+        double time = 0;  ///< s
+        std::vector<double> lanes;
+        double slowestSpeed = 0;
+        bool hasGoal = false;
+    } searched_;
 };
 
 }  // namespace autopilot

@@ -13,6 +13,7 @@
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/ui.h"
+#include "platform/window.h"
 #include "vehicle/CarController.h"
 #include "vehicle/HoodCameraMarker.h"
 #include "vehicle/VehicleSettings.h"
@@ -83,6 +84,7 @@ void ChaseCamera::onEnable() {
 }
 
 void ChaseCamera::onDisable() {
+    nearCars_.showAll();
     PlayerHandler::playerSpawned.unsubscribe(spawnedSubscription_);
     PlayerHandler::playerDied.unsubscribe(diedSubscription_);
 }
@@ -145,6 +147,19 @@ void ChaseCamera::onPhysicsStep() {
 double ChaseCamera::ramp() { return mathf::clamp(Time::timeSinceLevelLoad() - kFollowDelay, 0, kRampLength); }
 
 void ChaseCamera::onLateFrame() {
+    follow();
+    // Only a drawn frame shows which cars are drawn.
+    if (!Window::keepsLooks()) return;
+    // The intro flies the camera past the cars on purpose.
+    if (introRunning()) return;
+    if (const Camera* c = camera.get()) {
+        // The FPS view sits inside the car's own body: nothing passes through it that has not
+        // hit the car first, and a car it is about to hit must stay in sight.
+        nearCars_.update(*c, playerCar.get(), cameraMode == CameraMode::FPS ? 0.0 : nearCars_.clearance);
+    }
+}
+
+void ChaseCamera::follow() {
     if (introRunning()) return;
     SceneObject* car = playerCar.get();
     if (!car) {

@@ -3,7 +3,8 @@
 // centre, looking down), TPS (low behind the car at its wheel-camera marker) and FPS (at its
 // hood-camera marker). It follows with an exponential smoothing that never overshoots,
 // blends the field of view per view, shakes with speed, keeps the sound listener beside the
-// car, and after a crash drifts on past the wreck. It does nothing while the intro marker
+// car, and after a crash drifts on past the wreck. Cars passing through it are not drawn
+// while they do (NearCarHider). It does nothing while the intro marker
 // "KX_CameraPointStart" exists: the intro removing it is the hand-over.
 //
 // Positions m, speeds km/h, angles degrees, times game seconds.
@@ -13,6 +14,7 @@
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
+#include "levelplay/NearCarHider.h"
 
 namespace vehicle {
 class HoodCameraMarker;
@@ -93,6 +95,8 @@ public:
     void onFrame() override;
     void onPhysicsStep() override;
     void onLateFrame() override;
+    /// The cars not drawn while they pass through the camera.
+    NearCarHider& nearCars() { return nearCars_; }
 
 private:
     bool introRunning() const { return static_cast<bool>(startMarker); }
@@ -101,9 +105,11 @@ private:
     void turnTowards(const engine::Quat& target);
     void drawView();
     void setMirrorsActive(bool active);
+    void follow();
 
     engine::SubscriptionId spawnedSubscription_ = 0;
     engine::SubscriptionId diedSubscription_ = 0;
+    NearCarHider nearCars_;
 };
 
 }  // namespace levelplay

@@ -27,6 +27,10 @@ struct Prefs {
     static std::string getString(std::string_view key, std::string_view defaultValue = {});
     /// Stores the text as setInt stores a number.
     static void setString(std::string_view key, std::string_view value);
+    /// Grows with every change this run makes to the stored values, and when the saved game
+    /// in use changes: a value read while it stays the same is still the stored one (unless
+    /// another program wrote the file), so a caller that reads a key every frame may keep it.
+    static uint64_t revision();
 
     /// A stored value: a 32-bit integer or a text.
     struct Entry {

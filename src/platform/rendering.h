@@ -617,9 +617,6 @@ struct Quality {
         /// directional light per pixel too; without, per vertex, which shows only on curved
         /// surfaces, as slightly flatter shading.
         bool pixelSun = true;
-        /// Lamps that ask to be lit per pixel take their place within pixelLightCount like
-        /// the rest, the strongest first, instead of going per pixel whatever the count.
-        bool capForcedPixelLights = false;
         /// Share of a precipitation's drops that are drawn (0: none).
         double precipitation = 1.0;
         /// Shadows of the renderers that cast them, as soft footprints on the ground.
@@ -629,6 +626,10 @@ struct Quality {
         /// Samples per pixel of multisampled anti-aliasing (0: none): smoother, and on a
         /// software renderer dearer than the rest of the frame together.
         int multisamples = 0;
+        /// Lamps that ask to be lit per pixel, lit per vertex here, still leave their light on
+        /// the ground below the car they belong to: a head lamp's beam, a brake lamp's glow,
+        /// drawn as soft pools a few pixels of which cost what one lit pixel does.
+        bool lampPools = false;
     };
     /// "Low", "Medium", "High", "VeryHigh", "Ultra", "Extreme": the settings' low, medium and
     /// high buttons choose the first three, and a game starts at "Medium".

@@ -203,7 +203,8 @@ void TrafficCar::onFirstFrame() {
 void TrafficCar::onFrame() {
     spawnProtection += engine::Time::deltaTime();
     updateLights();
-    spinWheels();
+    // Turning wheels are only seen drawn.
+    if (engine::Window::keepsLooks()) spinWheels();
 }
 
 void TrafficCar::updateLights() {

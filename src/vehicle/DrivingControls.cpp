@@ -193,7 +193,19 @@ void DrivingControls::pressFromKeys() {
     else if (Input::touchCount() > 0) setTouchControlsShown(true);
 }
 
-bool DrivingControls::touchControlsHiddenByPlayer() { return Prefs::getInt(kHideTouchControlsKey, 0) == 1; }
+bool DrivingControls::touchControlsHiddenByPlayer() {
+    // Asked every frame; a read is a query of the saved game, so it is read again only after
+    // something was saved.
+    static uint64_t readAt = 0;
+    static bool hidden = false;
+    static bool read = false;
+    if (!read || Prefs::revision() != readAt) {
+        readAt = Prefs::revision();
+        hidden = Prefs::getInt(kHideTouchControlsKey, 0) == 1;
+        read = true;
+    }
+    return hidden;
+}
 
 void DrivingControls::setTouchControlsShown(bool shown) {
     if (touchControlsShown_ == shown) return;

@@ -38,7 +38,7 @@ void NightFillLight::onLateFrame() {
     const vehicle::CarController* car = manager ? manager->activePlayerVehicle.get() : nullptr;
     // The lowest quality level lights nothing it can leave out; a light switched off costs
     // nothing, where a dark one still takes its place among the lights.
-    const bool on = car && Quality::current().pixelLighting;
+    const bool on = car && Quality::level() > 0;
     if (l->enabled() != on) l->setEnabled(on);
     if (!on) return;
     l->intensity = intensity;

@@ -223,10 +223,11 @@ TEST(AutopilotButtons, HeldAndLetGoTheButtonsFollowTheWantedValuesThroughTheirRa
 }
 
 TEST(LanePlannerRepeats, AskedAgainItGivesTheSameDecisionOnlyForTheVerySameInput) {
-    // A frame with no physics step asks again with the same input and gets the last decision
-    // back unplanned; any change to the input, however small, is planned afresh. The fresh
-    // plan comes from a planner with the same history, asked with an extra parked car far
-    // behind that changes nothing but cannot be mistaken for the last input.
+    // A frame with no physics step asks again with the same input (at a later time) and gets
+    // the last decision back unplanned; any change to the input, however small, is planned
+    // afresh. The fresh plan comes from a planner with the same history, asked with an extra
+    // parked car far behind that changes nothing but cannot be mistaken for the last input.
+    // The changed input comes a search interval later, so its lane is searched again too.
     using Planner = LanePlanner;
     struct Input {
         Planner::CarState car{1.8, 0, 0, 30, 0, 0.95, 2.3};
@@ -263,7 +264,10 @@ TEST(LanePlannerRepeats, AskedAgainItGivesTheSameDecisionOnlyForTheVerySameInput
         c.apply(changed);
         Planner repeating, fresh;
         const Planner::Decision first = repeating.decide(base.car, base.traffic, base.road, base.style);
-        EXPECT_TRUE(same(repeating.decide(base.car, base.traffic, base.road, base.style), first)) << c.change;
+        Input later = base;
+        later.car.time = Planner::kSearchInterval / 2;
+        EXPECT_TRUE(same(repeating.decide(later.car, later.traffic, later.road, later.style), first)) << c.change;
+        changed.car.time = Planner::kSearchInterval;
         const Planner::Decision got = repeating.decide(changed.car, changed.traffic, changed.road, changed.style);
 
         fresh.decide(base.car, base.traffic, base.road, base.style);
@@ -273,6 +277,54 @@ TEST(LanePlannerRepeats, AskedAgainItGivesTheSameDecisionOnlyForTheVerySameInput
         const Planner::Decision want = fresh.decide(marked.car, marked.traffic, marked.road, marked.style);
         EXPECT_FALSE(same(want, first)) << c.change << " changes the decision";
         EXPECT_TRUE(same(got, want)) << c.change << " is planned afresh";
+    }
+}
+
+TEST(LanePlannerCadence, ItHoldsTheLaneItChoseUntilTheNextSearchButBrakesAtOnce) {
+    // A slower car far ahead comes within reach 60 m ahead in our lane between two searches:
+    // the speed answers it in the same step, and the lane it heads for at the next search
+    // (after which it no longer slows for it), or at once where the lanes changed or another
+    // car starts signalling a lane change.
+    using Planner = LanePlanner;
+    using Obstacle = Planner::Obstacle;
+    const Planner::Road road{-7.5, 7.5, {-5.4, -1.8, 1.8, 5.4}};
+    const Planner::Style style{};
+    struct Case {
+        const char* when;
+        double time;  // s after the first decision
+        std::vector<double> lanes;
+        bool signals;  // the car far behind signals a lane change
+        bool searched;
+    };
+    const double step = 0.02;  // s, one physics step
+    const Case cases[] = {
+        {"a step later", step, road.lanes, false, false},
+        {"just before the next search", Planner::kSearchInterval - step, road.lanes, false, false},
+        {"at the next search", Planner::kSearchInterval, road.lanes, false, true},
+        {"a step later, on a road of other lanes", step, {-1.8, 1.8, 5.4}, false, true},
+        {"a step later, as another car signals", step, road.lanes, true, true},
+    };
+    for (const Case& c : cases) {
+        Planner planner;
+        Planner::CarState car{1.8, 0, 0, 30, 0, 0.95, 2.3};
+        std::vector<Obstacle> traffic{{1.8, 2000, 1.0, 2.3, 10}, {-5.4, -500, 1.0, 2.3, 10}};
+        const Planner::Decision first = planner.decide(car, traffic, road, style);
+        ASSERT_DOUBLE_EQ(first.targetX, 1.8) << "a clear road: it keeps its lane";
+        car.z = 30 * c.time;
+        car.time = c.time;
+        traffic[0].z = car.z + 60;
+        if (c.signals) {
+            traffic[1].changingLane = true;
+            traffic[1].toX = -1.8;
+        }
+        const Planner::Decision d = planner.decide(car, traffic, {-7.5, 7.5, c.lanes}, style);
+        if (c.searched) {
+            EXPECT_GT(std::abs(d.targetX - 1.8), 3) << c.when << ": it heads for a neighbouring lane";
+        } else {
+            EXPECT_DOUBLE_EQ(d.targetX, 1.8) << c.when << ": it holds its lane";
+            EXPECT_EQ(d.slowingFor, 0) << c.when << ": the slow car limits its speed at once";
+            EXPECT_LT(d.targetSpeed, first.targetSpeed) << c.when;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "levelplay/LevelplayFixture.h"
 #include "platform/audio.h"
+#include "platform/rendering.h"
 #include "platform/ui.h"
 #include "levelplay/ChaseCamera.h"
 
@@ -157,6 +158,46 @@ TEST_F(ChaseCameraTest, DriftsOnPastTheWreck) {
     const double z = cameraTransform().position().z;
     frames(10);
     EXPECT_NEAR(cameraTransform().position().z - z, 10 * advance, 1e-9);
+}
+
+}  // namespace levelplay
+
+namespace levelplay {
+
+TEST_F(ChaseCameraTest, LeavesUndrawnARivalPassingThroughItButKeepsOneAheadOfTheHoodInSight) {
+    afterIntro(1);
+    ASSERT_EQ(chase().cameraMode, View::TPS);
+    holdCar(0);
+    // A rival: a car of its own, not the followed one, with a 2 x 1.5 x 4.5 m body.
+    SceneObject& rival = createObject("Rival");
+    rival.addComponent<vehicle::CarController>();
+    SceneObject& body = createObject("Body", &rival);
+    body.transform().setLocalScale({2, 1.5, 4.5});
+    body.addComponent<MeshFilter>()->mesh = Mesh::load("builtin:cube");
+    auto* look = body.addComponent<MeshRenderer>();
+    auto putAt = [&](double ahead) {
+        const Vec3 eye = cameraTransform().position();
+        rival.transform().setPositionAndRotation({eye.x, eye.y - 0.5, eye.z + ahead}, Quat::identity());
+    };
+    // The camera looks the scene's cars over once a second.
+    for (int i = 0; i < 60; ++i) {
+        putAt(0);
+        frames(1);
+    }
+    EXPECT_FALSE(look->enabled()) << "the camera is inside it";
+    putAt(2.25 + 8);
+    frames(1);
+    EXPECT_TRUE(look->enabled()) << "eight metres ahead";
+
+    chase().nextView();  // FPS: the camera sits inside the car's own body
+    frames(2);
+    ASSERT_EQ(chase().cameraMode, View::FPS);
+    putAt(2.25 + 1);
+    frames(1);
+    EXPECT_TRUE(look->enabled()) << "a metre ahead of the hood is the car about to be hit";
+    putAt(0);
+    frames(1);
+    EXPECT_FALSE(look->enabled());
 }
 
 }  // namespace levelplay

@@ -25,6 +25,10 @@ struct BodyParts {
     Builder paint, detail, headLamp, tailLamp;
     /// Vertex colours of paint and lamps: white where they are materials of their own.
     Rgb paintVertex{1, 1, 1}, headVertex{1, 1, 1}, tailVertex{1, 1, 1};
+    /// Reflective tape and plates, a material of their own that shines at night as if in the
+    /// headlights behind; without one they are details.
+    Builder* reflector = nullptr;
+    Builder& reflective() { return reflector ? *reflector : detail; }
 };
 
 struct CarShape {

@@ -2,7 +2,8 @@
 // the paint (recoloured by the garage), the details (glass, trim and small lamps in
 // vertex colours), and the head and tail lamps (which glow with their lights). A traffic
 // car has three: the body in vertex colours (it is drawn many times and never repainted),
-// then its head and tail lamps, which glow with its lights so traffic shows by night.
+// then its head and tail lamps, which glow with its lights so traffic shows by night; a
+// truck has a fourth, the reflective tape and plates on its back, which shine at night.
 
 #include "assetgen/Generators.h"
 #include "assetgen/Vehicles.h"
@@ -41,8 +42,11 @@ bool writeTrafficModels(const std::string& out) {
         Part body{"Body"};
         Part head{"HeadLamp", {0.95f, 0.95f, 0.88f, 1}};
         Part tail{"TailLamp", {0.7f, 0.04f, 0.04f, 1}};
+        Part reflector{"Reflector"};
+        Builder reflective(reflector);
         BodyParts parts{Builder(body), Builder(body), Builder(head), Builder(tail)};
         parts.paintVertex = s.paint;
+        parts.reflector = &reflective;
         CarAnchors a = buildCarBody(s, parts);
         // One mesh per axle: traffic wheels only roll, so both wheels of an axle turn together.
         const float x = a.wheels[1][0];
@@ -54,7 +58,9 @@ bool writeTrafficModels(const std::string& out) {
             wheelPart(rear, s.wheelRadius, w, v.rim, 5, side * (x - (w - s.wheelWidth) / 2));
         }
         const std::string base = out + "/models/traffic/" + v.name;
-        if (!writeGlb(base + ".glb", {body, head, tail}) || !writeGlb(base + "_axle.glb", {front}) ||
+        std::vector<Part> bodyParts{body, head, tail};
+        if (!reflector.indices.empty()) bodyParts.push_back(reflector);
+        if (!writeGlb(base + ".glb", bodyParts) || !writeGlb(base + "_axle.glb", {front}) ||
             !writeGlb(base + "_rear_axle.glb", {rear}))
             return false;
     }

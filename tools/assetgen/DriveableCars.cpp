@@ -159,6 +159,10 @@ std::vector<DriveableCar> makeCars() {
                 p.detail.color(c.trim).box({s2 * (c.width / 2 - 0.08f), c.deckTop + 0.2f, -1.65f}, {0.08f, 0.3f, 5.2f});
             p.paint.color(p.paintVertex).box({0, c.deckTop + 0.55f, 0.85f}, {c.width - 0.1f, 1.1f, 0.12f});
             for (float s2 : {-0.6f, 0.6f}) p.detail.color(steel).box({s2, c.deckTop - 0.1f, -4.55f}, {0.5f, 0.05f, 0.7f}, 0);
+            // Clearance lamps on the rails' ends, and the marker plates under the tail lamps.
+            for (float s2 : {-1.0f, 1.0f})
+                p.tailLamp.color(p.tailVertex).box({s2 * (c.width / 2 - 0.08f), c.deckTop + 0.2f, -4.265f}, {0.08f, 0.1f, 0.03f});
+            truckTail(p, c);
         };
         auto& c = add("BigTruck02", "Rescue truck", s, tuning(6000, 140, 4500, "RWD", "engine_truck"), 0);
         c.role = Role::Truck, c.tuning.suspensionDistance = 0.25, c.tuning.spring = 160000, c.tuning.damper = 12000;

@@ -41,7 +41,7 @@ json light(const std::string& name, V3 at, const char* type, std::array<double, 
 /// Makes a lamp of the body's renderer glow with the light: material `index` of the model,
 /// in the light's colour when `ownColour` (tail lamps), else white.
 json emission(int index, bool ownColour, double multiplier) {
-    json e{{"type", "VMX_LightEmission"}, {"lightRenderer", idRef("body", "MeshRenderer")}, {"materialIndex", index}};
+    json e{{"type", "LampGlow"}, {"lightRenderer", idRef("body", "MeshRenderer")}, {"materialIndex", index}};
     if (ownColour) e["noTexture"] = true;
     if (multiplier != 1) e["multiplier"] = multiplier;
     return e;
@@ -54,7 +54,7 @@ json lensFlare() { return {{"type", "LensFlare"}, {"brightness", 0}, {"fadeSpeed
 json carLamp(const std::string& name, V3 at, const char* role, const char* type, std::array<double, 3> color,
              double range, double spot, std::initializer_list<json> extras) {
     json l = light(name, at, type, color, range, spot);
-    l["components"].push_back({{"type", "VMX_Light"}, {"lightType", role}});
+    l["components"].push_back({{"type", "CarLamp"}, {"lightType", role}});
     for (const json& e : extras) l["components"].push_back(e);
     return l;
 }
@@ -112,8 +112,10 @@ json driveableCar(const DriveableCar& car) {
     const bool player = car.role == Role::Player || car.role == Role::Bomb;
     const std::string layer = car.role == Role::Police || car.role == Role::Opponent ? "Default" : "Player";
 
-    json controller{{"type", "VMX_CarControllerV3"},
-                    {"maxspeed", t.maxspeed},
+    json controller{{"type", "CarController"}};
+    // Lift-off flames for the cars a player drives or races.
+    if (car.role == Role::Player || car.role == Role::Opponent) controller["useExhaustFlame"] = true;
+    controller.update(json{{"maxspeed", t.maxspeed},
                     {"engineTorque", t.engineTorque},
                     {"minEngineRPM", t.minEngineRPM},
                     {"maxEngineRPM", t.maxEngineRPM},
@@ -139,22 +141,23 @@ json driveableCar(const DriveableCar& car) {
                     // must still stand out over a car at full throttle.
                     {"maxEngineSoundVolume", 0.55},
                     {"COM", idRef("com")},
-                    {"chassis", idRef("chassis")}};
+                    {"chassis", idRef("chassis")}});
     for (int i = 0; i < 4; ++i) {
         const std::string n = kWheelNames[i];
         controller[n + "WheelTransform"] = idRef(n + "WheelModel");
-        controller[n + "WheelCollider"] = idRef(n + "Wheel", "VMX_WheelCollider");
+        controller[n + "WheelCollider"] = idRef(n + "Wheel", "CarWheel");
     }
 
     json components = json::array();
     components.push_back({{"type", "TyreEffects"}});
     components.push_back({{"type", "PhysicsBody"}, {"mass", t.mass}, {"drag", 0.02}, {"angularDrag", 0.5}, {"interpolate", true}});
     components.push_back({{"type", "BoxCollider"}, {"center", vec(a.boxCenter)}, {"size", vec(a.boxSize)}});
-    // Lift-off flames for the cars a player drives or races.
-    if (car.role == Role::Player || car.role == Role::Opponent) controller["useExhaustFlame"] = true;
     components.push_back(controller);
+    // The garage's paint goes on the body's first material.
+    if (car.role == Role::Player)
+        components.push_back({{"type", "ModApplier"}, {"bodyRenderer", idRef("body", "MeshRenderer")}, {"materialIndex", 0}});
     if (player || car.role == Role::Truck) {
-        json handler{{"type", "KX_PlayerHandler"}};
+        json handler{{"type", "PlayerHandler"}};
         // The rescue truck drives only after the car is loaded into it.
         if (car.role == Role::Truck) handler["enabled"] = false;
         components.push_back(handler);
@@ -179,7 +182,7 @@ json driveableCar(const DriveableCar& car) {
     children.push_back({{"name", "Chassis"},
                         {"id", "chassis"},
                         {"layer", layer},
-                        {"components", json::array({{{"type", "VMX_Chassis"}}})},
+                        {"components", json::array({{{"type", "ChassisLean"}}})},
                         {"children", json::array({body})}});
 
     const float anchorLift = float(t.suspensionDistance) * 0.5f;  // the spring rests half way
@@ -195,7 +198,7 @@ json driveableCar(const DriveableCar& car) {
                             {"id", n + "Wheel"},
                             {"layer", layer},
                             {"position", vec({c[0], c[1] + anchorLift, c[2]})},
-                            {"components", json::array({wheel, {{"type", "VMX_WheelCollider"}, {"wheelModel", idRef(n + "WheelModel")}}})}});
+                            {"components", json::array({wheel, {{"type", "CarWheel"}, {"wheelModel", idRef(n + "WheelModel")}}})}});
         json model = meshObject(n + "WheelModel", "models/cars/" + car.name + "_wheel.glb", c);
         model["id"] = n + "WheelModel";
         model["layer"] = layer;
@@ -218,8 +221,13 @@ json driveableCar(const DriveableCar& car) {
     children.push_back(carLamp("IndicatorRearLeft", a.indicatorRearLeft, "Indicator", "Point", amber, 3, 0, {lensFlare()}));
     children.push_back(carLamp("IndicatorRearRight", a.indicatorRearRight, "Indicator", "Point", amber, 3, 0, {lensFlare()}));
 
-    children.push_back({{"name", "HoodCamera"}, {"position", vec(a.hoodCamera)}, {"components", json::array({{{"type", "VMX_HoodCamera"}}})}});
-    children.push_back({{"name", "WheelCamera"}, {"position", vec(a.wheelCamera)}, {"components", json::array({{{"type", "VMX_WheelCamera"}}})}});
+    children.push_back({{"name", "HoodCamera"}, {"position", vec(a.hoodCamera)}, {"components", json::array({{{"type", "HoodCameraMarker"}}})}});
+    // The cars a player drives have the TPS marker raised over the roof; the rivals, the
+    // police and the rescue truck keep the lower one (moving the truck's would move the
+    // camera of its level, and with it where that level's traffic is placed).
+    V3 wheelCamera = a.wheelCamera;
+    if (!player) wheelCamera = wheelCamera + V3{0, -0.5f, 0.65f};
+    children.push_back({{"name", "WheelCamera"}, {"position", vec(wheelCamera)}, {"components", json::array({{{"type", "WheelCameraMarker"}}})}});
 
     if (car.role == Role::Truck) {
         // Where a rescued car rides, and the volume over the bed that takes it in.
@@ -239,8 +247,10 @@ json driveableCar(const DriveableCar& car) {
 // ---- Traffic ------------------------------------------------------------------
 
 json trafficCar(const TrafficVehicle& v) {
-    Part scratch;
+    Part scratch, reflector;
+    Builder reflective(reflector);
     BodyParts parts{Builder(scratch), Builder(scratch), Builder(scratch), Builder(scratch)};
+    parts.reflector = &reflective;
     const CarAnchors a = buildCarBody(v.shape, parts);
     json children = json::array();
     json body = meshObject("Body", "models/traffic/" + v.name + ".glb", {0, 0, 0});
@@ -273,7 +283,11 @@ json trafficCar(const TrafficVehicle& v) {
         return l;
     };
     const json headGlow = emission(1, false, 1), tailGlow = emission(2, true, 2);
-    children.push_back(lamp("HeadLightLeft", a.headLeft, "Spot", white, 20, 70, {headGlow, lensFlare()}));
+    // A truck's reflective tape and plates (3) shine at night, as they do in the headlights
+    // of the cars behind: with the truck's own head lamps, which are on exactly then.
+    json headLeft = lamp("HeadLightLeft", a.headLeft, "Spot", white, 20, 70, {headGlow, lensFlare()});
+    if (!reflector.indices.empty()) headLeft["components"].push_back(emission(3, true, 0.4));
+    children.push_back(headLeft);
     children.push_back(lamp("HeadLightRight", a.headRight, "Spot", white, 20, 70, {headGlow, lensFlare()}));
     children.push_back(lamp("BrakeLightLeft", a.tailLeft, "Point", red, 3, 0, {tailGlow}));
     children.push_back(lamp("BrakeLightRight", a.tailRight, "Point", red, 3, 0, {tailGlow}));
@@ -287,7 +301,7 @@ json trafficCar(const TrafficVehicle& v) {
         for (const char* n : names) list.push_back(idRef(n, "Light"));
         return list;
     };
-    json traffic{{"type", "KX_TrafficCar"},
+    json traffic{{"type", "TrafficCar"},
                  {"maximumSpeed", v.maximumSpeed},
                  {"wheelModels", wheels},
                  {"headLights", lights({"HeadLightLeft", "HeadLightRight"})},
@@ -332,7 +346,7 @@ json roadSegment(const std::string& name, const std::string& asphalt, int varian
              {"layer", "Barrier"},
              {"position", vec({s * 9.4f, 1, 30})},
              {"components", json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", vec({2, 2, 60})}},
-                                         {{"type", "KX_BarrierCollisionProtector"}, {"collisionSide", right ? "Right" : "Left"}}})}});
+                                         {{"type", "BarrierGuard"}, {"collisionSide", right ? "Right" : "Left"}}})}});
     }
     return {{"object", {{"name", name}, {"children", children}}}};
 }

@@ -8,8 +8,9 @@ namespace assetgen {
 namespace {
 
 /// The doors on the back of a cargo box whose rear face is at z, from y0 to y1 and `width`
-/// wide: a frame, the seam between the two doors, their lock bars and a reflective band, so
-/// the back reads as doors and not as a blank wall.
+/// wide: a frame, the seam between the two doors, their lock bars and a red and white band,
+/// so the back reads as doors and not as a blank wall; reflective tape round the frame and
+/// clearance lamps along its top.
 void cargoDoors(BodyParts& p, float z, float y0, float y1, float width) {
     const Rgb frame{0.55f, 0.56f, 0.58f}, bar{0.7f, 0.71f, 0.73f};
     const float h = y1 - y0, yc = (y0 + y1) / 2, d = z - 0.015f;
@@ -18,9 +19,11 @@ void cargoDoors(BodyParts& p, float z, float y0, float y1, float width) {
     p.detail.color(frame).box({0, y0 + 0.05f, d}, {width, 0.1f, 0.03f});
     p.detail.color(shade(frame, 0.5f)).box({0, yc, d}, {0.03f, h - 0.1f, 0.035f});
     for (float x : {-0.62f, -0.18f, 0.18f, 0.62f}) p.detail.color(bar).box({x * width / 2, yc, d - 0.02f}, {0.04f, h - 0.3f, 0.03f});
-    for (int i = 0; i < 6; ++i)
-        p.detail.color(i % 2 ? Rgb{0.95f, 0.95f, 0.95f} : Rgb{0.85f, 0.1f, 0.08f})
-            .box({(-2.5f + i) * width / 6, y0 + 0.16f, d - 0.01f}, {width / 6, 0.08f, 0.02f});
+    for (int i = 0; i < 6; ++i) {
+        Builder& b = i % 2 ? p.reflective().color({0.95f, 0.95f, 0.95f}) : p.detail.color({0.85f, 0.1f, 0.08f});
+        b.box({(-2.5f + float(i)) * width / 6, y0 + 0.16f, d - 0.01f}, {width / 6, 0.08f, 0.02f});
+    }
+    backMarking(p, d - 0.015f, y0, y1, width);
 }
 
 /// A cab-over truck front: the cab's stations and its sills; the cargo comes on top.
@@ -148,6 +151,7 @@ std::vector<TrafficVehicle> makeTraffic() {
             p.detail.color({0.94f, 0.94f, 0.92f}).box({0, 2.25f, -0.8f}, {2.5f, 2.2f, 5.9f});
             p.detail.color(c.paint).box({0, 2.0f, -0.8f}, {2.52f, 0.3f, 5.6f});
             cargoDoors(p, -0.8f - 5.9f / 2, 1.15f, 3.35f, 2.5f);
+            truckTail(p, c);
         };
         auto& t = add(s, 12, 7500);
         t.heavy = true;
@@ -161,6 +165,18 @@ std::vector<TrafficVehicle> makeTraffic() {
             p.detail.color({0.8f, 0.82f, 0.85f}).prism({0, 2.2f, -h + 0.05f}, 2, 6.0f, 1.05f, 1.05f, 12, 0.26f);
             for (float z : {-h + 1.2f, -h + 3.1f, -h + 5.0f})
                 p.detail.color({0.5f, 0.52f, 0.55f}).prism({0, 2.2f, z}, 2, 0.12f, 1.08f, 1.08f, 12, 0.26f);
+            // The round end: a ladder, reflective tape across and up it, clearance lamps at the
+            // top and the orange hazard plate, all on the cap's face.
+            const float zc = -h + 0.05f, zt = zc - 0.006f;
+            const Rgb steel{0.6f, 0.61f, 0.63f}, tape{0.98f, 0.78f, 0.1f};
+            for (float x : {0.18f, 0.58f}) p.detail.color(steel).box({x, 2.1f, zc - 0.08f}, {0.05f, 1.9f, 0.05f});
+            for (int i = 0; i < 6; ++i) p.detail.color(steel).box({0.38f, 1.3f + 0.33f * float(i), zc - 0.08f}, {0.4f, 0.04f, 0.04f});
+            p.reflective().color(tape).box({0, 2.2f, zt}, {1.7f, 0.06f, 0.012f});
+            for (float x : {-0.8f, 0.8f}) p.reflective().color(tape).box({x, 2.2f, zt}, {0.05f, 1.2f, 0.012f});
+            for (float x : {-0.5f, 0.5f}) p.tailLamp.color(p.tailVertex).box({x, 2.95f, zc - 0.015f}, {0.14f, 0.08f, 0.03f});
+            p.reflective().color({0.95f, 0.45f, 0.05f}).box({-0.4f, 1.6f, zt}, {0.4f, 0.3f, 0.012f});
+            p.detail.color(c.trim).box({-0.4f, 1.6f, zt - 0.008f}, {0.4f, 0.025f, 0.004f});
+            truckTail(p, c);
         };
         auto& t = add(s, 11, 12000);
         t.heavy = true, t.rearAxles = 2;
@@ -178,6 +194,8 @@ std::vector<TrafficVehicle> makeTraffic() {
             // The tailgate's hinges and ribs.
             for (float x : {-0.8f, -0.27f, 0.27f, 0.8f}) p.detail.color(shade(bed, 0.7f)).box({x, 1.9f, -3.74f}, {0.06f, 1.0f, 0.03f});
             p.detail.color(shade(bed, 0.7f)).box({0, 2.4f, -3.74f}, {2.4f, 0.06f, 0.03f});
+            backMarking(p, -3.755f, 1.35f, 2.45f, 2.4f);
+            truckTail(p, c);
             p.detail.color(bed).box({0, 2.0f, 1.9f}, {2.4f, 1.3f, 0.1f});
             p.detail.color({0.5f, 0.38f, 0.25f}).box({0, 2.15f, -0.9f}, {2.2f, 0.3f, 5.4f});  // the load
         };

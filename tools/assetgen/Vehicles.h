@@ -64,6 +64,13 @@ CarShape shape(float L, float W, float clear, float nose, float hood, float deck
 /// The low box under a truck cab's windows (from the hull's deck up to `top`), hiding
 /// the glass below the sills.
 void cabSides(BodyParts& p, const CarShape& c, float z0, float z1, float top);
+/// Striped rear marker plates under a truck's tail lamps, red (glowing with them) and
+/// reflective yellow, and a reflective number plate.
+void truckTail(BodyParts& p, const CarShape& c);
+/// Reflective tape round the outline of a truck's back (a cargo box's doors, a tailgate),
+/// whose face is the plane z, from y0 to y1 and `width` wide, and red clearance lamps along
+/// its top.
+void backMarking(BodyParts& p, float z, float y0, float y1, float width);
 
 /// The thirteen player cars, then the truck, the police car, the opponent and the bomb car.
 const std::vector<DriveableCar>& driveableCars();

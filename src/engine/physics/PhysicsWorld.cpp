@@ -11,6 +11,24 @@
 namespace engine {
 
 namespace {
+/// Bullet's solver with room made up front in its working lists for a pile-up's contacts,
+/// so a crash does not grow them in the middle of a step (each a heap block past the pool).
+class RoomySolver : public btSequentialImpulseConstraintSolver {
+public:
+    RoomySolver() {
+        constexpr int kContacts = 512, kBodies = 256, kJoints = 64;
+        m_tmpSolverBodyPool.reserve(kBodies);
+        m_tmpSolverContactConstraintPool.reserve(kContacts);
+        m_tmpSolverContactFrictionConstraintPool.reserve(kContacts);
+        m_tmpSolverContactRollingFrictionConstraintPool.reserve(kContacts / 4);
+        m_tmpSolverNonContactConstraintPool.reserve(kJoints * 6);
+        m_orderTmpConstraintPool.reserve(kContacts);
+        m_orderFrictionConstraintPool.reserve(kContacts);
+        m_orderNonContactConstraintPool.reserve(kJoints * 6);
+        m_tmpConstraintSizesPool.reserve(kJoints);
+    }
+};
+
 int depthOf(const SceneObject& o) {
     int d = 0;
     for (const SceneObject* p = o.parent(); p; p = p->parent()) ++d;
@@ -23,7 +41,7 @@ PhysicsWorld::PhysicsWorld() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
-    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    solver_ = std::make_unique<RoomySolver>();
     world_ = std::make_unique<BulletWorld>(*this, dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->getPairCache()->setOverlapFilterCallback(&filter_);
     world_->setGravity(toBt(gravity_));

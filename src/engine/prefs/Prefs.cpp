@@ -21,6 +21,8 @@ void Prefs::setString(std::string_view key, std::string_view value) {
     prefs::current().setString(key, value);
 }
 
+uint64_t Prefs::revision() { return prefs::revision(); }
+
 std::vector<Prefs::Entry> Prefs::entries() {
     std::vector<Entry> out;
     prefs::PrefsStore& store = prefs::current();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -19,6 +20,8 @@ namespace fs = std::filesystem;
 namespace engine::prefs {
 
 namespace {
+// Changes to the values seen through the store in use: sets, and stores opened or closed.
+std::atomic<uint64_t> changes{0};
 
 // The writer commits each batch of values as one transaction. WAL keeps a commit to one
 // append, and synchronous=FULL makes that append reach the disk before the commit returns:
@@ -504,6 +507,7 @@ std::optional<std::string> PrefsStore::getString(std::string_view key) {
 void PrefsStore::setInt(std::string_view key, int32_t value) {
     // Some screens write the same value every frame; only a change is worth a disk sync.
     if (getInt(key) == value) return;
+    ++changes;
     writer_->set(key, value);
     logWriterMessages();
 }
@@ -514,6 +518,7 @@ void PrefsStore::setString(std::string_view key, std::string_view value) {
         logLine("Saved game: cannot save \"", key, "\", the text is too long");
         return;
     }
+    ++changes;
     writer_->set(key, std::string(value));
     logWriterMessages();
 }
@@ -546,10 +551,14 @@ bool open(const fs::path& path) {
     // An empty path is a caller's choice (a replay's copy of a saved game, a fuzzer), not a
     // data folder that could not be found.
     openStore() = PrefsStore::open(path, "kept in memory as asked");
+    ++changes;
     return !openStore()->path().empty();
 }
 
-void close() { openStore().reset(); }
+void close() {
+    openStore().reset();
+    ++changes;
+}
 
 bool flush() { return !openStore() || openStore()->flush(); }
 
@@ -580,8 +589,13 @@ fs::path defaultPath() {
 
 PrefsStore& current() {
     auto& store = openStore();
-    if (!store) store = PrefsStore::open(defaultPath());
+    if (!store) {
+        store = PrefsStore::open(defaultPath());
+        ++changes;
+    }
     return *store;
 }
+
+uint64_t revision() { return changes.load(); }
 
 }  // namespace engine::prefs

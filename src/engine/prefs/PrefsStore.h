@@ -110,5 +110,7 @@ bool flush();
 std::filesystem::path defaultPath();
 /// The store Prefs calls use, opening defaultPath() if nothing is open yet.
 PrefsStore& current();
+/// Grows with every value set that changes a value and with every store opened or closed.
+uint64_t revision();
 
 }  // namespace engine::prefs

@@ -26,6 +26,9 @@ constexpr const char* kAside =
 constexpr int kAttemptTimeoutMs = 100;
 // How long closing the store keeps trying to get values past another program's lock.
 constexpr auto kCloseLimit = std::chrono::seconds(5);
+// Keys a run may set for the first time without allocating, and the room made for each, bytes.
+constexpr size_t kSpareNodes = 32;
+constexpr size_t kSpareKeyRoom = 48;
 
 bool isBusy(int rc) {
     int primary = rc & 0xff;
@@ -48,7 +51,16 @@ PrefsWriter::PrefsWriter(sqlite3* db, bool ownThread, std::string location)
         messages_.push_back("Saved game: cannot write to " + location_ + " (" + sqlite3_errmsg(db_) + ")");
         set_ = nullptr;
     }
-    if (ownThread_) thread_ = std::thread([this] { run(); });
+    if (ownThread_) {
+        Pending made;
+        spareNodes_.reserve(kSpareNodes);
+        for (size_t i = 0; i < kSpareNodes; ++i) {
+            auto node = made.extract(made.emplace(std::to_string(i), Entry{}).first);
+            node.key().reserve(kSpareKeyRoom);
+            spareNodes_.push_back(std::move(node));
+        }
+        thread_ = std::thread([this] { run(); });
+    }
 }
 
 PrefsWriter::~PrefsWriter() {
@@ -93,6 +105,12 @@ void PrefsWriter::enqueue(std::string_view key, Change change) {
     {
         std::lock_guard lock(mutex_);
         auto it = pending_.find(key);
+        if (it == pending_.end() && !spareNodes_.empty()) {
+            Pending::node_type node = std::move(spareNodes_.back());
+            spareNodes_.pop_back();
+            node.key().assign(key);
+            it = pending_.insert(std::move(node)).position;
+        }
         if (it == pending_.end()) it = pending_.emplace(std::string(key), Entry{}).first;
         change(it->second);
         it->second.serial = nextSerial_++;

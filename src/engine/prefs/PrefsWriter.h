@@ -92,7 +92,11 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;     // something to write, or stop
     std::condition_variable settled_;  // a commit finished
-    std::map<std::string, Entry, std::less<>> pending_;
+    using Pending = std::map<std::string, Entry, std::less<>>;
+    Pending pending_;
+    // Map nodes made up front with room for a key, so the first set of a key in a run (an
+    // achievement reached in the middle of a drive) allocates nothing.
+    std::vector<Pending::node_type> spareNodes_;
     size_t waiting_ = 0;  // entries of pending_ that wait to be committed
     std::vector<std::string> messages_;
     uint64_t nextSerial_ = 1;

@@ -130,6 +130,7 @@ void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, b
         view.pixelX = vx, view.pixelY = vy;
         scene_.draw(rs, view, quality);
         weather_.drawShadows(rs, view, quality, effects_.unlit(), cache_);
+        weather_.drawLampPools(rs, view, quality, effects_.unlit(), cache_);
         effects_.drawWorld(rs, view, quality);
         weather_.drawPrecipitation(rs, view, quality, Time::time());
         if (cam == Camera::main() || !haveMain) {

@@ -261,20 +261,20 @@ Window::ScreenshotResult Window::screenshotResult(std::string* failure) {
 // ---- Quality and statistics ---------------------------------------------------
 
 const std::vector<Quality::Level>& Quality::levels() {
-    // The lowest draws fewer pixels and lights everything per vertex, lamps that ask for
-    // pixels included; from "Medium" on the picture is drawn whole and lamps light per pixel,
-    // and each level up lights more of a draw's lamps per pixel. "Medium" holds every draw to
-    // its two, a car's own lamps included: the near roadside otherwise lights all four of the
-    // player's per pixel across most of the screen. Anti-aliasing comes only at the top two:
-    // on a software renderer the edge filter nearly triples a frame at "High", and four
-    // samples a pixel do as much. The lowest draws a smaller share of the rain and snow.
+    // The two lowest light everything per vertex, lamps that ask for pixels included, and
+    // leave those lamps' light on the ground as soft pools instead: on a software renderer
+    // a head lamp lit per pixel costs a third of a frame across the road and roadside ahead.
+    // The lowest draws fewer pixels and a smaller share of the rain and snow. From "High" on
+    // lamps light per pixel, and each level up lights more of a draw's lamps so. Anti-aliasing
+    // comes only at the top two: on a software renderer the edge filter nearly triples a frame
+    // at "High", and four samples a pixel do as much.
     static const std::vector<Level> levels = {
-        {"Low", 0.5, 0, false, false, false, false, false, false, false, 0.4, true},
-        {"Medium", 1.0, 2, true, true, true, true, true, false, true},
+        {"Low", 0.5, 0, false, false, false, false, false, false, 0.4, true, false, 0, true},
+        {"Medium", 1.0, 0, true, true, true, true, false, false, 1.0, true, false, 0, true},
         {"High", 1.0, 3, true, true, true, true, true, true},
         {"VeryHigh", 1.0, 4, true, true, true, true, true, true},
-        {"Ultra", 1.0, 6, true, true, true, true, true, true, false, 1.0, true, true},
-        {"Extreme", 1.0, 8, true, true, true, true, true, true, false, 1.0, true, false, 4},
+        {"Ultra", 1.0, 6, true, true, true, true, true, true, 1.0, true, true},
+        {"Extreme", 1.0, 8, true, true, true, true, true, true, 1.0, true, false, 4},
     };
     return levels;
 }

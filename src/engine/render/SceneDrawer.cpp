@@ -249,8 +249,7 @@ void SceneDrawer::collect(RenderSystem& rs, const CameraView& view, const Qualit
             opaque = !mat || mat->blend == BlendMode::Opaque;
         }
         const DrawLights lights =
-            chooseLights(layer, rel, quality.pixelLightCount, quality.capForcedPixelLights,
-                         quality.pixelLighting && opaque ? &view : nullptr);
+            chooseLights(layer, rel, quality.pixelLightCount, quality.pixelLighting && opaque ? &view : nullptr);
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
             const Mesh::SubMesh& sm = mesh->subMeshes()[size_t(s)];
             if (sm.count == 0) continue;
@@ -310,8 +309,7 @@ void SceneDrawer::prepareLights(RenderSystem& rs, const CameraView& view) {
     });
 }
 
-DrawLights SceneDrawer::chooseLights(int layer, const Bounds& rel, int pixelLights, bool capForced,
-                                      const CameraView* view) const {
+DrawLights SceneDrawer::chooseLights(int layer, const Bounds& rel, int pixelLights, const CameraView* view) const {
     const uint32_t bit = 1u << layer;
     DrawLights out;
     // The brightest directional light that reaches this layer.
@@ -387,14 +385,6 @@ DrawLights SceneDrawer::chooseLights(int layer, const Bounds& rel, int pixelLigh
             }
             ++out.localCount;
         }
-    }
-    // Where the level caps the forced ones too, no more than its count light the whole draw
-    // per pixel, the strongest; the rest go per vertex. A lamp added over its own part of the
-    // draw costs only that part, so it stays.
-    if (capForced) {
-        int whole = 0;
-        for (int i = 0; i < count; ++i)
-            if (perPixel[size_t(i)] && !local[size_t(i)] && whole++ >= pixelLights) perPixel[size_t(i)] = false;
     }
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < count; ++i)

@@ -106,8 +106,7 @@ private:
     void collect(RenderSystem& rs, const CameraView& view, const Quality::Level& quality);
     void prepareLights(RenderSystem& rs, const CameraView& view);
     /// With a `view`, per-pixel lights that reach only a small part of it get passes of their own.
-    DrawLights chooseLights(int layer, const Bounds& relBounds, int pixelLights, bool capForced,
-                            const CameraView* view) const;
+    DrawLights chooseLights(int layer, const Bounds& relBounds, int pixelLights, const CameraView* view) const;
     void addLocalLights(const DrawItem& item, RenderStats& stats);
     /// The program of an index, built on first use; nullptr when it cannot be built.
     LitProgram* program(int index);

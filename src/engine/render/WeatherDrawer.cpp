@@ -99,6 +99,72 @@ std::shared_ptr<Texture> footprintTexture() {
     return tex;
 }
 
+std::shared_ptr<Texture> lampPoolTexture() {
+    static std::shared_ptr<Texture> tex = [] {
+        const int n = 64;
+        std::vector<uint8_t> px(static_cast<size_t>(2 * n) * n * 4, 255);
+        auto smooth = [](double e0, double e1, double x) {
+            const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
+            return t * t * (3 - 2 * t);
+        };
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                // Images are stored top row first: the lamp end (v = 0) is the bottom row.
+                const double u = (x + 0.5) / n, v = 1 - (y + 0.5) / n;
+                // The beam: brightest a little way out, falling off as the light meets the
+                // ground ever more steeply and from further away; soft at the cone's sides.
+                const double across = std::abs(u * 2 - 1) / std::max(v, 1e-3);
+                const double along = smooth(0.0, 0.06, v) * (1 - v) * (1 - v) * (0.25 / (v + 0.25)) / 0.71;
+                const double beam = (1 - smooth(0.55, 1.0, across)) * std::min(along, 1.0);
+                // The glow: a round pool fading from its middle.
+                const double r = std::hypot(u * 2 - 1, v * 2 - 1);
+                const double glow = std::pow(1 - smooth(0.0, 1.0, r), 2.0);
+                const size_t row = static_cast<size_t>(y) * 2 * n;
+                px[(row + static_cast<size_t>(x)) * 4 + 3] = byte(beam);
+                px[(row + static_cast<size_t>(n + x)) * 4 + 3] = byte(glow);
+            }
+        auto t = Texture::fromPixels(2 * n, n, std::move(px));
+        t->repeat = false;
+        return t;
+    }();
+    return tex;
+}
+
+bool lampPool(const Light& light, double groundY, LampPool& out) {
+    const Vec3 p = light.transform().position();
+    const double h = p.y - groundY, r = std::max(light.range, 0.0);
+    if (h < 0.05 || h >= r || light.intensity <= 0.01) return false;
+    const Vec3 ground{p.x, groundY, p.z};
+    const Vec3 d = light.transform().forward();
+    const Vec3 flat{d.x, 0, d.z};
+    if (light.type == LightType::Point || flat.length() < 1e-3) {
+        // Round, as wide as the light's reach where it meets the ground.
+        const double radius = std::sqrt(r * r - h * h) * 0.8;
+        out.corners = {ground + Vec3{-radius, 0, -radius}, ground + Vec3{radius, 0, -radius},
+                       ground + Vec3{radius, 0, radius}, ground + Vec3{-radius, 0, radius}};
+        out.uv = {{{0.5f, 0}, {1, 0}, {1, 1}, {0.5f, 1}}};
+        out.strength = std::clamp(light.intensity * 0.45, 0.0, 1.0);
+        return true;
+    }
+    if (light.type != LightType::Spot) return false;
+    // The beam starts where the cone's lower edge meets the ground and fades out over a third
+    // of the light's range (or where its upper edge comes down, if that is sooner).
+    const Vec3 f = flat.normalized(), side{f.z, 0, -f.x};
+    const double pitch = std::asin(std::clamp(-d.y, -1.0, 1.0));
+    const double half = std::clamp(light.spotAngle, 1.0, 179.0) * 0.5 * kDeg2Rad;
+    const double lower = pitch + half, upper = pitch - half;
+    const double nearest = lower >= kPi / 2 ? 0.0 : lower <= 0 ? r : h / std::tan(lower);
+    const double furthest = std::min(upper > 0 ? h / std::tan(upper) : r, r) * 0.35;
+    if (furthest <= nearest + 0.1) return false;
+    const double width = furthest * std::tan(std::min(half, 0.4 * kPi / 2));
+    const Vec3 a = ground + f * nearest, b = ground + f * furthest;
+    const float v0 = static_cast<float>(nearest / furthest);
+    out.corners = {a - side * width, a + side * width, b + side * width, b - side * width};
+    out.uv = {{{0, v0}, {0.5f, v0}, {0.5f, 1}, {0, 1}}};
+    out.strength = std::clamp(light.intensity * 0.3, 0.0, 1.0);
+    return true;
+}
+
 bool PrecipitationProgram::build(std::string& error) {
     if (!program.build(kPrecipitationVertex, kPrecipitationFragment, error)) return false;
     ShaderProgram& p = program;
@@ -118,6 +184,9 @@ bool WeatherDrawer::init(std::string& error) {
     shadows_ = std::make_unique<QuadBatch>();
     shadows_->vertices().reserve(256);
     footprint_ = footprintTexture();
+    pools_ = std::make_unique<QuadBatch>();
+    pools_->vertices().reserve(64);
+    pool_ = lampPoolTexture();
     return true;
 }
 
@@ -179,6 +248,61 @@ void WeatherDrawer::drawShadows(RenderSystem& rs, const CameraView& view, const 
     glPolygonOffset(-2.0f, -2.0f);
     shadows_->drawQuads(0, shadows_->quadCount());
     ++rs.stats.drawCalls;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void WeatherDrawer::drawLampPools(RenderSystem& rs, const CameraView& view, const Quality::Level& quality,
+                                  UnlitProgram& unlit, GpuCache& cache) {
+    if (!quality.lampPools) return;
+    pools_->clear();
+    // A lamp's ground is the bottom of the car it sits on: the shadow-casting box around it.
+    casters_.clear();
+    for (Renderer* r : rs.renderers)
+        if (r->castShadows && r->isVisible()) casters_.push_back(r->bounds());
+    for (const Light* l : rs.lights) {
+        if (l->renderMode != LightRenderMode::ForcePixel || !l->isActiveAndEnabled() || l->intensity <= 0.01 ||
+            !(view.cullingMask & l->cullingMask))
+            continue;
+        const Vec3 at = l->transform().position();
+        const Bounds* car = nullptr;
+        for (const Bounds& b : casters_) {
+            const Vec3 lo = b.min() - Vec3{0.5, 0.5, 0.5}, hi = b.max() + Vec3{0.5, 0.5, 0.5};
+            if (at.x >= lo.x && at.x <= hi.x && at.y >= lo.y && at.y <= hi.y && at.z >= lo.z && at.z <= hi.z) {
+                car = &b;
+                break;
+            }
+        }
+        LampPool pool;
+        if (!car || !lampPool(*l, car->min().y + 0.03, pool)) continue;
+        const uint8_t cr = byte(l->color.r), cg = byte(l->color.g), cb = byte(l->color.b), ca = byte(pool.strength);
+        std::array<QuadVertex, 4> v{};
+        for (size_t i = 0; i < 4; ++i) {
+            const Vec3 c = pool.corners[i] - view.position;
+            v[i] = {float(c.x), float(c.y), float(c.z), cr, cg, cb, ca, pool.uv[i][0], pool.uv[i][1]};
+        }
+        pools_->quad(v[0], v[1], v[2], v[3]);
+    }
+    if (pools_->quadCount() == 0) return;
+    pools_->upload();
+    glUseProgram(unlit.program.id());
+    const auto vp = view.viewProj.toFloat();
+    glUniformMatrix4fv(unlit.viewProj, 1, GL_FALSE, vp.data());
+    glUniform1i(unlit.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cache.texture(pool_.get()));
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -2.0f);
+    pools_->drawQuads(0, pools_->quadCount());
+    ++rs.stats.drawCalls;
+    rs.stats.triangles += 2 * pools_->quadCount();
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -3,8 +3,10 @@
 // the renderers that cast them, and rain or snow. Neither builds anything per drop: the
 // shadows are a few quads a frame, the precipitation one instanced draw worked out on the GPU.
 
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/GpuCache.h"
 #include "engine/render/SceneDrawer.h"
@@ -32,6 +34,10 @@ public:
     /// Shadows on the ground, before anything transparent is drawn over it.
     void drawShadows(RenderSystem& rs, const CameraView& view, const Quality::Level& quality, UnlitProgram& unlit,
                      GpuCache& cache);
+    /// The pools of light that per-pixel lamps leave on the ground, at the levels that light
+    /// them per vertex: where the lamp's cone meets the ground its car stands on.
+    void drawLampPools(RenderSystem& rs, const CameraView& view, const Quality::Level& quality, UnlitProgram& unlit,
+                       GpuCache& cache);
     /// Rain or snow at game time `seconds`.
     void drawPrecipitation(RenderSystem& rs, const CameraView& view, const Quality::Level& quality, double seconds);
 
@@ -40,6 +46,9 @@ private:
     GLuint vao_ = 0;
     std::unique_ptr<QuadBatch> shadows_;
     std::shared_ptr<Texture> footprint_;
+    std::unique_ptr<QuadBatch> pools_;
+    std::vector<Bounds> casters_;  // kept between frames
+    std::shared_ptr<Texture> pool_;
 };
 
 /// Drops of a precipitation drawn at a quality level.
@@ -47,5 +56,21 @@ int drawnDrops(const Precipitation& p, const Quality::Level& level);
 
 /// A soft rounded rectangle: dark in the middle, fading out towards its edges (alpha only).
 std::shared_ptr<Texture> footprintTexture();
+
+/// White light in alpha, two pictures side by side: on the left a head lamp's beam on the
+/// ground (the lamp at the bottom edge, a fan that widens and fades away from it), on the
+/// right a lamp's round glow.
+std::shared_ptr<Texture> lampPoolTexture();
+
+/// A pool of light on flat ground: four corners (x, z relative to anything) and their
+/// texture coordinates in the pool picture, and how strong it is (0 to 1).
+struct LampPool {
+    std::array<Vec3, 4> corners;
+    std::array<std::array<float, 2>, 4> uv;
+    double strength = 0;
+};
+/// The pool `light` leaves on the ground at height `groundY` (world), if it leaves one: a
+/// spot light's beam ahead of it, a point light's glow around the point below it.
+bool lampPool(const Light& light, double groundY, LampPool& out);
 
 }  // namespace engine

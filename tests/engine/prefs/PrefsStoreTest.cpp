@@ -168,6 +168,34 @@ TEST(PrefsStore, MissingKeysAndOtherTypesReadAsTheDefault) {
     EXPECT_EQ(Prefs::getInt("text"), 77);
 }
 
+TEST(PrefsStore, TheRevisionGrowsWithEveryChangeAndOnlyThen) {
+    // A caller keeps a value it reads every frame while the revision stays: the revision must
+    // move whenever what a read gives could have changed, and reads must not move it.
+    TempPrefs prefs;
+    Prefs::setInt("number", 5);
+    Prefs::setString("text", "a");
+    struct Case {
+        const char* what;
+        std::function<void()> apply;
+        bool grows;
+    };
+    const Case cases[] = {
+        {"reads", [] { (void)Prefs::getInt("number"), (void)Prefs::getString("text"), (void)Prefs::hasKey("x"); }, false},
+        {"the same number again", [] { Prefs::setInt("number", 5); }, false},
+        {"the same text again", [] { Prefs::setString("text", "a"); }, false},
+        {"another number", [] { Prefs::setInt("number", 6); }, true},
+        {"a new key", [] { Prefs::setInt("new", 0); }, true},
+        {"another text", [] { Prefs::setString("text", "b"); }, true},
+        {"the store opened again", [&prefs] { prefs.reopen(); }, true},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = Prefs::revision();
+        c.apply();
+        EXPECT_EQ(Prefs::revision() != before, c.grows) << c.what;
+    }
+    EXPECT_EQ(Prefs::getInt("number"), 6) << "the values themselves are untouched";
+}
+
 TEST(PrefsStore, KilledWriterLosesNoWriteItReported) {
     TempPrefs prefs;
     // The child opens its own connection; one inherited across fork would be shared.

@@ -1,5 +1,6 @@
 // Small headless pictures: which lights reach which layers and which way is right, the
-// passes of small lamps; where a lamp can reach; the quality levels.
+// passes of small lamps, the pools lamps leave at the lower levels; where a lamp can reach
+// and where its pool lies; the quality levels.
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -10,6 +11,7 @@
 #include <tuple>
 
 #include "engine/render/SceneDrawer.h"
+#include "engine/render/WeatherDrawer.h"
 
 #include "platform/engine.h"
 #include "platform/rendering.h"
@@ -170,7 +172,7 @@ TEST(LightingRender, SmallLampsSideBySideShareOneAddedPassAndLampsApartTakeOneEa
     };
     engine::SceneObject& red = lamp("Red", {1, 0, 0});
     engine::SceneObject& green = lamp("Green", {0, 1, 0});
-    engine::Quality::setLevel(1);
+    engine::Quality::setLevel(2);
 
     struct Case {
         double apart;  // metres between the lamps
@@ -193,59 +195,133 @@ TEST(LightingRender, SmallLampsSideBySideShareOneAddedPassAndLampsApartTakeOneEa
     }
 }
 
-TEST(LightingRender, MediumLightsNoMoreThanItsCountOfForcedLampsAcrossADrawButKeepsSmallOnes) {
-    engine::Engine engine;
-    ASSERT_TRUE(engine::Window::startHeadlessDrawing(320, 180));
+// A car-sized box standing on a wide floor seen from above and behind, with a head lamp
+// at its front that asks to be lit per pixel, and nothing else lighting the scene.
+struct LampedCar {
+    engine::SceneObject* car = nullptr;
+    engine::Light* lamp = nullptr;
+};
+LampedCar lampedCar(bool castsShadow) {
     engine::SceneObject& cam = engine::createObject("Camera");
     cam.setTag("MainCamera");
     cam.addComponent<engine::Camera>()->backgroundColor = engine::Color::black();
-    auto* environment = engine::createObject("Environment").addComponent<engine::Environment>();
-    environment->ambientColor = engine::Color::black();
-    // A wall that fills the view, with its only vertices at its far corners: a lamp lit per
-    // vertex there barely shows in its middle.
-    engine::SceneObject& wall = tile("Wall", {0, 0, 20}, 0, engine::Color::white());
-    wall.transform().setLocalScale({40, 40, 1});
-    auto lamp = [](const char* name, engine::Vec3 at, double range, double intensity, engine::Color color) {
-        engine::SceneObject& o = engine::createObject(name);
-        o.transform().setPosition(at);
-        auto* light = o.addComponent<engine::Light>();
-        light->range = range;
-        light->intensity = intensity;
-        light->color = color;
-        light->renderMode = engine::LightRenderMode::ForcePixel;
-    };
-    // Three lamps by the camera that reach the whole wall, strongest first, and a small one
-    // by the wall's left.
-    lamp("Red", {0, 0, 5}, 40, 1.0, {1, 0, 0});
-    lamp("Green", {0, 0.1, 5}, 40, 0.9, {0, 1, 0});
-    lamp("Blue", {0, -0.1, 5}, 40, 0.8, {0, 0, 1});
-    lamp("Small", {-8, 0, 19}, 2, 3, {1, 1, 1});
+    cam.transform().setPosition({0, 8, -8});
+    cam.transform().setRotation(engine::Quat::euler(40, 0, 0));
+    engine::createObject("Environment").addComponent<engine::Environment>()->ambientColor = engine::Color::black();
+    // The floor's only vertices are its far corners: a lamp lit per vertex barely shows on it.
+    engine::SceneObject& floor = tile("Floor", {0, 0, 10}, 0, engine::Color::white());
+    floor.transform().setRotation(engine::Quat::euler(90, 0, 0));
+    floor.transform().setLocalScale({60, 60, 1});
+    engine::SceneObject& car = engine::createObject("Car");
+    engine::SceneObject& bodyObject = engine::createObject("Body", &car);
+    bodyObject.transform().setLocalPosition({0, 0.7, 0});
+    bodyObject.transform().setLocalScale({1.8, 1.4, 4});
+    bodyObject.addComponent<engine::MeshFilter>()->mesh = engine::Mesh::load("builtin:cube");
+    auto paint = std::make_shared<engine::Material>();
+    paint->color = {0.1f, 0.1f, 0.1f, 1};
+    auto* body = bodyObject.addComponent<engine::MeshRenderer>();
+    body->materials = {paint};
+    body->castShadows = castsShadow;
+    engine::SceneObject& lampObject = engine::createObject("HeadLamp", &car);
+    lampObject.transform().setLocalPosition({0, 0.8, 2.05});
+    lampObject.transform().setLocalRotation(engine::Quat::euler(10, 0, 0));
+    auto* light = lampObject.addComponent<engine::Light>();
+    light->type = engine::LightType::Spot;
+    light->spotAngle = 90;
+    light->range = 30;
+    light->intensity = 1;
+    light->renderMode = engine::LightRenderMode::ForcePixel;
+    return {&car, light};
+}
 
+TEST(LightingRender, TheLowerLevelsLeaveALampsBeamOnTheGroundItsCarStandsOn) {
     struct Case {
         int level;
-        bool blueLitPerPixel;
+        bool castsShadow;  // the lamp's car marks the ground it stands on
+        bool pool;
     };
-    for (const Case c : {Case{1, false}, Case{2, true}}) {
+    for (const Case c : {Case{0, true, true}, Case{1, true, true}, Case{1, false, false}, Case{2, true, false}}) {
+        engine::Engine engine;
+        ASSERT_TRUE(engine::Window::startHeadlessDrawing(320, 180));
+        engine::Light* lamp = lampedCar(c.castsShadow).lamp;
         engine::Quality::setLevel(c.level);
-        Picture pic = shoot(engine);
-        ASSERT_EQ(pic.w, 320);
-        const std::string name = engine::Quality::current().name;
-        auto middle = pic.at(160, 110);
-        EXPECT_GT(middle[0], 100) << name << ": the strongest lamp lights the wall per pixel";
-        EXPECT_GT(middle[1], 100) << name << ": and the next";
-        if (c.blueLitPerPixel) EXPECT_GT(middle[2], 100) << name << ": every forced lamp per pixel";
-        else EXPECT_LT(middle[2], 50) << name << ": the third goes per vertex";
-        EXPECT_EQ(engine::RenderStats::last().drawCalls, 2) << name << ": the wall and the small lamp's pass";
-        EXPECT_GT(pic.at(98, 90)[2], pic.at(222, 90)[2] + 60) << name << ": the small lamp lights its spot";
+        const engine::Quality::Level& q = engine::Quality::current();
+        const std::string what = q.name + (c.castsShadow ? "" : ", no ground known");
+        EXPECT_EQ(q.lampPools, !q.pixelLighting) << what << ": a level lights lamps per pixel or pools them";
+        lamp->intensity = 0;
+        const Picture dark = shoot(engine);
+        const int darkDraws = engine::RenderStats::last().drawCalls;
+        lamp->intensity = 3;
+        const Picture lit = shoot(engine);
+        ASSERT_GT(lit.w, 0);
+        EXPECT_EQ(engine::RenderStats::last().drawCalls, darkDraws + (c.pool ? 1 : 0)) << what;
+        // The ground just ahead of the car, and beside it behind.
+        const int x = lit.w / 2, y = lit.h / 3;
+        if (c.pool) {
+            EXPECT_GT(lit.at(x, y)[0], dark.at(x, y)[0] + 30) << what << ": the beam lies on the road ahead";
+            EXPECT_LT(lit.at(lit.w / 8, lit.h - 5)[0], 10) << what << ": and nowhere behind";
+        } else if (!q.pixelLighting) {
+            EXPECT_LT(lit.at(x, y)[0], dark.at(x, y)[0] + 5) << what << ": no pool where the ground is not known";
+        }
     }
+}
 
-    // Medium lights the ambient of a draw with lamps per pixel per vertex: it still shows.
-    engine::Quality::setLevel(1);
-    environment->ambientColor = {0, 0, 0.6f};
-    Picture pic = shoot(engine);
-    ASSERT_EQ(pic.w, 320);
-    EXPECT_GT(pic.at(160, 110)[2], 120) << "the ambient's blue over the lamps";
-    EXPECT_GT(pic.at(160, 110)[0], 100) << "and the lamps under it";
+TEST(LampPools, TheBeamLiesWhereTheConeMeetsTheGroundAndTheGlowBelowTheLamp) {
+    engine::Engine engine;
+    engine::SceneObject& o = engine::createObject("Lamp");
+    auto* light = o.addComponent<engine::Light>();
+    light->range = 30;
+    light->intensity = 1;
+    const double groundY = 0;
+    struct Case {
+        const char* what;
+        engine::LightType type;
+        double height, pitch, yaw;  // m above the ground; degrees down, and round from +z
+        bool pool;
+    };
+    const Case cases[] = {
+        {"a head lamp dipped 10 degrees", engine::LightType::Spot, 0.6, 10, 0, true},
+        {"turned to the right", engine::LightType::Spot, 0.6, 10, 90, true},
+        {"pointing straight down", engine::LightType::Spot, 0.6, 90, 0, true},
+        {"a point lamp", engine::LightType::Point, 0.8, 0, 0, true},
+        {"below the ground", engine::LightType::Spot, -0.2, 10, 0, false},
+        {"higher than its reach", engine::LightType::Point, 31, 0, 0, false},
+        {"a cone that never comes down", engine::LightType::Spot, 0.6, -80, 0, false},
+    };
+    for (const Case& c : cases) {
+        light->type = c.type;
+        light->spotAngle = 90;
+        o.transform().setPosition({2, groundY + c.height, 5});
+        o.transform().setRotation(engine::Quat::euler(c.pitch, c.yaw, 0));
+        engine::LampPool pool;
+        ASSERT_EQ(engine::lampPool(*light, groundY, pool), c.pool) << c.what;
+        if (!c.pool) continue;
+        engine::Vec3 centre{};
+        for (const engine::Vec3& p : pool.corners) {
+            EXPECT_DOUBLE_EQ(p.y, groundY) << c.what << ": flat on the ground";
+            centre += p * 0.25;
+        }
+        EXPECT_GT(pool.strength, 0) << c.what;
+        const engine::Vec3 below{2, groundY, 5};
+        if (c.type == engine::LightType::Point || c.pitch >= 90) {
+            EXPECT_NEAR(distance(centre, below), 0, 1e-9) << c.what << ": round, right below the lamp";
+            EXPECT_NEAR(distance(pool.corners[0], pool.corners[2]) / std::sqrt(8.0),
+                        0.8 * std::sqrt(30 * 30 - c.height * c.height), 1e-6) << c.what;
+        } else {
+            // Ahead of the lamp along its heading, from where its lower edge meets the ground
+            // (45 and 10 degrees down, 0.6 m up) to a third of its range.
+            const engine::Vec3 heading = o.transform().rotation() * engine::Vec3::forward();
+            const engine::Vec3 flat = engine::Vec3{heading.x, 0, heading.z}.normalized();
+            const double nearest = 0.6 / std::tan(55 * engine::kDeg2Rad), furthest = 0.35 * 30;
+            EXPECT_NEAR(dot(centre - below, flat), (nearest + furthest) / 2, 1e-6) << c.what;
+            EXPECT_NEAR(cross(centre - below, flat).length(), 0, 1e-6) << c.what << ": centred on the heading";
+            EXPECT_NEAR(dot(pool.corners[0] - below, flat), nearest, 1e-6) << c.what;
+            EXPECT_NEAR(dot(pool.corners[2] - below, flat), furthest, 1e-6) << c.what;
+        }
+    }
+    light->intensity = 0;
+    engine::LampPool pool;
+    EXPECT_FALSE(engine::lampPool(*light, groundY, pool)) << "a lamp that is off leaves none";
 }
 
 TEST(LightReach, ASpotLightReachesTheBoxOfItsConeInsideItsRange) {
