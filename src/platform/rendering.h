@@ -244,7 +244,8 @@ public:
     /// content that copies it between objects; the renderer draws real-time light only.
     int lightmapIndex = -1;
     Vec4 lightmapScaleOffset{1, 1, 0, 0};
-    /// Casts a shadow onto the ground below it: a soft dark footprint under its box.
+    /// Casts a shadow onto the ground below it: a soft dark footprint under its box, or near
+    /// the camera at the levels with a shadow map its shape in the light (and it receives none).
     bool castShadows = false;
 
     void describe(Fields& f) override;
@@ -630,6 +631,9 @@ struct Quality {
         /// the ground below the car they belong to: a head lamp's beam, a brake lamp's glow,
         /// drawn as soft pools a few pixels of which cost what one lit pixel does.
         bool lampPools = false;
+        /// Texels a side of the directional light's shadow map of the cars near the camera
+        /// (0: none, the cars keep their footprints).
+        int shadowMapSize = 0;
     };
     /// "Low", "Medium", "High", "VeryHigh", "Ultra", "Extreme": the settings' low, medium and
     /// high buttons choose the first three, and a game starts at "Medium".

@@ -74,7 +74,7 @@ public:
         }
         engine::SceneObject& sun = engine::createObject("Sun");
         sun.transform().setRotation(engine::Quat::euler(50, 20, 0));
-        auto* light = sun.addComponent<engine::Light>();
+        light = sun.addComponent<engine::Light>();
         light->type = engine::LightType::Directional;
         env = engine::createObject("Environment").addComponent<engine::Environment>();
         env->ambientColor = {0.4f, 0.42f, 0.46f, 1};
@@ -94,6 +94,7 @@ public:
         return pic;
     }
     engine::Engine engine;
+    engine::Light* light = nullptr;
     engine::Environment* env = nullptr;
 };
 
@@ -175,7 +176,9 @@ TEST(WeatherPicture, SnowStaysWhereALampLightsPartOfTheRoad) {
 
 TEST(WeatherPicture, QualityLevelsDrawTheirShareOfTheRainAndTheShadows) {
     RoadScene scene(Lighting::Rainy);
-    // A box standing on the road ahead that casts a shadow.
+    // A box standing on the road ahead that casts a shadow, under a sun behind it: from the
+    // levels with a shadow map on, its shadow falls where the sun sends it, here towards the camera.
+    scene.light->transform().setRotation(engine::Quat::euler(50, 160, 0));
     engine::SceneObject& box = engine::createObject("Box");
     box.transform().setPosition({0, 0.6, 8});
     box.transform().setLocalScale({1.2, 1.2, 1.2});

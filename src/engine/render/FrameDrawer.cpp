@@ -61,7 +61,9 @@ FrameDrawer::~FrameDrawer() {
 }
 
 bool FrameDrawer::init(std::string& error) {
-    if (!scene_.init(error) || !effects_.init(error) || !weather_.init(error) || !smoother_.init(error)) return false;
+    if (!scene_.init(error) || !effects_.init(error) || !weather_.init(error) || !smoother_.init(error) ||
+        !shadow_.init(error))
+        return false;
     if (makeOverlay_) overlay_ = makeOverlay_(OverlayTools{cache_, effects_.unlit()});
     statsOverlay_ = std::make_unique<StatsOverlay>(cache_, effects_.unlit());
     glFrontFace(GL_CW);  // the engine's meshes wind clockwise seen from the front
@@ -113,6 +115,10 @@ void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, b
     for (Camera* cam : cameras) {
         int vx = static_cast<int>(cam->viewport.x * sw), vy = static_cast<int>(cam->viewport.y * sh);
         int vw = std::max(1, static_cast<int>(cam->viewport.z * sw)), vh = std::max(1, static_cast<int>(cam->viewport.w * sh));
+        CameraView view;
+        view.setup(*cam, vw, vh);
+        view.pixelX = vx, view.pixelY = vy;
+        if (shadow_.draw(rs, view, quality, cache_)) glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glViewport(vx, vy, vw, vh);
         glEnable(GL_SCISSOR_TEST);
         glScissor(vx, vy, vw, vh);
@@ -125,11 +131,8 @@ void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, b
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         glDisable(GL_SCISSOR_TEST);
-        CameraView view;
-        view.setup(*cam, vw, vh);
-        view.pixelX = vx, view.pixelY = vy;
-        scene_.draw(rs, view, quality);
-        weather_.drawShadows(rs, view, quality, effects_.unlit(), cache_);
+        scene_.draw(rs, view, quality, &shadow_);
+        weather_.drawShadows(rs, view, quality, effects_.unlit(), cache_, &shadow_);
         weather_.drawLampPools(rs, view, quality, effects_.unlit(), cache_);
         effects_.drawWorld(rs, view, quality);
         weather_.drawPrecipitation(rs, view, quality, Time::time());

@@ -13,6 +13,7 @@
 #include "engine/render/ScreenOverlay.h"
 #include "engine/render/StatsOverlay.h"
 #include "engine/render/EdgeSmoother.h"
+#include "engine/render/ShadowMap.h"
 #include "engine/render/WeatherDrawer.h"
 
 namespace engine {
@@ -45,6 +46,7 @@ private:
     SceneDrawer scene_;
     EffectsDrawer effects_;
     WeatherDrawer weather_;
+    ShadowMap shadow_;
     EdgeSmoother smoother_;
     ScreenOverlayFactory makeOverlay_;
     std::unique_ptr<ScreenOverlay> overlay_;

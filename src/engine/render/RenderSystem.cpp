@@ -265,16 +265,18 @@ const std::vector<Quality::Level>& Quality::levels() {
     // leave those lamps' light on the ground as soft pools instead: on a software renderer
     // a head lamp lit per pixel costs a third of a frame across the road and roadside ahead.
     // The lowest draws fewer pixels and a smaller share of the rain and snow. From "High" on
-    // lamps light per pixel, and each level up lights more of a draw's lamps so. Anti-aliasing
-    // comes only at the top two: on a software renderer the edge filter nearly triples a frame
-    // at "High", and four samples a pixel do as much.
+    // lamps light per pixel, and each level up lights more of a draw's lamps so, and the cars
+    // near the camera cast their shadows from a map of the light's view; below, and farther
+    // out, they lie on footprints. Anti-aliasing comes only at the top two: on a software
+    // renderer the edge filter nearly triples a frame at "High", and four samples a pixel do
+    // as much.
     static const std::vector<Level> levels = {
-        {"Low", 0.5, 0, false, false, false, false, false, false, 0.4, true, false, 0, true},
-        {"Medium", 1.0, 0, true, true, true, true, false, false, 1.0, true, false, 0, true},
-        {"High", 1.0, 3, true, true, true, true, true, true},
-        {"VeryHigh", 1.0, 4, true, true, true, true, true, true},
-        {"Ultra", 1.0, 6, true, true, true, true, true, true, 1.0, true, true},
-        {"Extreme", 1.0, 8, true, true, true, true, true, true, 1.0, true, false, 4},
+        {"Low", 0.5, 0, false, false, false, false, false, false, 0.4, true, false, 0, true, 0},
+        {"Medium", 1.0, 0, true, true, true, true, false, false, 1.0, true, false, 0, true, 0},
+        {"High", 1.0, 3, true, true, true, true, true, true, 1.0, true, false, 0, false, 512},
+        {"VeryHigh", 1.0, 4, true, true, true, true, true, true, 1.0, true, false, 0, false, 1024},
+        {"Ultra", 1.0, 6, true, true, true, true, true, true, 1.0, true, true, 0, false, 1024},
+        {"Extreme", 1.0, 8, true, true, true, true, true, true, 1.0, true, false, 4, false, 2048},
     };
     return levels;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/RenderSystem.h"
+#include "engine/render/ShadowMap.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -155,6 +156,16 @@ constexpr double kLocalLightShare = 1.0 / 3.0;
 /// second light as the pass's own drawing does.
 constexpr double kSharedPassShare = 0.75;
 
+constexpr int kFirstShadowedProgram = SceneDrawer::kProgramCount;
+// The draw order's key has six bits for the program.
+static_assert(SceneDrawer::kAllPrograms <= 64);
+
+/// Programs from kShadings on, and the shadowed ones' second half, sample a texture.
+bool texturedProgram(int index) {
+    return index >= kFirstShadowedProgram ? index - kFirstShadowedProgram > kMaxLightsPerDraw
+                                          : index >= SceneDrawer::kShadings;
+}
+
 int64_t area(const std::array<int, 4>& r) { return int64_t(r[2]) * r[3]; }
 
 std::array<int, 4> unite(const std::array<int, 4>& a, const std::array<int, 4>& b) {
@@ -203,6 +214,16 @@ LitProgram* SceneDrawer::program(int index) {
     if (built_[i]) return &programs_[i];
     if (failed_[i]) return nullptr;
     std::string error;
+    if (index >= kFirstShadowedProgram) {
+        const int lights = (index - kFirstShadowedProgram) % (kMaxLightsPerDraw + 1);
+        if (!programs_[i].build(Shading::PerPixel, lights, texturedProgram(index), true, error)) {
+            logLine("Renderer: shadowed mesh program ", index, ": ", error);
+            failed_[i] = true;
+            return nullptr;
+        }
+        built_[i] = true;
+        return &programs_[i];
+    }
     const int shadingIndex = index % kShadings;
     const Shading shading = shadingIndex == kUnlitProgram       ? Shading::Unlit
                             : shadingIndex == kVertexLitProgram ? Shading::PerVertex
@@ -212,7 +233,7 @@ LitProgram* SceneDrawer::program(int index) {
     const int lights = shading == Shading::PixelLamps ? shadingIndex - kFirstLampsProgram + 1
                        : shading == Shading::Added    ? shadingIndex - kAddedProgram + 1
                                                       : shadingIndex - kFirstPixelLitProgram;
-    if (!programs_[i].build(shading, lights, index >= kShadings, error)) {
+    if (!programs_[i].build(shading, lights, index >= kShadings, false, error)) {
         logLine("Renderer: mesh program ", index, ": ", error);
         failed_[i] = true;
         return nullptr;
@@ -250,6 +271,10 @@ void SceneDrawer::collect(RenderSystem& rs, const CameraView& view, const Qualit
         }
         const DrawLights lights =
             chooseLights(layer, rel, quality.pixelLightCount, quality.pixelLighting && opaque ? &view : nullptr);
+        // What lies under the shadow map's casters, lit by its light, takes the sun's shadow
+        // from it; the casters themselves do not (a surface shadowing itself shows as acne).
+        const bool shadowed = shadow_ && !mr->castShadows && lights.sun && lights.sun->light == shadow_->light() &&
+                              shadow_->reaches(rel);
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
             const Mesh::SubMesh& sm = mesh->subMeshes()[size_t(s)];
             if (sm.count == 0) continue;
@@ -258,11 +283,13 @@ void SceneDrawer::collect(RenderSystem& rs, const CameraView& view, const Qualit
             // Where the level allows, the ambient and directional light are lit per vertex, the
             // same on every flat face, and only the draw's own lamps per pixel, if any.
             const bool perVertex = !quality.pixelLighting || (!quality.pixelSun && lights.pixelCount == 0);
-            const int prog = (!mat->lit            ? kUnlitProgram
-                              : perVertex          ? kVertexLitProgram
-                              : !quality.pixelSun  ? kFirstLampsProgram + lights.pixelCount - 1
-                                                   : kFirstPixelLitProgram + lights.pixelCount) +
-                             (hasTexture(*mat) ? kShadings : 0);
+            int prog = (!mat->lit            ? kUnlitProgram
+                        : perVertex          ? kVertexLitProgram
+                        : !quality.pixelSun  ? kFirstLampsProgram + lights.pixelCount - 1
+                                             : kFirstPixelLitProgram + lights.pixelCount) +
+                       (hasTexture(*mat) ? kShadings : 0);
+            if (shadowed && mat->lit && !perVertex && quality.pixelSun)
+                prog = kFirstShadowedProgram + lights.pixelCount + (hasTexture(*mat) ? kMaxLightsPerDraw + 1 : 0);
             uint64_t key;
             if (mat->blend == BlendMode::Opaque)
                 key = (near << 58) | (static_cast<uint64_t>(prog) << 52) | ((mat->assetId() & 0x3FFFFFull) << 30) |
@@ -441,6 +468,10 @@ void SceneDrawer::use(int index, LitProgram& p) {
     glUniform3fv(p.horizon, 1, air_.horizon.data());
     glUniform4fv(p.cover, 1, air_.cover.data());
     glUniform1f(p.wetness, air_.wetness);
+    if (p.shadowMatrix >= 0 && shadow_) {
+        glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, shadow_->matrix().data());
+        glUniform1i(p.shadowMap, 1);
+    }
 }
 
 void SceneDrawer::prepareAir() {
@@ -495,7 +526,7 @@ void SceneDrawer::addLocalLights(const DrawItem& item, RenderStats& stats) {
     const Material& m = *item.material;
     for (int i = 0; i < item.lights.passCount; ++i) {
         const DrawLights::AddedPass& pass = item.lights.passes[size_t(i)];
-        const int index = kAddedProgram + pass.count - 1 + (item.program >= kShadings ? kShadings : 0);
+        const int index = kAddedProgram + pass.count - 1 + (texturedProgram(item.program) ? kShadings : 0);
         LitProgram* p = program(index);
         if (!p) continue;
         use(index, *p);
@@ -518,8 +549,14 @@ void SceneDrawer::addLocalLights(const DrawItem& item, RenderStats& stats) {
     applyBlend(BlendMode::Opaque);
 }
 
-void SceneDrawer::draw(RenderSystem& rs, const CameraView& view, const Quality::Level& quality) {
+void SceneDrawer::draw(RenderSystem& rs, const CameraView& view, const Quality::Level& quality,
+                       const ShadowMap* shadow) {
     stats_ = &rs.stats;
+    shadow_ = shadow && shadow->active() ? shadow : nullptr;
+    if (shadow_) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadow_->texture());
+    }
     prepareAir();
     prepareLights(rs, view);
     collect(rs, view, quality);

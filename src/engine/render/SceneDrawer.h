@@ -15,6 +15,7 @@
 namespace engine {
 
 class RenderSystem;
+class ShadowMap;
 
 /// One camera's placement for a frame: everything is drawn relative to `position`.
 struct CameraView {
@@ -82,13 +83,19 @@ public:
     SceneDrawer(const SceneDrawer&) = delete;
     SceneDrawer& operator=(const SceneDrawer&) = delete;
     bool init(std::string& error);
-    /// Draws the meshes a camera sees and the projectors onto them.
-    void draw(RenderSystem& rs, const CameraView& view, const Quality::Level& quality);
+    /// Draws the meshes a camera sees and the projectors onto them; with an active `shadow`,
+    /// what lies under its casters takes the sun's shadow from it.
+    void draw(RenderSystem& rs, const CameraView& view, const Quality::Level& quality,
+              const ShadowMap* shadow = nullptr);
 
     /// Programs: unlit, every light per vertex, then 0 to 8 lights per pixel, then one or two
     /// lights added onto what is drawn; each without and then with a texture.
     static constexpr int kShadings = 3 + kMaxLightsPerDraw + kMaxAddedLights + kMaxLightsPerDraw;
     static constexpr int kProgramCount = 2 * kShadings;
+    /// Then the per-pixel ones (0 to 8 lights) that take the sun's shadow from the shadow
+    /// map, without and then with a texture.
+    static constexpr int kShadowedPrograms = 2 * (kMaxLightsPerDraw + 1);
+    static constexpr int kAllPrograms = kProgramCount + kShadowedPrograms;
 
 private:
     struct DrawItem {
@@ -129,12 +136,13 @@ private:
     Air air_;
     SkyProgram sky_;
     GLuint skyVao_ = 0;
-    std::array<LitProgram, kProgramCount> programs_;
-    std::array<bool, kProgramCount> prepared_{};  // per-frame uniforms set this draw() call
+    std::array<LitProgram, kAllPrograms> programs_;
+    std::array<bool, kAllPrograms> prepared_{};  // per-frame uniforms set this draw() call
     const float* viewProj_ = nullptr;
     Color ambient_;
     void use(int index, LitProgram& p);
-    std::array<bool, kProgramCount> built_{}, failed_{};
+    std::array<bool, kAllPrograms> built_{}, failed_{};
+    const ShadowMap* shadow_ = nullptr;  // this draw's, when active
     ProjectorProgram projector_;
     std::vector<DrawItem> items_;
     std::vector<Bounds> itemBounds_;

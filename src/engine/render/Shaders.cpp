@@ -67,6 +67,10 @@ out vec3 vLight;            // per vertex: everything; per pixel: the lights lef
 out vec3 vPos;
 out vec3 vNormal;
 #endif
+#ifdef SHADOW_MAP
+uniform mat4 uShadowMatrix; // camera-relative world to the shadow map's coordinates and depth
+out vec3 vShadow;
+#endif
 
 )";
 
@@ -106,6 +110,9 @@ const char* kLitVertexMain = R"(void main() {
 #if VERTEX_COLOR_LIT
     vColor.rgb = mix(vColor.rgb, uCover.rgb, up * uCover.a) * (1.0 - 0.45 * up * uWetness) * light + uEmission;
 #endif
+#ifdef SHADOW_MAP
+    vShadow = (uShadowMatrix * wp).xyz;
+#endif
     gl_Position = uViewProj * wp;
 }
 )";
@@ -135,6 +142,15 @@ out vec4 fragColor;
 
 vec3 covered(vec3 c) { return mix(c, uCover.rgb, vAir.y * uCover.a) * (1.0 - 0.45 * vAir.y * uWetness); }
 vec3 aired(vec3 c) { return mix(c + uHorizon * vAir.z, uFogColor, vAir.x); }
+#ifdef SHADOW_MAP
+in vec3 vShadow;
+uniform highp sampler2DShadow uShadowMap;
+// How much of the sun reaches the pixel: one comparison, filtered between the four nearest
+// texels' results, a soft edge a texel wide (every further tap costs as much again on a
+// software renderer). Past the far end of the map's depth a receiver lies behind every
+// caster, so its depth is held at the far end, which a cleared texel still passes.
+float sunLit() { return texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0))); }
+#endif
 
 )";
 
@@ -158,6 +174,8 @@ const char* kLitFragmentMain = R"(void main() {
     vec3 light = vec3(0.0);
 #elif SUN_PER_VERTEX
     vec3 light = vLight;
+#elif defined(SHADOW_MAP)
+    vec3 light = uAmbient + vLight + uDirColor * (max(dot(n, -uDirDir), 0.0) * sunLit());
 #else
     vec3 light = uAmbient + vLight + uDirColor * max(dot(n, -uDirDir), 0.0);
 #endif
@@ -280,9 +298,10 @@ bool SkyProgram::build(std::string& error) {
     return true;
 }
 
-bool LitProgram::build(Shading shading, int pixelLights, bool textured, std::string& error) {
+bool LitProgram::build(Shading shading, int pixelLights, bool textured, bool shadowed, std::string& error) {
     const bool added = shading == Shading::Added;
     const bool sunPerVertex = shading == Shading::PixelLamps;
+    shadowed = shadowed && shading == Shading::PerPixel;
     if (added) shading = Shading::PerPixel, pixelLights = std::clamp(pixelLights, 1, kMaxAddedLights);
     if (sunPerVertex) shading = Shading::PerPixel, pixelLights = std::clamp(pixelLights, 1, kMaxLightsPerDraw);
     pixelLights = shading == Shading::PerPixel ? std::clamp(pixelLights, 0, kMaxLightsPerDraw) : 0;
@@ -293,7 +312,8 @@ bool LitProgram::build(Shading shading, int pixelLights, bool textured, std::str
                                 "\n#define SUN_PER_VERTEX " + (sunPerVertex ? "1" : "0") +
                                 "\n#define PIXEL_LIGHTS " + std::to_string(pixelLights) +
                                 "\n#define VERTEX_COLOR_LIT " +
-                                (shading == Shading::PerVertex && !textured ? "1" : "0") + "\n";
+                                (shading == Shading::PerVertex && !textured ? "1" : "0") + "\n" +
+                                (shadowed ? "#define SHADOW_MAP 1\n" : "");
     const std::string vertex = defines + kLitVertexHead + kPointAndSpotLights + kLitVertexMain;
     const std::string fragment = defines + kLitFragmentHead + kPointAndSpotLights + kLitFragmentMain;
     if (!program.build(vertex.c_str(), fragment.c_str(), error)) return false;
@@ -305,6 +325,9 @@ bool LitProgram::build(Shading shading, int pixelLights, bool textured, std::str
     lightPos = p.uniform("uLightPos"), lightDir = p.uniform("uLightDir"), lightColor = p.uniform("uLightColor");
     fog = p.uniform("uFog"), fogColor = p.uniform("uFogColor"), ground = p.uniform("uGround");
     cover = p.uniform("uCover"), wetness = p.uniform("uWetness"), horizon = p.uniform("uHorizon");
+    if (shadowed) {
+        shadowMatrix = p.uniform("uShadowMatrix"), shadowMap = p.uniform("uShadowMap");
+    }
     return true;
 }
 

@@ -25,9 +25,11 @@ struct LitProgram {
     GLint model = -1, normalMatrix = -1, viewProj = -1, texST = -1, color = -1, emission = -1, texture = -1;
     GLint ambient = -1, dirDir = -1, dirColor = -1, lightCount = -1, lightPos = -1, lightDir = -1, lightColor = -1;
     GLint fog = -1, fogColor = -1, ground = -1, cover = -1, wetness = -1, horizon = -1;
+    GLint shadowMatrix = -1, shadowMap = -1;  // the shadowed variants' only
     /// `pixelLights` (0-8 per pixel, 1-8 with the sun per vertex, 1-2 added) are the first of the draw's lights;
     /// without `textured` the material has no texture to sample (sampling is dear on llvmpipe).
-    bool build(Shading shading, int pixelLights, bool textured, std::string& error);
+    /// `shadowed` (per-pixel shading only) takes the sun's shadow from the shadow map.
+    bool build(Shading shading, int pixelLights, bool textured, bool shadowed, std::string& error);
 };
 
 /// The sky's gradient behind everything, with the fog's haze at the horizon.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/render/RenderSystem.h"
+#include "engine/render/ShadowMap.h"
 
 namespace engine {
 
@@ -191,8 +192,9 @@ bool WeatherDrawer::init(std::string& error) {
 }
 
 void WeatherDrawer::drawShadows(RenderSystem& rs, const CameraView& view, const Quality::Level& quality,
-                                UnlitProgram& unlit, GpuCache& cache) {
+                                UnlitProgram& unlit, GpuCache& cache, const ShadowMap* map) {
     if (!quality.shadows) return;
+    if (map && !map->active()) map = nullptr;
     shadows_->clear();
     // The brightest directional light throws the footprint away from itself, by how high the
     // caster stands over how high the light is; without one it lies straight below.
@@ -207,6 +209,7 @@ void WeatherDrawer::drawShadows(RenderSystem& rs, const CameraView& view, const 
     const float strength = 0.7f;
     for (Renderer* r : rs.renderers) {
         if (!r->castShadows || !r->isVisible() || !(view.cullingMask & (1u << r->object().layer()))) continue;
+        if (map && map->covers(r)) continue;
         auto* mr = dynamic_cast<MeshRenderer*>(r);
         const Mesh* mesh = mr ? mr->mesh() : nullptr;
         if (!mesh) continue;

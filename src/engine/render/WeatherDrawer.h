@@ -15,6 +15,7 @@
 namespace engine {
 
 class RenderSystem;
+class ShadowMap;
 
 /// Rain streaks or snow flakes in a box around the camera, from the instance number alone.
 struct PrecipitationProgram {
@@ -31,9 +32,10 @@ public:
     WeatherDrawer(const WeatherDrawer&) = delete;
     WeatherDrawer& operator=(const WeatherDrawer&) = delete;
     bool init(std::string& error);
-    /// Shadows on the ground, before anything transparent is drawn over it.
+    /// Shadows on the ground, before anything transparent is drawn over it: footprints for
+    /// the casters whose shadows an active `map` does not hold.
     void drawShadows(RenderSystem& rs, const CameraView& view, const Quality::Level& quality, UnlitProgram& unlit,
-                     GpuCache& cache);
+                     GpuCache& cache, const ShadowMap* map = nullptr);
     /// The pools of light that per-pixel lamps leave on the ground, at the levels that light
     /// them per vertex: where the lamp's cone meets the ground its car stands on.
     void drawLampPools(RenderSystem& rs, const CameraView& view, const Quality::Level& quality, UnlitProgram& unlit,
