@@ -5,10 +5,10 @@
 // the median and 95th percentile as shares of the frame budget (16.7 and 25 ms).
 //
 // Each configuration runs in a child process of its own, pinned to the first cores it may
-// use with llvmpipe's threads set to match (LP_NUM_THREADS), as on a phone-class machine:
-// every level on two cores, and the lowest on one. The game runs on the fixed frame
-// time, so every run and every checkout draws the same frames. "Medium", level 1, is
-// where a game starts.
+// use with llvmpipe's threads set as llvmpipe sets them on a machine of that many cores
+// (LP_NUM_THREADS), as on a phone-class machine: every level on two cores, and the lowest
+// on one. The game runs on the fixed frame time, so every run and every checkout draws the
+// same frames. "Medium", level 1, is where a game starts.
 //
 //   bench_window_frame                 the table of every configuration
 //   bench_window_frame QUALITY CORES   one configuration (what the children run)
@@ -64,6 +64,14 @@ int envInt(const char* name, int fallback) {
     const char* v = std::getenv(name);
     return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
 }
+
+/// llvmpipe's rasterizer threads for `cores` cores: one a core, and none on a single core, where
+/// it draws on the calling thread. That is what llvmpipe picks by itself, and on one core it is
+/// more than a choice: a rasterizer thread there shares the core with the game's, and Mesa 22.3's
+/// llvmpipe lets the game's thread free a finished batch's fence while the rasterizer, taken off
+/// the core in the middle of signalling it, still writes to it; the heap is then corrupt and the
+/// run dies in malloc or free about one time in ten.
+int rasterizerThreads(int cores) { return cores > 1 ? cores : 0; }
 
 double processCpuMs() {
     timespec ts{};
@@ -219,7 +227,7 @@ int runAll(const char* self) {
     std::fflush(stdout);
     int code = 0;
     for (const Config& c : kConfigs) {
-        const std::string threads = std::to_string(c.cores);
+        const std::string threads = std::to_string(rasterizerThreads(c.cores));
         setenv("LP_NUM_THREADS", threads.c_str(), 1);
         std::string q = std::to_string(c.quality), n = std::to_string(c.cores);
         std::string exe = self;
@@ -254,7 +262,7 @@ int main(int argc, char** argv) {
     pid_t xvfb = 0;
     if (!engine::Window::hasDisplay()) xvfb = startXvfb();
     // Run by hand, llvmpipe's threads keep to the cores as in the table.
-    setenv("LP_NUM_THREADS", std::to_string(cores).c_str(), 0);
+    setenv("LP_NUM_THREADS", std::to_string(rasterizerThreads(cores)).c_str(), 0);
     const int code = runOne(quality, cores);
     if (xvfb) {
         kill(xvfb, SIGTERM);
