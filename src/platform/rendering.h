@@ -574,7 +574,8 @@ public:
     double fogStart = 0;
     double fogEnd = 0;
     /// A sky from horizonColor at the horizon to skyColor overhead, drawn where nothing else
-    /// is; below the horizon it stays horizonColor (the fog's colour makes a seamless edge).
+    /// is; below the horizon it is fogColor, the colour far ground fades to, so the edge of
+    /// the world looks like distance.
     bool sky = false;
     Color skyColor{0.24f, 0.47f, 0.82f, 1.0f};
     Color horizonColor{0.72f, 0.8f, 0.9f, 1.0f};

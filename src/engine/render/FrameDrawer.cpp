@@ -123,7 +123,11 @@ void FrameDrawer::draw(RenderSystem& rs, int width, int height, bool toWindow, b
         glEnable(GL_SCISSOR_TEST);
         glScissor(vx, vy, vw, vh);
         if (cam->clear == ClearMode::Color) {
-            glClearColor(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1);
+            // Under a sky the background never shows: the sky covers the view, and is the
+            // fog's colour below the horizon, which the clear puts there for it.
+            const Environment* env = Environment::active();
+            const Color bg = env && env->sky ? env->fogColor : cam->backgroundColor;
+            glClearColor(bg.r, bg.g, bg.b, 1);
             glDepthMask(GL_TRUE);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         } else if (cam->clear == ClearMode::Depth) {

@@ -506,11 +506,29 @@ void SceneDrawer::drawSky(const CameraView& view) {
     glUniform3fv(sky_.sky, 1, air_.sky.data());
     glUniform3fv(sky_.horizon, 1, air_.horizon.data());
     glUniform3fv(sky_.fogColor, 1, air_.fogColor.data());
+    // Below the horizon the sky is the fog's colour, which a camera clears to where there is
+    // a sky: only the rows that may show more than that are drawn (every pixel of the sky pass
+    // costs a depth test on a software renderer, and most of them lie under the road).
+    // A ray's height over its length is at least -0.01 only where its height is at least
+    // -0.01 times the longest ray's length, and that height grows steadily up the view.
+    int firstRow = 0;
+    if (view.camera->clear == ClearMode::Color && u.y > 1e-6) {
+        const double longest = std::sqrt(f.sqrLength() + r.sqrLength() + u.sqrLength());
+        const double lowest = (-0.01 * longest - f.y - std::abs(r.y)) / u.y;  // in -1 (bottom) .. 1 (top)
+        firstRow = std::clamp(static_cast<int>(std::floor((lowest * 0.5 + 0.5) * view.pixelHeight)) - 1, 0,
+                              view.pixelHeight);
+    }
+    if (firstRow >= view.pixelHeight) return;
     applyBlend(BlendMode::Opaque);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(skyVao_);
+    if (firstRow > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(view.pixelX, view.pixelY + firstRow, view.pixelWidth, view.pixelHeight - firstRow);
+    }
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (firstRow > 0) glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     ++stats_->drawCalls;
 }

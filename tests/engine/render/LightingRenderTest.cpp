@@ -333,6 +333,37 @@ TEST(LampPools, TheBeamLiesWhereTheConeMeetsTheGroundAndTheGlowBelowTheLamp) {
     EXPECT_FALSE(engine::lampPool(*light, groundY, pool)) << "a lamp that is off leaves none";
 }
 
+TEST(LightingRender, BelowTheHorizonAnEmptyViewShowsTheFogsColourNotTheBackground) {
+    engine::Engine engine;
+    ASSERT_TRUE(engine::Window::startHeadlessDrawing(160, 90));
+    engine::SceneObject& cam = engine::createObject("Camera");
+    cam.setTag("MainCamera");
+    cam.addComponent<engine::Camera>()->backgroundColor = engine::Color::black();
+    auto* env = engine::createObject("Environment").addComponent<engine::Environment>();
+    env->sky = true;
+    env->skyColor = {0, 0, 1, 1};
+    env->horizonColor = {0, 1, 0, 1};
+    env->fogColor = {0.8f, 0.4f, 0, 1};
+    struct Case {
+        double pitch, roll;  // degrees down, and tilted
+        bool skyAtTop;
+    };
+    for (const Case c : {Case{0, 0, true}, Case{25, 0, true}, Case{10, 20, true}, Case{89, 0, false}}) {
+        cam.transform().setRotation(engine::Quat::euler(c.pitch, 0, c.roll));
+        Picture pic = shoot(engine);
+        ASSERT_EQ(pic.w, 160);
+        for (int x : {0, 80, 159}) {
+            const auto bottom = pic.at(x, 89);
+            EXPECT_NEAR(bottom[0], 204, 2) << c.pitch << "/" << c.roll << " at " << x;
+            EXPECT_NEAR(bottom[1], 102, 2) << c.pitch << "/" << c.roll << " at " << x;
+            EXPECT_EQ(bottom[2], 0) << c.pitch << "/" << c.roll << " at " << x;
+        }
+        const auto top = pic.at(80, 0);
+        if (c.skyAtTop) EXPECT_GT(top[2] + top[1], top[0] + 50) << c.pitch << ": the sky overhead";
+        else EXPECT_NEAR(top[0], 204, 2) << c.pitch << ": looking down, only the fog's colour";
+    }
+}
+
 TEST(LightReach, ASpotLightReachesTheBoxOfItsConeInsideItsRange) {
     using engine::Vec3;
     const double r = 10;
