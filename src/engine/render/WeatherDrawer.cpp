@@ -171,7 +171,7 @@ bool lampPool(const Light& light, double groundY, LampPool& out) {
         out.quads[size_t(out.quadCount++)] = {{a - side * w, a + side * w, b + side * w, b - side * w},
                                               {{{u0, float(from)}, {u1, float(from)}, {u1, float(to)}, {u0, float(to)}}}};
     }
-    out.strength = std::clamp(light.intensity * 0.3, 0.0, 1.0);
+    out.strength = std::clamp(light.intensity * 0.22, 0.0, 1.0);
     return out.quadCount > 0;
 }
 
