@@ -261,17 +261,18 @@ Window::ScreenshotResult Window::screenshotResult(std::string* failure) {
 // ---- Quality and statistics ---------------------------------------------------
 
 const std::vector<Quality::Level>& Quality::levels() {
-    // The two lowest light everything per vertex, lamps that ask for pixels included, and
-    // leave those lamps' light on the ground as soft pools instead: on a software renderer
-    // a head lamp lit per pixel costs a third of a frame across the road and roadside ahead.
-    // The lowest draws fewer pixels and a smaller share of the rain and snow. From "High" on
+    // The two lowest light everything per vertex, lamps that ask for pixels included: on a
+    // software renderer a head lamp lit per pixel costs a third of a frame across the road
+    // and roadside ahead. "Medium" leaves those lamps' light on the ground as soft pools
+    // instead; the lowest goes without, draws fewer pixels and a smaller share of the rain
+    // and snow, to hold 60 frames a second on one core. From "High" on
     // lamps light per pixel, and each level up lights more of a draw's lamps so, and the cars
     // near the camera cast their shadows from a map of the light's view; below, and farther
     // out, they lie on footprints. Anti-aliasing comes only at the top two: on a software
     // renderer the edge filter nearly triples a frame at "High", and four samples a pixel do
     // as much.
     static const std::vector<Level> levels = {
-        {"Low", 0.5, 0, false, false, false, false, false, false, 0.4, true, false, 0, true, 0},
+        {"Low", 0.5, 0, false, false, false, false, false, false, 0.4, true, false, 0, false, 0},
         {"Medium", 1.0, 0, true, true, true, true, false, false, 1.0, true, false, 0, true, 0},
         {"High", 1.0, 3, true, true, true, true, true, true, 1.0, true, false, 0, false, 512},
         {"VeryHigh", 1.0, 4, true, true, true, true, true, true, 1.0, true, false, 0, false, 1024},

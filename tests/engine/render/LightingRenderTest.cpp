@@ -234,20 +234,20 @@ LampedCar lampedCar(bool castsShadow) {
     return {&car, light};
 }
 
-TEST(LightingRender, TheLowerLevelsLeaveALampsBeamOnTheGroundItsCarStandsOn) {
+TEST(LightingRender, MediumLeavesALampsBeamOnTheGroundItsCarStandsOn) {
     struct Case {
         int level;
         bool castsShadow;  // the lamp's car marks the ground it stands on
         bool pool;
     };
-    for (const Case c : {Case{0, true, true}, Case{1, true, true}, Case{1, false, false}, Case{2, true, false}}) {
+    for (const Case c : {Case{0, true, false}, Case{1, true, true}, Case{1, false, false}, Case{2, true, false}}) {
         engine::Engine engine;
         ASSERT_TRUE(engine::Window::startHeadlessDrawing(320, 180));
         engine::Light* lamp = lampedCar(c.castsShadow).lamp;
         engine::Quality::setLevel(c.level);
         const engine::Quality::Level& q = engine::Quality::current();
         const std::string what = q.name + (c.castsShadow ? "" : ", no ground known");
-        EXPECT_EQ(q.lampPools, !q.pixelLighting) << what << ": a level lights lamps per pixel or pools them";
+        EXPECT_FALSE(q.lampPools && q.pixelLighting) << what << ": a level lights lamps per pixel or pools them";
         lamp->intensity = 0;
         const Picture dark = shoot(engine);
         const int darkDraws = engine::RenderStats::last().drawCalls;
@@ -261,7 +261,7 @@ TEST(LightingRender, TheLowerLevelsLeaveALampsBeamOnTheGroundItsCarStandsOn) {
             EXPECT_GT(lit.at(x, y)[0], dark.at(x, y)[0] + 30) << what << ": the beam lies on the road ahead";
             EXPECT_LT(lit.at(lit.w / 8, lit.h - 5)[0], 10) << what << ": and nowhere behind";
         } else if (!q.pixelLighting) {
-            EXPECT_LT(lit.at(x, y)[0], dark.at(x, y)[0] + 5) << what << ": no pool where the ground is not known";
+            EXPECT_LT(lit.at(x, y)[0], dark.at(x, y)[0] + 5) << what << ": no pool at the lowest level, nor where the ground is not known";
         }
     }
 }
