@@ -125,6 +125,7 @@ double freeRoadAhead(const LanePlanner::CarState& me, const std::vector<LanePlan
     }
     return gap;
 }
+
 /// Equal bit for bit: -0 is not 0, and a NaN is equal only to the very same NaN.
 bool same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 bool same(const LanePlanner::Obstacle& a, const LanePlanner::Obstacle& b) {
@@ -265,7 +266,6 @@ LanePlanner::Decision LanePlanner::plan(const CarState& me, const std::vector<Ob
     searchNow_ = false;
     d.brakingPlan = brakingPlan_;
     d.targetX = preferredLane_;
-
 
     // Brush past a slower car in a neighbouring lane: shift inside our own lane towards it,
     // so the gap between the bodies is `passingGap` while we pass.

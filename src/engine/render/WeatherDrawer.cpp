@@ -200,6 +200,33 @@ bool WeatherDrawer::init(std::string& error) {
     return true;
 }
 
+void WeatherDrawer::drawOnGround(QuadBatch& quads, const Texture& texture, GLenum destinationFactor, RenderSystem& rs,
+                                 const CameraView& view, UnlitProgram& unlit, GpuCache& cache) {
+    if (quads.quadCount() == 0) return;
+    quads.upload();
+    glUseProgram(unlit.program.id());
+    const auto vp = view.viewProj.toFloat();
+    glUniformMatrix4fv(unlit.viewProj, 1, GL_FALSE, vp.data());
+    glUniform1i(unlit.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cache.texture(&texture));
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, destinationFactor);
+    // Pulled towards the camera, so the ground under them does not show through.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -2.0f);
+    quads.drawQuads(0, quads.quadCount());
+    ++rs.stats.drawCalls;
+    rs.stats.triangles += 2 * quads.quadCount();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
 void WeatherDrawer::drawShadows(RenderSystem& rs, const CameraView& view, const Quality::Level& quality,
                                 UnlitProgram& unlit, GpuCache& cache, const ShadowMap* map) {
     if (!quality.shadows) return;
@@ -243,27 +270,7 @@ void WeatherDrawer::drawShadows(RenderSystem& rs, const CameraView& view, const 
         shadows_->quad(v(centre - right - forward, 0, 0), v(centre - right + forward, 0, 1),
                        v(centre + right + forward, 1, 1), v(centre + right - forward, 1, 0));
     }
-    if (shadows_->quadCount() == 0) return;
-    shadows_->upload();
-    glUseProgram(unlit.program.id());
-    const auto vp = view.viewProj.toFloat();
-    glUniformMatrix4fv(unlit.viewProj, 1, GL_FALSE, vp.data());
-    glUniform1i(unlit.texture, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, cache.texture(footprint_.get()));
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-2.0f, -2.0f);
-    shadows_->drawQuads(0, shadows_->quadCount());
-    ++rs.stats.drawCalls;
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
+    drawOnGround(*shadows_, *footprint_, GL_ONE_MINUS_SRC_ALPHA, rs, view, unlit, cache);
 }
 
 void WeatherDrawer::drawLampPools(RenderSystem& rs, const CameraView& view, const Quality::Level& quality,
@@ -300,28 +307,7 @@ void WeatherDrawer::drawLampPools(RenderSystem& rs, const CameraView& view, cons
             pools_->quad(v[0], v[1], v[2], v[3]);
         }
     }
-    if (pools_->quadCount() == 0) return;
-    pools_->upload();
-    glUseProgram(unlit.program.id());
-    const auto vp = view.viewProj.toFloat();
-    glUniformMatrix4fv(unlit.viewProj, 1, GL_FALSE, vp.data());
-    glUniform1i(unlit.texture, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, cache.texture(pool_.get()));
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-2.0f, -2.0f);
-    pools_->drawQuads(0, pools_->quadCount());
-    ++rs.stats.drawCalls;
-    rs.stats.triangles += 2 * pools_->quadCount();
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
+    drawOnGround(*pools_, *pool_, GL_ONE, rs, view, unlit, cache);
 }
 
 void WeatherDrawer::drawPrecipitation(RenderSystem& rs, const CameraView& view, const Quality::Level& quality,

@@ -44,6 +44,10 @@ public:
     void drawPrecipitation(RenderSystem& rs, const CameraView& view, const Quality::Level& quality, double seconds);
 
 private:
+    /// Draws `quads` (camera-relative) flat on what is already drawn, with `texture`'s alpha
+    /// over it: darkening (GL_ONE_MINUS_SRC_ALPHA) or adding light (GL_ONE).
+    static void drawOnGround(QuadBatch& quads, const Texture& texture, GLenum destinationFactor, RenderSystem& rs,
+                             const CameraView& view, UnlitProgram& unlit, GpuCache& cache);
     PrecipitationProgram program_;
     GLuint vao_ = 0;
     std::unique_ptr<QuadBatch> shadows_;
