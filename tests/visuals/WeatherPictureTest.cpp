@@ -3,14 +3,13 @@
 // each quality level draws of them and of the shadows.
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
-#include <filesystem>
 #include <tuple>
 
 #include "platform/engine.h"
 #include "platform/rendering.h"
 #include "platform/window.h"
+#include "support/Picture.h"
 #include "visuals/Weather.h"
 
 namespace visuals {
@@ -18,13 +17,7 @@ using Lighting = kit::RunState::Lighting;
 
 namespace {
 
-struct Picture {
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    std::array<int, 3> at(int x, int y) const {
-        const unsigned char* p = &rgb[size_t((y * w + x) * 3)];
-        return {p[0], p[1], p[2]};
-    }
+struct Picture : testsupport::Picture {
     /// Mean of a row band's red, green and blue, rows [y0, y1) over the middle half.
     std::array<double, 3> band(int y0, int y1) const {
         std::array<double, 3> sum{};
@@ -81,18 +74,7 @@ public:
         env->groundLayers = 1u << 9;
         applyWeather(weatherLook(lighting), *env);
     }
-    Picture shoot() {
-        auto path = std::filesystem::temp_directory_path() / "highway-weather-test.png";
-        EXPECT_TRUE(engine::Window::requestScreenshot(path.string()));
-        engine.runFrame();
-        Picture pic;
-        int n = 0;
-        unsigned char* data = stbi_load(path.c_str(), &pic.w, &pic.h, &n, 3);
-        if (data) pic.rgb.assign(data, data + pic.w * pic.h * 3);
-        stbi_image_free(data);
-        std::filesystem::remove(path);
-        return pic;
-    }
+    Picture shoot() { return {testsupport::shoot(engine)}; }
     engine::Engine engine;
     engine::Light* light = nullptr;
     engine::Environment* env = nullptr;

@@ -1,12 +1,10 @@
 // Small headless pictures: which lights reach which layers and which way is right, the
-// passes of small lamps, the pools lamps leave at the lower levels; where a lamp can reach
+// passes of small lamps, the pools lamps leave at Medium; where a lamp can reach
 // and where its pool lies; the quality levels.
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <tuple>
 
@@ -16,31 +14,12 @@
 #include "platform/engine.h"
 #include "platform/rendering.h"
 #include "platform/window.h"
+#include "support/Picture.h"
 
 namespace {
 
-struct Picture {
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    /// Red, green and blue at a pixel, rows from the top.
-    std::array<int, 3> at(int x, int y) const {
-        const unsigned char* p = &rgb[size_t((y * w + x) * 3)];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-Picture shoot(engine::Engine& engine) {
-    auto path = std::filesystem::temp_directory_path() / "highway-lighting-test.png";
-    EXPECT_TRUE(engine::Window::requestScreenshot(path.string()));
-    engine.runFrame();
-    Picture pic;
-    int n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &pic.w, &pic.h, &n, 3);
-    if (data) pic.rgb.assign(data, data + pic.w * pic.h * 3);
-    stbi_image_free(data);
-    std::filesystem::remove(path);
-    return pic;
-}
+using testsupport::Picture;
+using testsupport::shoot;
 
 double component(engine::Vec3 v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 

@@ -3,10 +3,8 @@
 // map at the levels that have one and a footprint below them.
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <tuple>
 
@@ -14,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/rendering.h"
 #include "platform/window.h"
+#include "support/Picture.h"
 
 namespace {
 
@@ -129,9 +128,7 @@ TEST(ShadowBoxFit, NothingToFit) {
 
 // ---- Pictures -------------------------------------------------------------------
 
-struct Picture {
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
+struct Picture : testsupport::Picture {
     /// Mean green over the pixels within `r` of (x, y), rows from the top.
     double around(int x, int y, int r = 1) const {
         double sum = 0;
@@ -184,18 +181,7 @@ public:
         r->castShadows = true;
         return r;
     }
-    Picture shoot() {
-        auto path = std::filesystem::temp_directory_path() / "highway-shadow-map-test.png";
-        EXPECT_TRUE(engine::Window::requestScreenshot(path.string()));
-        engine.runFrame();
-        Picture pic;
-        int n = 0;
-        unsigned char* data = stbi_load(path.c_str(), &pic.w, &pic.h, &n, 3);
-        if (data) pic.rgb.assign(data, data + pic.w * pic.h * 3);
-        stbi_image_free(data);
-        std::filesystem::remove(path);
-        return pic;
-    }
+    Picture shoot() { return {testsupport::shoot(engine)}; }
     /// How much darker the road at a world point is with the cars' shadows than without.
     double shade(const Picture& with, const Picture& without, Vec3 world) const {
         const Vec3 s = camera->worldToScreenPoint(world);
